@@ -1,0 +1,3 @@
+#include "labels.h"
+
+arm_label labels[max_arm_labels];

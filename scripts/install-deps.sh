@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Debian packages for building and testing the whole toolkit.
+set -euo pipefail
+pkgs=(cmake g++ make libgtest-dev googletest nasm libunicorn-dev
+      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
