@@ -8,6 +8,7 @@ namespace dosrun {
 namespace {
 
 constexpr unsigned kDosInterrupt = 0x21;
+constexpr int kStatusUnsupported = 2;
 constexpr uint8_t kIntOpcode = 0xCD;
 constexpr size_t kMaxNameLength = 128;  // a DOS path, its NUL included
 
@@ -56,10 +57,14 @@ void Dos::finish(int status) {
   cpu_.stop();
 }
 
-void Dos::fail(const std::string& message, int status) {
+void Dos::say(const std::string& message) {
   std::string line = "dosrun: " + message + "\n";
   console_.writeError(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-  finish(status);
+}
+
+void Dos::fail(const std::string& message) {
+  say(message);
+  finish(kStatusUnsupported);
 }
 
 void Dos::interrupt(unsigned number) {
@@ -73,7 +78,7 @@ void Dos::interrupt(unsigned number) {
   uint16_t site = software ? static_cast<uint16_t>(ip - 2) : ip;
   std::string where = " at " + hex4(cs) + ":" + hex4(site);
   if (number != kDosInterrupt) {
-    fail(describeInterrupt(number, software) + where, 2);
+    fail(describeInterrupt(number, software) + where);
     return;
   }
   uint8_t function = cpu_.high(Reg::ax);
@@ -83,7 +88,7 @@ void Dos::interrupt(unsigned number) {
       return;
     }
   }
-  fail("unsupported DOS function " + hex2(function) + " of interrupt 21h" + where, 2);
+  fail("unsupported DOS function " + hex2(function) + " of interrupt 21h" + where);
 }
 
 // 00h: end the program with status 0, whatever CS holds.

@@ -20,8 +20,8 @@ class Dos {
   // The exit status once the processor has stopped through a handler.
   int status() const { return status_; }
 
-  // Ends the run with a one-line message on standard error.
-  void fail(const std::string& message, int status);
+  // Writes "dosrun: " and the message as one line on standard error.
+  void say(const std::string& message);
 
  private:
   struct Function {
@@ -40,6 +40,7 @@ class Dos {
   void exitWithStatus();
 
   void finish(int status);
+  void fail(const std::string& message);  // stops the run with status 2
   void report(const DosResult& result);
   std::string readName(uint16_t segment, uint16_t offset, bool& terminated) const;
   uint32_t linear(uint16_t segment, uint16_t offset) const;

@@ -108,23 +108,23 @@ int conclude(RunEnd end, Cpu& cpu, Dos& dos, uint64_t max_steps) {
     case RunEnd::step_limit:
       std::snprintf(text, sizeof text, "stopped after %llu instruction%s",
                     static_cast<unsigned long long>(max_steps), max_steps == 1 ? "" : "s");
-      dos.fail(text + (" at " + where(cpu)), kStatusStepLimit);
+      dos.say(text + (" at " + where(cpu)));
       return kStatusStepLimit;
     case RunEnd::halted:
       // IP is past the one-byte HLT; a real machine would wait there forever.
       cpu.set(Reg::ip, static_cast<uint16_t>(cpu.get(Reg::ip) - 1));
-      dos.fail("the program halted (HLT) at " + where(cpu), kStatusFailure);
+      dos.say("the program halted (HLT) at " + where(cpu));
       break;
     case RunEnd::invalid_instruction:
-      dos.fail("invalid instruction at " + where(cpu), kStatusFailure);
+      dos.say("invalid instruction at " + where(cpu));
       break;
     case RunEnd::memory_fault:
       std::snprintf(text, sizeof text, "memory access outside the 1 MiB address space (%llXh)",
                     static_cast<unsigned long long>(cpu.faultAddress()));
-      dos.fail(text, kStatusFailure);
+      dos.say(text);
       break;
     case RunEnd::emulator_error:
-      dos.fail("emulator failure: " + cpu.emulatorMessage(), kStatusFailure);
+      dos.say("emulator failure: " + cpu.emulatorMessage());
       break;
   }
   return kStatusFailure;

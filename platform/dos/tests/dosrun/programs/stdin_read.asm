@@ -1,5 +1,5 @@
 ; Function 3Fh on handle 0 in chunks of four bytes, each chunk written back
-; through handle 1 and closed by "|", up to the read of 0 bytes at the end of
+; through handle 1 and closed by "/", up to the read of 0 bytes at the end of
 ; the input; then a read from handle 1, which is write-only. Status 5.
 %include "mz.inc"
 start:  SETUP_DS
@@ -16,7 +16,7 @@ start:  SETUP_DS
         mov bx, 1
         mov dx, buffer
         int 21h
-        mov dl, '|'
+        mov dl, '/'
         call putc
         jmp .next
 .end:   call result
