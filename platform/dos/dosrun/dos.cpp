@@ -53,6 +53,7 @@ uint32_t Dos::linear(uint16_t segment, uint16_t offset) const {
 }
 
 void Dos::finish(int status) {
+  finished_ = true;
   status_ = status;
   cpu_.stop();
 }
@@ -68,6 +69,7 @@ void Dos::fail(const std::string& message) {
 }
 
 void Dos::interrupt(unsigned number) {
+  if (finished_) return;  // a fault raised while the run is being stopped
   uint16_t cs = cpu_.get(Reg::cs);
   uint16_t ip = cpu_.get(Reg::ip);
   // A software interrupt leaves IP behind its two-byte INT instruction; a

@@ -49,6 +49,7 @@ class Dos {
   Console& console_;
   FileTable& files_;
   int status_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace dosrun

@@ -57,15 +57,15 @@ DosResult FileTable::open(const std::string& dos_name, uint8_t access) {
   while (handle < kHandles && entries_[handle].kind != Kind::closed) ++handle;
   if (handle == kHandles) return DosResult::failure(kTooManyOpenFiles);
 
+  // Only plain files: a directory is refused as DOS refuses it, and a device
+  // or a named pipe could block the open itself.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return DosResult::failure(kAccessDenied);
   int fd = ::open(path.c_str(), kOpenFlags[access] | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == EMFILE || errno == ENFILE) return DosResult::failure(kTooManyOpenFiles);
     return DosResult::failure(errno == ENOENT ? kFileNotFound : kAccessDenied);
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {  // directories, devices
-    ::close(fd);
-    return DosResult::failure(kAccessDenied);
   }
   entries_[handle] = {Kind::file, fd, access != 1, access != 0};
   return DosResult::success(static_cast<uint16_t>(handle));
