@@ -19,7 +19,7 @@ pword findword(const char *name) {
     // VM memory can hold more entries than the arena has words.
     uint32_t steps = arena_size / 4;
     for (pword e = chain_head(); e != 0; e = load32(e + word_alink)) {
-        if (steps-- == 0) vm_fault("dictionary chain loops", e);
+        if (steps-- == 0) vm_fault_at("dictionary chain loops", e);
         if (name_equals(load32(e + word_apname), name)) return e;
     }
     return 0;

@@ -25,7 +25,7 @@ inline void store_at_rc(uint32_t w) {
 // r0 = routine(r0 .. r7) for the host routine at address a.
 void call_host(vmaddr a) {
     host_routine fn = host_routine_at(a);
-    if (!fn) vm_fault("call of an address that is no host routine", a);
+    if (!fn) vm_fault_at("call of no host routine", a);
     int32_t args[8];
     for (int i = 0; i < 8; i++) args[i] = host_int_arg(reg[i].i);
     reg[R0].i = host_int_result(fn(args));
@@ -50,8 +50,10 @@ int32_t word_hex_value(const char *s) {
         if (v >> 60) overflow = true;
         v = v * 16 + (uint64_t)d;
     }
+    // An overflowing number is all ones whatever its sign, as the
+    // conversion gives it.
     if (overflow) v = ~(uint64_t)0;
-    if (negative) v = (uint64_t)0 - v;
+    else if (negative) v = (uint64_t)0 - v;
     return (int32_t)host_read_hex((uint32_t)v);
 }
 

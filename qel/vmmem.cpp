@@ -11,6 +11,11 @@ void vm_fault(const char *what, vmaddr addr) {
     finish(status_fault);
 }
 
+void vm_fault_at(const char *what, vmaddr addr) {
+    std::printf("\nVM fault: %s at address %08X (instruction at %08X)\n", what, addr, fault_ip);
+    finish(status_fault);
+}
+
 uint32_t vm_strlen(vmaddr a) {
     if (!vm_valid(a, 1)) vm_fault("read", a);
     const unsigned char *start = arena + (a - arena_base);

@@ -35,6 +35,9 @@ extern unsigned char arena[arena_size];
 extern vmaddr fault_ip;
 
 [[noreturn]] void vm_fault(const char *what, vmaddr addr);
+// A fault at an address that may well lie inside the arena (a call of an
+// address that is no host routine, a dictionary chain bent into a loop).
+[[noreturn]] void vm_fault_at(const char *what, vmaddr addr);
 
 // True when the n bytes at a lie inside the arena.
 inline bool vm_valid(vmaddr a, uint32_t n) {

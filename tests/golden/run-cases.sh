@@ -21,12 +21,19 @@ trap 'rm -rf "$work"' EXIT
 
 awk -v root="$work" '
   function flush() { if (out != "") close(out) }
-  /^=== / { flush(); name = $2; dir = root "/" name; system("mkdir -p \"" dir "/run\""); out = ""; next }
+  /^=== / { flush(); name = $2; dir = root "/" name; system("mkdir -p \"" dir "/run\""); out = ""; delete seen; next }
   /^args: / && out == "" { sub(/^args: /, ""); print > (dir "/args"); close(dir "/args"); next }
   /^status: / && out == "" { sub(/^status: /, ""); print > (dir "/status"); close(dir "/status"); next }
-  /^--- / { flush(); sec = $2; gsub(/[\/]/, "_", sec); out = dir "/sec." sec; printf "" > out; next }
+  /^--- / {
+    flush(); sec = $2; gsub(/[\/]/, "_", sec)
+    # A section met twice means the case before it swallowed the next case
+    # (its last expected line lacks a line end: use a "-nonl" section).
+    if (sec in seen) { print "case " name ": section " sec " given twice" > "/dev/stderr"; bad = 1; exit 1 }
+    seen[sec] = 1; out = dir "/sec." sec; printf "" > out; next
+  }
   { if (out != "") print >> out }
-' "$cases"
+  END { exit bad }
+' "$cases" || exit 1
 
 pass=0 fail=0
 for dir in "$work"/*/; do
