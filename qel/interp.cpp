@@ -79,8 +79,10 @@ void interp_debug(char m) {
     any *const r = reg;
     for (;;) {
         if (tracing && !tracer_step(cp)) return;
-        fault_ip = cp;
+        // fault_ip moves only once the word is fetched: a jump, call or
+        // return that leaves VM memory is named as the instruction at fault.
         const uint32_t w = fetch(cp);
+        fault_ip = cp;
         cp += 4;
         switch (decode_fast(w)) {
         case OP_mov_r0_im: r[R0].u = fetch(cp); cp += 4; break;
