@@ -5,8 +5,8 @@
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: qel MODE SOURCE [X86-OUTPUT]\n"
-                             "  MODE r runs, d debugs, t traces, any other letter assembles only\n");
+        std::fprintf(stderr, "usage: qel MODE SOURCE [X86-OUTPUT]   "
+                             "(MODE: r run, d debug, t trace, other: assemble only)\n");
         return status_usage;
     }
     init();

@@ -8,10 +8,11 @@
 #   === NAME
 #   args: MODE prog.qel [more]    (optional; default "r prog.qel")
 #   status: N                     (optional; default 0)
-#   --- source | stdin | qelin | stdout | file:NAME
+#   --- source | stdin | qelin | stdout | stderr | file:NAME
 #   ...lines of that section...
 # A section name ending in "-nonl" (source-nonl, stdout-nonl) drops the final
-# line end. "source" becomes prog.qel, "qelin" becomes qelin.txt, "file:NAME"
+# line end. Standard error is compared only when a "stderr" section is
+# given. "source" becomes prog.qel, "qelin" becomes qelin.txt, "file:NAME"
 # is a file the case expects the program to have written.
 set -u
 prog=$(readlink -f "$1")
@@ -62,6 +63,9 @@ for dir in "$work"/*/; do
     echo "FAIL $name: standard output differs (expected, actual):"
     diff <(od -c "$dir/sec.stdout") <(od -c "$dir/actual") | head -20
     ok=0
+  fi
+  if [ -e "$dir/sec.stderr" ] && ! cmp -s "$dir/sec.stderr" "$dir/stderr"; then
+    echo "FAIL $name: standard error differs:"; cat "$dir/stderr"; ok=0
   fi
   for f in "$dir"/sec.file:*; do
     [ -e "$f" ] || continue
