@@ -116,6 +116,12 @@ const char *const invalid_lines[] = {
     ":averyveryveryveryveryverylonglabelnamexyz",   // 32 characters or more
     "r0=@",           // "@" without a name
     "endcode",        // no block is open
+    "code r0={r1}",   // only r0 is appended as a value
+    "rA=[rA+4]",      // only r0 is loaded with a displacement
+    "[--rB]=r2",      // only r0 and r1 are pushed
+    "r1=byte[rA]",
+    "callext r0",
+    "asr r1",
 };
 INSTANTIATE_TEST_SUITE_P(Table, InvalidForms, ::testing::ValuesIn(invalid_lines));
 

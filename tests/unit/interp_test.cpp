@@ -61,6 +61,21 @@ const reg_case reg_cases[] = {
     {"bp not taken on negative", {"r0=FFFFFFFF", "bp @t", "r1=1", ":t"}, 1, 1},
     {"call and return", {"call @sub", "r2=r0", "ret", ":sub", "r0=3", "ret"}, 2, 3},
     {"intbios skips its operand", {"r0=4", "intbios 21"}, 0, 4},
+    {"word store and load through rA", {"rA=@t", "r0=5A", "[rA]=r0", "r0=0", "r0=[rA]", "ret", ":t", "dw 0"},
+     0, 0x5A},
+    {"byte store keeps the other bytes",
+     {"rA=@t", "r0=1234", "byte[rA]=r0", "r0=[rA]", "ret", ":t", "dw AABBCCDD"}, 0, 0xAABBCC34},
+    {"rA=[rA] follows a pointer", {"rA=@p", "rA=[rA]", "r0=[rA]", "ret", ":p", "dw @q", ":q", "dw 77"},
+     0, 0x77},
+    {"pop into rA", {"r0=@t", "[--rB]=r0", "rA=[rB++]", "r0=[rA]", "ret", ":t", "dw 66"}, 0, 0x66},
+    {"[rC++]=r0 steps rC by a word", {"rC=rB", "r0=9", "[rC++]=r0"}, RC, cod_base + 4},
+    {"bz taken on zero", {"r0=0", "bz @t", "r1=1", ":t"}, 1, 0},
+    {"bz not taken", {"r0=1", "bz @t", "r1=1", ":t"}, 1, 1},
+    {"bp taken on zero", {"r0=0", "bp @t", "r1=1", ":t"}, 1, 0},
+    {"endf returns like ret", {"call @s", "r2=r0", "ret", ":s", "r0=3", "endf"}, 2, 3},
+    {"beginf, getprocadr and initqel change nothing", {"r0=5", "beginf", "getprocadr", "initqel"}, 0, 5},
+    {"calldummy goes on after its operand", {"calldummy", "r1=1"}, 1, 1},
+    {"callext rA reaches a host routine", {"rA=FFF00000", "callext rA", "r1=1"}, 1, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Table, InterpRegisters, ::testing::ValuesIn(reg_cases));
 
