@@ -79,7 +79,14 @@ codeptr compile_file(codeptr p, const char *source, const char *tasm,
         p = compile_string(p, line);
         if (p >= cod_end) fatal("Code overflow");
     }
+    // A source that opens but cannot be read (a directory) is no source: it
+    // must not pass for an empty program.
+    const bool unreadable = std::ferror(in) != 0;
     std::fclose(in);
+    if (unreadable) {
+        std::printf("Cannot open file <%s>\n", source);
+        finish(status_failure);
+    }
 
     if (f_tasm) std::fprintf(f_tasm, "main endp\nend start\n");
     if (f_asml) std::fprintf(f_asml, "\n");
