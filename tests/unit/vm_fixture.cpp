@@ -1,5 +1,33 @@
 #include "vm_fixture.h"
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+// A VM program or the reader can end the whole process with status 0
+// ("exit", the end of input); CTest would count such a cut-short test as
+// passed. The guard turns an exit during a test into a failure.
+namespace {
+
+bool test_running;
+
+void exit_inside_test() {
+    if (!test_running) return;
+    std::fprintf(stderr, "the program ended inside a test, before the test finished\n");
+    std::_Exit(1);
+}
+
+struct exit_guard : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { test_running = true; }
+    void OnTestEnd(const ::testing::TestInfo &) override { test_running = false; }
+};
+
+const bool exit_guard_installed = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new exit_guard);
+    std::atexit(exit_inside_test);
+    return true;
+}();
+
+} // namespace
 
 void reset_machine() {
     std::memset(arena, 0, sizeof arena);
