@@ -187,6 +187,26 @@ TEST_F(VmTest, DefwordLaysHeaderAndLinksChain) {
     EXPECT_EQ(findword("DUP"), dup);
 }
 
+// Limits of the tables: both passes add their label definitions to one
+// table, so 127 labels fit and the 128th fails (in the second pass); code
+// may end one word short of the end of code memory.
+TEST_F(VmTest, LabelAndCodeLimits) {
+    const std::string letters = "ghijklmnopqrstuvwxyz";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 127; i++) lines.push_back(std::string(":l") + letters[i / 20] + letters[i % 20]);
+    testing::internal::CaptureStdout();
+    assemble(lines);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(nlab, 254);
+    lines.push_back(":last");
+    reset_machine();
+    EXPECT_EXIT(assemble(lines), testing::ExitedWithCode(status_failure), "");
+
+    EXPECT_EQ(assemble({"res 7CF8", "ret"}), cod_end - 4);
+    EXPECT_EXIT(assemble({"res 7CFC", "ret"}), testing::ExitedWithCode(status_failure), "");
+    EXPECT_EXIT(assemble({"res 7CF8", "r0=1"}), testing::ExitedWithCode(status_failure), "");
+}
+
 TEST_F(VmTest, AsciiAndUnicodeLines) {
     codeptr p = compile_string(cod_base, "ascii Hi there\n");
     EXPECT_EQ(p, cod_base + 9);

@@ -52,6 +52,18 @@ TEST_F(Reader, EntrySizesAndLatestDefinitionHidesEarlier) {
     EXPECT_EQ(findword("ABC"), 0u);   // case matters
 }
 
+TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
+    // Entries of four-character names take 32 bytes: 124 fit in 4000 bytes,
+    // since the entry after the last must still begin below the end.
+    char name[8];
+    for (int i = 0; i < 124; i++) {
+        std::snprintf(name, sizeof name, "w%03d", i);
+        createword(name);
+    }
+    EXPECT_EQ(freedic, dic_base + 124 * 32);
+    EXPECT_EXIT(createword("next"), testing::ExitedWithCode(status_failure), "");
+}
+
 TEST_F(Reader, LongWordsKeepTheirFirst31Characters) {
     input("abcdefghijklmnopqrstuvwxyz0123456789 next");
     readword();

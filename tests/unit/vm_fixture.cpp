@@ -5,13 +5,14 @@
 
 // A VM program or the reader can end the whole process with status 0
 // ("exit", the end of input); CTest would count such a cut-short test as
-// passed. The guard turns an exit during a test into a failure.
+// passed. The guard turns an exit during a test into a failure; the child of
+// a death test (EXPECT_EXIT) keeps the status it exits with.
 namespace {
 
 bool test_running;
 
 void exit_inside_test() {
-    if (!test_running) return;
+    if (!test_running || ::testing::internal::InDeathTestChild()) return;
     std::fprintf(stderr, "the program ended inside a test, before the test finished\n");
     std::_Exit(1);
 }
