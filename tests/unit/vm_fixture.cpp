@@ -44,7 +44,9 @@ void reset_machine() {
     init();
 }
 
+// One pass as compile_file makes it, without the text streams.
 static codeptr one_pass(const std::vector<std::string> &lines) {
+    code_block_open = false;
     codeptr p = cod_base;
     for (const std::string &l : lines) p = compile_string(p, (l + "\n").c_str());
     return p;
