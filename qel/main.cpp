@@ -3,7 +3,6 @@
 // stops after assembling.
 #include "vmmem.h"
 
-
 int main(int argc, char **argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: qel MODE SOURCE [X86-OUTPUT]\n"
