@@ -22,18 +22,21 @@ int fail(const char *message, const char *detail) {
     return 1;
 }
 
-bool ownaddressname(const arm_label &l) {
-    char hex[12];
-    std::snprintf(hex, sizeof hex, "%X", l.adr);
-    return std::strncmp(l.name, hex, sizeof l.name) == 0;
+bool hexadecimalname(const arm_label &l) {
+    size_t length = strnlen(l.name, sizeof l.name);
+    for (size_t i = 0; i < length; ++i)
+        if (!asmdos::isd(l.name[i])) return false;
+    return length > 0;
 }
 
-// The labels the listing names addresses by: those of the source, not the
-// address labels that a listing gives each of its lines.
+// The labels a listing names addresses by: those of the source, not the
+// address labels that a listing gives each of its lines (names that are
+// hexadecimal numbers), which stand for addresses of another base once the
+// listing is assembled elsewhere.
 std::vector<arm_label> sourcelabels() {
     std::vector<arm_label> shown;
     for (int i = 0; i < asmdos::nl && i < max_arm_labels; ++i)
-        if (!ownaddressname(labels[i])) shown.push_back(labels[i]);
+        if (!hexadecimalname(labels[i])) shown.push_back(labels[i]);
     return shown;
 }
 
@@ -95,7 +98,9 @@ int listcommand(const char *filename, const char *address, bool annotated) {
     return 0;
 }
 
-int runcommand(const char *path) {
+int runcommand(const char *path, const char *address) {
+    unsigned base = 0;
+    if (address && !parsehex(address, base)) return fail("not a hexadecimal address", address);
     std::string name = path;
     const std::string suffix = ".asm.txt";
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -113,7 +118,9 @@ int runcommand(const char *path) {
     if (bytes < 0) return fail("cannot open", filename.c_str());
     if (bytes > 0x7FFFFFFF - slack) return fail("too large to assemble", filename.c_str());
     codearea area;
-    if (!mapanywhere(static_cast<uint32_t>(bytes) + slack, area)) return fail("no memory for", filename.c_str());
+    uint32_t size = static_cast<uint32_t>(bytes) + slack;
+    if (address ? !mapat(base, size, area) : !mapanywhere(size, area))
+        return fail(address ? "no memory at" : "no memory for", address ? address : filename.c_str());
     asmdos::code = reinterpret_cast<asmdos::instr *>(static_cast<uintptr_t>(area.base));
     std::fflush(stdout);
     FILE *log = fdopen(dup(fileno(stdout)), "w");

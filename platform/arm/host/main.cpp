@@ -15,7 +15,7 @@ namespace {
 const char usage[] =
     "usage: asmdos [-t] list FILE ADDR    assemble FILE at ADDR, write its listing\n"
     "       asmdos [-t] dump FILE ADDR    assemble FILE at ADDR, write an annotated dump\n"
-    "       asmdos [-t] run NAME          assemble NAME.asm.txt, call it, write the log\n"
+    "       asmdos [-t] run NAME [ADDR]   assemble NAME.asm.txt (at ADDR), call it, write the log\n"
     "       asmdos dis ADDR WORD...       write the listing lines of WORDs placed from ADDR\n"
     "\n"
     "Numbers are hexadecimal. list and dump write the assembler's log to outasm.txt;\n"
@@ -59,7 +59,8 @@ int main(int argc, char **argv) {
     }
     if (std::strcmp(command, "list") == 0 && rest == 2) return listcommand(argv[arg], argv[arg + 1], false);
     if (std::strcmp(command, "dump") == 0 && rest == 2) return listcommand(argv[arg], argv[arg + 1], true);
-    if (std::strcmp(command, "run") == 0 && rest == 1) return runcommand(argv[arg]);
+    if (std::strcmp(command, "run") == 0 && (rest == 1 || rest == 2))
+        return runcommand(argv[arg], rest == 2 ? argv[arg + 1] : nullptr);
     if (std::strcmp(command, "dis") == 0 && rest >= 2) return discommand(argv[arg], rest - 1, argv + arg + 1);
     return badusage();
 }
