@@ -85,7 +85,6 @@ constexpr int namesize = 12;     // the name slots exename and exenamea
 constexpr int maxnumbers = 8;    // numbers kept per source line
 constexpr int maxoptext = 31;    // characters of an operation text
 constexpr int scratchwords = 16; // the area that codeasm assembles into
-constexpr instr badcode = 0x0BADC0DE;
 
 // Names shared by the assembler and the disassembler.
 extern const char *const cond[16];   // by condition code, bits 31-28
