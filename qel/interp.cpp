@@ -5,7 +5,7 @@
 #include "hostint.h"
 #include "vmmem.h"
 
-int run_status;   // status of a run that ends by leaving the loop
+int run_status;
 
 namespace {
 

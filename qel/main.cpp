@@ -1,33 +1,7 @@
 // qel MODE SOURCE [X86-OUTPUT]: assembles SOURCE in two passes and, by the
 // first letter of MODE, runs it ("r"), debugs it ("d"), traces it ("t") or
 // stops after assembling.
-#include <cstdlib>
 #include "vmmem.h"
-
-any reg[nregs];
-codeptr stack[stack_size];
-int sp;
-codeptr gcp;
-char mode;
-
-extern int run_status;
-
-void finish(int status) {
-    std::fflush(stdout);
-    std::exit(status);
-}
-
-void fatal(const char *message) {
-    std::printf("%s\n", message);
-    finish(status_failure);
-}
-
-void init() {
-    store32(sva_base + 4, 0);
-    freedic = dic_base;
-    qelin = std::fopen("qelin.txt", "r");
-    if (!qelin) qelin = stdin;
-}
 
 int main(int argc, char **argv) {
     if (argc < 3) {

@@ -169,6 +169,7 @@ bool isdgt(int c);
 void interp();
 void debug();
 void interp_debug(char m);
+extern int run_status;           // status of a run that leaves the loop
 bool tracer_step(codeptr ip);     // false: quit
 const char *instr_name(instr x);
 
