@@ -22,11 +22,12 @@ int main(int argc, char **argv) {
         return 2;
     }
     uint32_t n = (uint32_t)strtoul(argv[1], NULL, 16);
-    uint32_t h = 0x12345678u;
+    uint32_t h = 0x12345678u, sum = h;
     for (uint32_t i = n; i != 0; i--) {
         cells[0] = (h + i) * 0x9E3779B1u;
         h = mix();
+        sum += h;
     }
-    printf(" %X \n", h);
+    printf(" %X \n", sum);
     return 0;
 }

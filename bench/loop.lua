@@ -16,8 +16,10 @@ local function mix()
 end
 
 local h = 0x12345678
+local sum = h
 for i = n, 1, -1 do
   cells[1] = ((h + i) * 0x9E3779B1) & 0xFFFFFFFF
   h = mix()
+  sum = (sum + h) & 0xFFFFFFFF
 end
-io.write(string.format(" %X \n", h))
+io.write(string.format(" %X \n", sum))

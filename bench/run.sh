@@ -2,15 +2,20 @@
 # VM benchmark: runs the loop of loop.qel in the qel interpreter, in C (-O2)
 # and in Lua 5.4, and prints for each, side by side:
 #   - VM instructions per second: the VM instructions that loop.qel executes
-#     for the count, divided by the run's wall time (for C and Lua: the VM
-#     instructions the same work takes, so the figures compare directly);
+#     for the count, divided by the run's processor time (user + system, the
+#     best of three runs); for C and Lua the VM instructions the same work
+#     takes, so the figures compare directly;
 #   - host instructions per VM instruction, counted with callgrind on two
 #     small counts: (instructions at count 2 - instructions at count 1) /
 #     (VM instructions at count 2 - VM instructions at count 1), which leaves
 #     out start-up, assembly and exit.
-# Needs valgrind, lua5.4 and a C compiler. Not part of the test suites.
+# Not part of the test suites.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for tool in valgrind lua5.4 cc cmake; do
+  command -v "$tool" >/dev/null ||
+    { echo "bench/run.sh needs $tool (Debian packages valgrind lua5.4 gcc cmake)" >&2; exit 1; }
+done
 build=${BUILD_DIR:-build-bench}
 work=$build/bench-run
 mkdir -p "$work"
@@ -20,7 +25,7 @@ cmake --build "$build" -j"$(nproc)" --target qel >/dev/null
 cc -O2 -Wall -Wextra -o "$work/loop" bench/loop.c
 
 # VM instructions for an iteration count, as loop.qel's header derives them.
-per_iteration=27 fixed=8
+per_iteration=30 fixed=9
 vm_instructions() { echo $((per_iteration * 0x$1 + fixed)); }
 
 # The count in loop.qel (hexadecimal) and two small counts for callgrind.
@@ -59,9 +64,13 @@ echo "| Loop | VM instructions per second | Host instructions per VM instruction
 echo "|---|---:|---:|---|"
 reference=
 for impl in vm c lua; do
-  start=$(date +%s%N)
-  sum=$(run "$impl" "$full" | checksum)
-  stop=$(date +%s%N)
+  best=
+  for _ in 1 2 3; do
+    seconds=$( { TIMEFORMAT='%U %S'; time run "$impl" "$full" > "$work/out"; } 2>&1 |
+               awk '{ print $1 + $2 }')
+    best=$(awk -v a="$seconds" -v b="${best:-$seconds}" 'BEGIN { print (a < b ? a : b) }')
+  done
+  sum=$(checksum < "$work/out")
   [ -z "$reference" ] && reference=$sum
   if [ "$sum" != "$reference" ]; then
     echo "$impl: checksum $sum differs from the VM's $reference" >&2
@@ -71,8 +80,8 @@ for impl in vm c lua; do
   ir2=$(host_instructions "$impl" "$small2")
   vm1=$(vm_instructions "$small1") vm2=$(vm_instructions "$small2")
   case $impl in vm) name="qel VM" ;; c) name="C -O2" ;; lua) name="Lua 5.4" ;; esac
-  awk -v name="$name" -v n="$(vm_instructions "$full")" -v ns=$((stop - start)) \
+  awk -v name="$name" -v n="$(vm_instructions "$full")" -v seconds="$best" \
       -v ir1="$ir1" -v ir2="$ir2" -v vm1="$vm1" -v vm2="$vm2" -v sum="$sum" 'BEGIN {
-    printf "| %s | %.0f million | %.2f | %s |\n", name, n / ns * 1000, (ir2 - ir1) / (vm2 - vm1), sum
+    printf "| %s | %.0f million | %.2f | %s |\n", name, n / seconds / 1e6, (ir2 - ir1) / (vm2 - vm1), sum
   }'
 done
