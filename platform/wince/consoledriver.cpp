@@ -183,7 +183,7 @@ BOOL ConsoleDriverDouble::IoControl(HANDLE handle, DWORD code, LPVOID input, DWO
   const uint8_t *in_bytes = static_cast<const uint8_t *>(input);
   ConsoleRequest request{handle, code,
                          std::vector<uint8_t>(in_bytes, in_bytes + InputBytes(rule, input, input_size)),
-                         input_size, output_size, input != nullptr, output != nullptr,
+                         input_size, output_size, input, output, input != nullptr, output != nullptr,
                          returned != nullptr, overlapped != nullptr};
   ConsoleAnswer answer;
   {

@@ -26,6 +26,8 @@ struct ConsoleRequest {
   std::vector<uint8_t> input;
   DWORD input_size;
   DWORD output_size;
+  const void *input_pointer;
+  const void *output_pointer;
   bool has_input;
   bool has_output;
   bool has_returned;

@@ -66,6 +66,7 @@ class ThreadObject : public wce::KernelObject {
 
   std::atomic<pid_t> tid{0};
   HANDLE identity = nullptr;
+  bool created = false;  // made by CreateThread
   LPTHREAD_START_ROUTINE start = nullptr;
   LPVOID parameter = nullptr;
   void *alt_stack = nullptr;
@@ -83,6 +84,32 @@ class ThreadObject : public wce::KernelObject {
 };
 
 thread_local ThreadObject *current_thread = nullptr;
+
+// Threads made by CreateThread that are still running, and the exit codes of
+// those that ended.
+struct CreatedThreads {
+  std::mutex lock;
+  std::condition_variable changed;
+  int running = 0;
+  std::vector<DWORD> exit_codes;
+};
+
+CreatedThreads &Created() {
+  static CreatedThreads created;
+  return created;
+}
+
+void CreatedThreadStarts() {
+  std::lock_guard<std::mutex> guard(Created().lock);
+  ++Created().running;
+}
+
+void CreatedThreadEnds(bool started, DWORD exit_code) {
+  std::lock_guard<std::mutex> guard(Created().lock);
+  --Created().running;
+  if (started) Created().exit_codes.push_back(exit_code);
+  Created().changed.notify_all();
+}
 
 void ParkHandler(int, siginfo_t *, void *raw_context) {
   int saved_errno = errno;
@@ -150,8 +177,11 @@ void FinishThread(void *raw) {
   }
   current_thread = nullptr;
   if (thread->exit_code.load() == STILL_ACTIVE) thread->exit_code.store(0);
+  bool created = thread->created;
+  DWORD exit_code = thread->exit_code.load();
   thread->End();
   wce::RemoveHandle(thread->identity);  // may release the object
+  if (created) CreatedThreadEnds(true, exit_code);
 }
 
 ThreadObject *Current() {
@@ -244,6 +274,14 @@ bool ValidContextFlags(DWORD flags) {
 }  // namespace
 
 namespace wce {
+std::vector<DWORD> WaitForCreatedThreads() {
+  std::unique_lock<std::mutex> guard(Created().lock);
+  Created().changed.wait(guard, [] { return Created().running == 0; });
+  std::vector<DWORD> exit_codes;
+  exit_codes.swap(Created().exit_codes);
+  return exit_codes;
+}
+
 CallIntoOtherProcess::CallIntoOtherProcess() { Current()->foreign_calls.fetch_add(1); }
 CallIntoOtherProcess::~CallIntoOtherProcess() { Current()->foreign_calls.fetch_sub(1); }
 }  // namespace wce
@@ -258,6 +296,7 @@ extern "C" HANDLE CreateThread(LPVOID, DWORD stack_size, LPTHREAD_START_ROUTINE 
   auto thread = std::make_shared<ThreadObject>();
   thread->start = start;
   thread->parameter = parameter;
+  thread->created = true;
   HANDLE handle = wce::InsertHandle(thread);
   if (handle == nullptr) return nullptr;
   thread->identity = wce::InsertHandle(thread, true);
@@ -271,10 +310,12 @@ extern "C" HANDLE CreateThread(LPVOID, DWORD stack_size, LPTHREAD_START_ROUTINE 
   if (stack_size != 0) pthread_attr_setstacksize(&attributes, stack_size);
   pthread_t ignored;
   auto *carried = new std::shared_ptr<ThreadObject>(thread);
+  CreatedThreadStarts();
   int failed = pthread_create(&ignored, &attributes, StartThread, carried);
   pthread_attr_destroy(&attributes);
   if (failed != 0) {
     delete carried;
+    CreatedThreadEnds(false, 0);
     wce::RemoveHandle(thread->identity);
     wce::RemoveHandle(handle);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

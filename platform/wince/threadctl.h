@@ -50,7 +50,13 @@ HANDLE GetThreadActiveProcess(HANDLE thread);
 void Sleep(DWORD milliseconds);
 }
 
+#include <vector>
+
 namespace wce {
+// Test control: waits until every thread made by CreateThread has ended and
+// returns the exit codes of those that ended since the last call, in order.
+std::vector<DWORD> WaitForCreatedThreads();
+
 // While one exists, the calling thread counts as running in the driver's process.
 class CallIntoOtherProcess {
  public:
