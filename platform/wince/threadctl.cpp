@@ -18,13 +18,14 @@
 
 #include "handles.h"
 #include "lasterror.h"
+#include "suspendguard.h"
 
 namespace {
 
 // Suspension: the suspender sends kSuspendSignal; the thread's handler, on
 // the thread's alternate signal stack, publishes its saved registers and
 // waits until it is resumed. Its return loads the registers, changed or not.
-constexpr int kSuspendSignal = SIGUSR2;
+using wce::kSuspendSignal;
 constexpr size_t kAltStackBytes = 64 * 1024;
 constexpr long kParkWaitMilliseconds = 2000;  // a thread that blocks the signal is not suspended
 
@@ -349,7 +350,7 @@ extern "C" DWORD SuspendThread(HANDLE handle) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SUSPEND_FAILED;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   if (thread->suspend_count == 0 && !Park(*thread)) return SUSPEND_FAILED;
   return thread->suspend_count++;
 }
@@ -360,7 +361,7 @@ extern "C" DWORD ResumeThread(HANDLE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return SUSPEND_FAILED;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   DWORD previous = thread->suspend_count;
   if (previous > 0 && --thread->suspend_count == 0) Unpark(*thread);
   return previous;
@@ -372,7 +373,7 @@ extern "C" BOOL GetThreadContext(HANDLE handle, CONTEXT *context) {
     SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   ucontext_t *saved = thread->parked_context.load();
   if (thread->suspend_count == 0 || saved == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -399,7 +400,7 @@ extern "C" BOOL SetThreadContext(HANDLE handle, const CONTEXT *context) {
     SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   ucontext_t *saved = thread->parked_context.load();
   if (thread->suspend_count == 0 || saved == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
