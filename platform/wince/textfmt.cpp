@@ -1,5 +1,6 @@
 #include "textfmt.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "codepage.h"
@@ -42,10 +43,11 @@ class Formatter {
 
   const Unit *Parse(const Unit *at, Spec *spec) {
     while (*at == '-' || *at == '+' || *at == ' ' || *at == '0' || *at == '#') spec->flags += char(*at++);
+    bool star_width = *at == '*';
     at = Number(at, &spec->width);
-    if (spec->width < -1) {  // a negative * width means left adjustment
+    if (star_width && spec->width < 0) {  // a negative * width means left adjustment
       spec->flags += '-';
-      spec->width = -spec->width;
+      spec->width = spec->width == INT_MIN ? -1 : -spec->width;
     }
     if (*at == '.') at = Number(at + 1, &spec->precision, 0);
     if (spec->precision < -1) spec->precision = -1;
