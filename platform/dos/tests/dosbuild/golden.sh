@@ -44,5 +44,22 @@ expect "link image" "bd1000ffd5b80070be1200b8004ccd21c300686900" "$(hexof -j 512
 # minimum memory: up to 7014h, the end of _buf: 702h paragraphs less the image's 2
 expect "link memory request" "0007" "$(hexof -j 10 -N 2 "$work/prog.exe")"
 
+# Every kind of line that qel writes assembles. The kernel's branch ranges
+# count on the sizes of its templates: a pushed number is 8 bytes (at 0021),
+# "." 53 bytes (at 0029; the next line's B8 follows), its call through BP
+# to _printdec, whose address (....) depends on the program.
+build templates.exe --nasm "$work/templates.nasm" "$fixtures/templates.asm" "$rtlib"
+expect "pushed number" "b8341283eb028907" "$(hexof -j $((512 + 0x21)) -N 8 "$work/templates.exe")"
+dot=$(hexof -j $((512 + 0x29)) -N 54 "$work/templates.exe")
+stores=89161700890e190089361b00891e1d00893e1f00
+loads=8b1617008b0e19008b361b008b1e1d008b3e1f00
+expect "dot" "8b0783c30250${stores}bd....ffd5${loads}4444b8" "${dot:0:54}....${dot:58}"
+# A header name and an ascii text are taken as written, quotes and all.
+grep -A1 '^m1_n2:' "$work/templates.nasm" > "$work/n2"
+expect "name of the tick word" $'m1_n2:\n db 0x27' "$(cat "$work/n2")"
+ascii=$(printf '%s' "Hi there, 100% ; 'quoted' \"too\"" | od -An -v -tx1 | tr -d ' \n')00
+[[ "$(hexof -j 512 "$work/templates.exe")" == *"$ascii"* ]]
+expect "ascii text" 0 $?
+
 echo "$pass passed, $fail failed"
 [ "$fail" = 0 ]
