@@ -181,8 +181,21 @@ struct Reader {
     m.statements.push_back({st, seg});
   }
 
+  // The name that proc, endp and equ need in front of them, and the
+  // segment directives' lack of operands.
+  bool well_formed(const Statement& st) {
+    const std::string& op = st.op;
+    if ((op == "proc" || op == "equ") && st.label.empty()) error(op + " needs a name before it");
+    else if (op == "endp" && st.endp_name.empty()) error("endp needs the name of its proc before it");
+    else if ((op == ".code" || op == ".data" || op == ".data?") && !st.args.empty())
+      error(op + " takes no operands");
+    else return true;
+    return false;
+  }
+
   void statement(const Statement& st) {
     const std::string& op = st.op;
+    if (!well_formed(st)) return;
     if (op == ".model") model(st);
     else if (op == ".stack") stack(st);
     else if (op == ".code") seg = Segment::code;

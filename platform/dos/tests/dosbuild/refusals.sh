@@ -51,6 +51,8 @@ refuse "code in .data?"        ".data?\n nop\n.code"             "t.asm:6: instr
 refuse "values in .data?"      ".data?\n db 1\n.code"            "t.asm:6: .data? holds only uninitialised data (?)"
 refuse "far proc"              "p proc far\np endp"         "t.asm:5: only near procs"
 refuse "endp mismatch"         "p proc\nq endp"             "t.asm:6: endp 'q' closes proc 'p'"
+refuse "endp without name"    " endp"                      "t.asm:5: endp needs the name of its proc"
+refuse "segment with operands" ".code 1"                    "t.asm:5: .code takes no operands"
 refuse "other model"           ".model small"               "t.asm:5: only .model tiny is known"
 refuse "block over 255 bytes"  " db b1-a1\na1:\n db 256 dup (0)\nb1:" "t.asm:5: error: byte data exceeds bounds"
 refuse "short jump too far"    " je far_away\n db 200 dup (0)\nfar_away:" "t.asm:5: error: short jump is out of range"
