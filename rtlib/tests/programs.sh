@@ -36,7 +36,8 @@ fresh=' rA=sva
 
 program() { # name, stdin, wanted stdout (printf %b escapes), wanted status; source on stdin
   local name=$1 input=$2 want status=$4 got
-  want=$(printf '%b' "$3")
+  want=$(printf '%b.' "$3")
+  want=${want%.}
   cat > prog.qel
   if ! "$qel" x prog.qel prog.asm > qel.log 2>&1 ||
      ! "$dosbuild" -o prog.exe prog.asm "$rtlib" 2> build.log; then
@@ -100,7 +101,12 @@ ascii 70000
 END
 
 program "scanhex consumes the character that ends the number" "1F 1f 12 " \
-        "1F  001F 1f 0001   0000 12  0012 " 0 <<'END'
+        "1F  001F 1f 0001   0000 12  0012 " 0 <<END
+$fresh
+ getword
+ getword
+ getword
+ getword
  scanhex
  printhex
  scanhex
