@@ -161,6 +161,20 @@ $fresh
 $pname
 END
 
+long=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
+program "a word longer than 31 characters is cut to its first 31" "$long " \
+        "$long ${long:0:31}" 0 <<END
+$fresh
+ getword
+ getword
+ getword
+ getword
+ getword
+ call @pname
+ exit
+$pname
+END
+
 program "a new name without UNDEFINED: no action, cell 3 as parameter" "Z " "Z  0000  0ABC " 0 <<END
 $fresh
  r0=ABC
