@@ -69,6 +69,7 @@ bool push_return(vmaddr ret) {
 
 void interp_debug(char m) {
     build_decoder();
+    mode = m;
     const bool tracing = m != 'r';
     codeptr cp = cod_base;
     sp = 0;

@@ -4,6 +4,21 @@
 #pragma once
 #include "qel.h"
 
+// Register map of generated code: the x86 register number and name of each
+// VM register. r3 to r8 and rE, rF have no x86 counterpart (number -1, empty
+// or no name).
+constexpr int n_reg_names_x86 = 14;   // names exist for r0 .. rD
+extern const int reg_num_x86[nregs];
+extern const char *const reg_name_x86[n_reg_names_x86];
+
+// Local labels of the register-indirect branches, one counter per stream
+// with labels; each moves only while its stream is open.
+extern int label_tasm, label_asmi, label_asml;
+
+// Writes the TASM call sequence of the runtime routine _name: the VM
+// registers saved, a near call through bp, the registers restored.
+void asm_call_ext(const char *name);
+
 // Immediate loads: the value, and the label name ("" for a number).
 codeptr c_mov_r0_im(codeptr p, int32_t value, const char *name);
 codeptr c_mov_r1_im(codeptr p, int32_t value, const char *name);
