@@ -17,7 +17,7 @@ expect() { # name, wanted, got
 
 run() { # program, stdin; leaves stdout in out and the status in status
   "$dosbuild" -o "$1.exe" "$fixtures/$1.asm" "$rtlib" || { fail=$((fail + 1)); echo "FAIL building $1"; }
-  out=$(printf '%s' "$2" | "$dosrun" "$1.exe"; echo "[$?]")
+  out=$(printf '%s' "$2" | "$dosrun" --max-steps 20000000 "$1.exe"; echo "[$?]")
 }
 
 printf 'AB' > in.txt

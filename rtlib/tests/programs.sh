@@ -41,9 +41,9 @@ program() { # name, stdin, wanted stdout (printf %b escapes), wanted status; sou
   cat > prog.qel
   if ! "$qel" x prog.qel prog.asm > qel.log 2>&1 ||
      ! "$dosbuild" -o prog.exe prog.asm "$rtlib" 2> build.log; then
-    fail=$((fail + 1)); echo "FAIL $name: not built"; cat qel.log build.log; return
+    fail=$((fail + 1)); echo "FAIL $name: not built"; cat qel.log build.log 2>/dev/null; return
   fi
-  got=$(printf '%s' "$input" | "$dosrun" prog.exe; echo "[$?]")
+  got=$(printf '%s' "$input" | "$dosrun" --max-steps 20000000 prog.exe; echo "[$?]")
   if [ "$got" = "$want[$status]" ]; then pass=$((pass + 1)); else
     fail=$((fail + 1)); printf 'FAIL %s\n  wanted [%s]\n  got    [%s]\n' "$name" "$want[$status]" "$got"; fi
 }
