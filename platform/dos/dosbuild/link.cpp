@@ -124,6 +124,25 @@ struct Linker {
   }
 };
 
+// NASM reports some errors once per pass; each line is kept once.
+std::string unique_lines(const std::string& text) {
+  std::string out, line;
+  std::vector<std::string> seen;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    line = text.substr(start, nl - start);
+    start = nl + 1;
+    bool again = false;
+    for (const std::string& s : seen) again = again || s == line;
+    if (line.empty() || again) continue;
+    seen.push_back(line);
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
 uint32_t read32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
@@ -183,7 +202,7 @@ bool link(const std::vector<std::string>& paths, LinkOutput& out, Diagnostics& d
         split_output(loose, image, udata_end, start) &&
         !check_layout(static_cast<uint32_t>(image.size()), udata_end, linker.stack_top, diag))
       return false;
-    diag.error("", 0, "nasm refused the translation:\n" + messages);
+    diag.error("", 0, "nasm refused the translation:\n" + unique_lines(messages));
     return false;
   }
   uint32_t udata_end = 0, start = 0;
