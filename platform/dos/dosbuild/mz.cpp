@@ -1,5 +1,7 @@
 #include "mz.h"
 
+#include <algorithm>
+
 namespace dosbuild {
 
 namespace {
@@ -16,7 +18,7 @@ uint32_t paragraphs(uint32_t bytes) { return (bytes + 15) / 16; }
 }  // namespace
 
 std::vector<uint8_t> make_exe(const ExeLayout& layout) {
-  std::vector<uint8_t> out(kHeaderBytes, 0);
+  std::vector<uint8_t> out(kHeaderBytes + layout.image.size(), 0);
   const uint32_t file_size = kHeaderBytes + static_cast<uint32_t>(layout.image.size());
   uint32_t need = layout.memory_end > layout.stack_top ? layout.memory_end : layout.stack_top;
   uint32_t image_par = paragraphs(static_cast<uint32_t>(layout.image.size()));
@@ -36,7 +38,7 @@ std::vector<uint8_t> make_exe(const ExeLayout& layout) {
   put16(out, 22, 0);                       // CS
   put16(out, 24, 0x1C);                    // relocation table offset
   put16(out, 26, 0);                       // overlay
-  out.insert(out.end(), layout.image.begin(), layout.image.end());
+  std::copy(layout.image.begin(), layout.image.end(), out.begin() + kHeaderBytes);
   return out;
 }
 
