@@ -1,6 +1,6 @@
 // A zone ten hours east of UTC (bias -570 and standard bias -30) in the
 // southern hemisphere: daylight saving, one hour more (daylight bias -90),
-// starts on the first Sunday of October at 02:00 and ends on the first
+// starts on the first Saturday of October at 02:00 and ends on the first
 // Sunday of April at 03:00, a time the library moves by the zone offset
 // (-36000 s) and wraps into the day: 16:59:59.999.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace {
 
 const bool zone_installed =
-    install_zone(zone_of(-570, -30, zone_rule(4, 1, 0, 3), -90, zone_rule(10, 1, 0, 2)));
+    install_zone(zone_of(-570, -30, zone_rule(4, 1, 0, 3), -90, zone_rule(10, 1, 6, 2)));
 
 constexpr int zone_seconds = 36000;
 constexpr int end_of_daylight_ms = 61199999;
@@ -18,7 +18,7 @@ constexpr int end_of_daylight_ms = 61199999;
 bool in_daylight(crt_time_t local) {
   const struct tm date = host_utc(local);
   const int year = date.tm_year + 1900;
-  const int start_day = host_utc(host_seconds(year, 10, first_weekday(year, 10, 0))).tm_yday;
+  const int start_day = host_utc(host_seconds(year, 10, first_weekday(year, 10, 6))).tm_yday;
   const int end_day = host_utc(host_seconds(year, 4, first_weekday(year, 4, 0))).tm_yday;
   const int64_t ms = ((date.tm_hour * 60 + date.tm_min) * 60 + date.tm_sec) * 1000LL;
   if (date.tm_yday == start_day) return ms >= 2 * 3600 * 1000;
@@ -29,7 +29,7 @@ bool in_daylight(crt_time_t local) {
 TEST(SouthernZone, MkTimeAroundBothChangesFrom1902To2037) {
   ASSERT_TRUE(zone_installed);
   for (int year = 1902; year <= 2037; ++year) {
-    const crt_time_t start = host_seconds(year, 10, first_weekday(year, 10, 0), 2);
+    const crt_time_t start = host_seconds(year, 10, first_weekday(year, 10, 6), 2);
     const crt_time_t end_day = host_seconds(year, 4, first_weekday(year, 4, 0));
     const crt_time_t moments[] = {start - 1,        start,
                                   start - 86400,    start + 86400,
