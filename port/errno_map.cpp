@@ -1,7 +1,7 @@
 // Platform error codes to error numbers: a fixed table searched first to
 // last, then two ranges, then "invalid argument".
 #include "errno_crt.h"
-#include "files_api.h"
+#include "lasterror.h"
 
 namespace port_errno {
 

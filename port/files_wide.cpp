@@ -1,5 +1,5 @@
 #include "files_wide.h"
-#include "files_api.h"
+#include "codepage.h"
 
 namespace port_files {
 

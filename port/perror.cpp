@@ -1,7 +1,7 @@
 // perror and _wperror: the caller's message, ": ", and the text of the
 // current error number, on the standard error stream.
 #include "errno_crt.h"
-#include "files_stdio.h"
+#include "stdstreams.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void write_error_text() {
 }  // namespace
 
 void crt_perror(const char *message) {
-  void *stream = _getstdfilex(standard_error);
+  CESTREAM *stream = _getstdfilex(standard_error);
   if (message != nullptr && message[0] != 0) {
     ce_fprintf(stream, "%s", message);
     ce_fprintf(stream, ": ");
@@ -25,7 +25,7 @@ void crt_perror(const char *message) {
 }
 
 void _wperror(const WCHAR *message) {
-  void *stream = _getstdfilex(standard_error);
+  CESTREAM *stream = _getstdfilex(standard_error);
   if (message != nullptr && message[0] != 0) {
     ce_fwprintf(stream, wide_text_format, message);
     ce_fwprintf(stream, wide_separator);

@@ -1,6 +1,6 @@
 // Texts of a broken-down time, as in "Sat Oct 19 18:28:04 2002\n":
 // _wasctime, asctime, _wctime and ctime.
-#include "files_stdio.h"
+#include "textfmt.h"
 #include "time_crt.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "files_path.h"
 #include <cerrno>
+#include <vector>
+#include "codepage.h"
 #include "files_api.h"
-#include "files_utf.h"
 
 namespace wince_files {
 
@@ -24,9 +25,17 @@ const ErrorPair error_pairs[] = {
 
 }  // namespace
 
+std::string utf8_of(LPCWSTR text) {
+  if (text == nullptr) return std::string();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::vector<char> narrow((size_t)size);
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+  return std::string(narrow.data());
+}
+
 std::string host_path(LPCWSTR path) {
-  std::string text;
-  utf8_append(&text, path, -1);
+  std::string text = utf8_of(path);
   for (char &c : text)
     if (c == '\\') c = '/';
   return text;

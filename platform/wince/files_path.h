@@ -6,6 +6,8 @@
 
 namespace wince_files {
 
+// The UTF-8 form of wide text (empty for null).
+std::string utf8_of(LPCWSTR text);
 std::string host_path(LPCWSTR path);
 // Sets the platform's last-error value from a host errno value.
 void set_error_from_host(int host_errno);

@@ -1,107 +1,87 @@
-// Child processes: fork and execv of the host command, a fixed table of the
-// children started, waits and exit codes through waitpid.
+// Child processes: fork and execv of the host command; the child is an
+// object of the handle table, waited for and reaped through waitpid.
 #include <cerrno>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "files_api.h"
 #include "files_path.h"
+#include "handles.h"
+#include "lasterror.h"
 #include "process_api.h"
 #include "process_image.h"
+#include "threadctl.h"
 
 namespace wince_process {
 
 namespace {
 
-struct Child {
-  bool used;
-  bool exited;
-  pid_t pid;
-  DWORD exit_code;
-  char thread;  // its address is the child's thread handle
+class ChildProcess : public wce::KernelObject {
+ public:
+  ~ChildProcess() override {
+    if (pid_ > 0) Poll(false);  // reap it if it has ended; never block here
+  }
+  void Started(pid_t pid) { pid_ = pid; }
+  DWORD Wait(DWORD milliseconds) override;
+  bool ExitCode(DWORD *exit_code);
+
+ private:
+  bool Poll(bool block);
+
+  std::mutex lock_;
+  pid_t pid_ = 0;
+  bool exited_ = false;
+  DWORD exit_code_ = STILL_ACTIVE;
 };
 
-constexpr size_t child_limit = 32;
-Child children[child_limit];
+// The child's main thread: it ends when the child does.
+class ChildThread : public wce::KernelObject {
+ public:
+  explicit ChildThread(std::shared_ptr<ChildProcess> process) : process_(std::move(process)) {}
+  DWORD Wait(DWORD milliseconds) override { return process_->Wait(milliseconds); }
 
-Child *child_of_process(HANDLE object) {
-  for (Child &child : children)
-    if (child.used && object == (HANDLE)&child) return &child;
-  return nullptr;
-}
+ private:
+  std::shared_ptr<ChildProcess> process_;
+};
 
-bool is_thread_handle(HANDLE object) {
-  for (Child &child : children)
-    if (object == (HANDLE)&child.thread) return true;
-  return false;
-}
-
-Child *free_child() {
-  for (Child &child : children)
-    if (!child.used) return &child;
-  return nullptr;
-}
-
-void record_status(Child *child, int status) {
-  child->exited = true;
-  child->exit_code = WIFEXITED(status) ? (DWORD)WEXITSTATUS(status)
-                                       : 128u + (DWORD)WTERMSIG(status);
-}
-
-// Reaps the child if it has ended (blocking when asked to); false on error.
-bool poll_child(Child *child, bool block) {
-  if (child->exited) return true;
+bool ChildProcess::Poll(bool block) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (exited_) return true;
   int status = 0;
   pid_t result;
   do {
-    result = waitpid(child->pid, &status, block ? 0 : WNOHANG);
+    result = waitpid(pid_, &status, block ? 0 : WNOHANG);
   } while (result < 0 && errno == EINTR);
   if (result < 0) {
     wince_files::set_error_from_host(errno);
     return false;
   }
-  if (result == child->pid) record_status(child, status);
+  if (result == pid_) {
+    exited_ = true;
+    exit_code_ = WIFEXITED(status) ? (DWORD)WEXITSTATUS(status) : 128u + (DWORD)WTERMSIG(status);
+  }
   return true;
 }
 
-void pause_one_millisecond() {
-  struct timespec pause = {0, 1000000};
-  nanosleep(&pause, nullptr);
+DWORD ChildProcess::Wait(DWORD milliseconds) {
+  if (milliseconds == INFINITE) return Poll(true) ? WAIT_OBJECT_0 : WAIT_FAILED;
+  for (DWORD waited = 0;; ++waited) {
+    if (!Poll(false)) return WAIT_FAILED;
+    if (exited_) return WAIT_OBJECT_0;
+    if (waited >= milliseconds) return WAIT_TIMEOUT;
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+bool ChildProcess::ExitCode(DWORD *exit_code) {
+  if (!Poll(false)) return false;
+  *exit_code = exit_code_;
+  return true;
 }
 
 }  // namespace
-
-bool owns(HANDLE object) {
-  return child_of_process(object) != nullptr || is_thread_handle(object);
-}
-
-DWORD wait(HANDLE object, DWORD milliseconds) {
-  Child *child = child_of_process(object);
-  if (child == nullptr) {
-    if (is_thread_handle(object)) return WAIT_OBJECT_0;
-    SetLastError(ERROR_INVALID_HANDLE);
-    return WAIT_FAILED;
-  }
-  if (milliseconds == INFINITE) return poll_child(child, true) ? WAIT_OBJECT_0 : WAIT_FAILED;
-  for (DWORD waited = 0;; ++waited) {
-    if (!poll_child(child, false)) return WAIT_FAILED;
-    if (child->exited) return WAIT_OBJECT_0;
-    if (waited >= milliseconds) return WAIT_TIMEOUT;
-    pause_one_millisecond();
-  }
-}
-
-BOOL close(HANDLE object) {
-  Child *child = child_of_process(object);
-  if (child != nullptr) {
-    poll_child(child, false);
-    *child = Child{};
-    return TRUE;
-  }
-  if (is_thread_handle(object)) return TRUE;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
-}
 
 }  // namespace wince_process
 
@@ -115,41 +95,46 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR command_line, LPVOID, LPVOID, BOOL, DW
     return FALSE;
   }
   if (!host_command(image, command_line, &command)) return FALSE;
-  Child *child = free_child();
-  if (child == nullptr) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  // The handles exist before the child does, so that a full table leaves
+  // no child behind.
+  auto child = std::make_shared<ChildProcess>();
+  const HANDLE process_handle = wce::InsertHandle(child);
+  if (process_handle == nullptr) return FALSE;
+  const HANDLE thread_handle = wce::InsertHandle(std::make_shared<ChildThread>(child));
+  if (thread_handle == nullptr) {
+    CloseHandle(process_handle);
     return FALSE;
   }
-  // Everything the child needs is built before the fork.
-  std::vector<char *> argv;
+  std::vector<char *> argv;  // everything the child needs is built before the fork
   for (std::string &argument : command.arguments) argv.push_back(&argument[0]);
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
-    wince_files::set_error_from_host(errno);
+    const int fork_error = errno;
+    CloseHandle(thread_handle);
+    CloseHandle(process_handle);
+    wince_files::set_error_from_host(fork_error);
     return FALSE;
   }
   if (pid == 0) {
     execv(command.program.c_str(), argv.data());
     _exit(127);
   }
-  *child = Child{true, false, pid, STILL_ACTIVE, 0};
-  process->hProcess = (HANDLE)child;
-  process->hThread = (HANDLE)&child->thread;
+  child->Started(pid);
+  process->hProcess = process_handle;
+  process->hThread = thread_handle;
   process->dwProcessId = (DWORD)pid;
   process->dwThreadId = (DWORD)pid;
   return TRUE;
 }
 
-BOOL GetExitCodeProcess(HANDLE object, LPDWORD exit_code) {
-  Child *child = child_of_process(object);
-  if (child == nullptr || exit_code == nullptr) {
-    SetLastError(child == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code) {
+  const auto child = wce::LookupHandleAs<ChildProcess>(process);
+  if (!child || exit_code == nullptr) {
+    SetLastError(!child ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!poll_child(child, false)) return FALSE;
-  *exit_code = child->exit_code;
-  return TRUE;
+  return child->ExitCode(exit_code) ? TRUE : FALSE;
 }
 
 DWORD GetCurrentProcessId(void) { return (DWORD)getpid(); }

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <unistd.h>
 #include "files_api.h"
+#include "lasterror.h"
 #include "files_path.h"
-#include "files_utf.h"
 
 namespace wince_process {
 
@@ -44,8 +44,7 @@ bool host_command(LPCWSTR image, LPCWSTR command_line, HostCommand *command) {
     return false;
   }
   const std::string program = wince_files::host_path(image);
-  std::string line;
-  if (command_line != nullptr) wince_files::utf8_append(&line, command_line, -1);
+  const std::string line = wince_files::utf8_of(command_line);
   if (same_ignoring_case(program, command_processor)) {
     if (line.size() < 3 || line[0] != '/' || (line[1] | 0x20) != 'c' || line[2] != ' ') {
       SetLastError(ERROR_INVALID_PARAMETER);

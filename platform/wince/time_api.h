@@ -1,6 +1,6 @@
 // Core-library time services: the current system (UTC) and local time,
 // conversions between date records and instants, and the time-zone record.
-// The zone record and the clock can be set by tests (the wince_ calls).
+// The zone record and the clock can be set by tests.
 #pragma once
 #include "time_types.h"
 
@@ -14,10 +14,12 @@ BOOL FileTimeToSystemTime(const FILETIME *instant, SYSTEMTIME *date);
 // TIME_ZONE_ID_* of the current period, TIME_ZONE_ID_INVALID on failure.
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION *zone);
 BOOL SetTimeZoneInformation(const TIME_ZONE_INFORMATION *zone);
-
-// Test controls. While failing is set, GetTimeZoneInformation fails with
-// last error 31. A non-null frozen time is returned by GetSystemTime (and,
-// through the zone, by GetLocalTime) until the clock is thawed with null.
-void wince_time_zone_failing(BOOL failing);
-void wince_time_freeze(const SYSTEMTIME *utc);
 }
+
+namespace wce {
+// Test controls. While failing is set, GetTimeZoneInformation fails with
+// ERROR_GEN_FAILURE. A non-null frozen time is returned by GetSystemTime (and,
+// through the zone, by GetLocalTime) until the clock is thawed with null.
+void FailTimeZoneFetch(bool failing);
+void FreezeSystemTime(const SYSTEMTIME *utc);
+}  // namespace wce

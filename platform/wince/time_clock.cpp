@@ -1,7 +1,7 @@
 // The platform's clock: the host's real-time clock, or a frozen time that a
 // test sets; local time applies the zone record's bias.
 #include <ctime>
-#include "files_api.h"
+#include "lasterror.h"
 #include "time_api.h"
 #include "time_calendar.h"
 #include "time_zone.h"
@@ -56,6 +56,6 @@ BOOL FileTimeToSystemTime(const FILETIME *instant, SYSTEMTIME *date) {
   return TRUE;
 }
 
-void wince_time_freeze(const SYSTEMTIME *utc) {
+void wce::FreezeSystemTime(const SYSTEMTIME *utc) {
   clock_frozen = utc != nullptr && wince_time::instant_of(*utc, &frozen_instant);
 }

@@ -3,7 +3,7 @@
 // the platform reads them: the start in local standard time, the end in
 // local daylight time.
 #include "time_zone.h"
-#include "files_api.h"
+#include "lasterror.h"
 #include "time_api.h"
 #include "time_calendar.h"
 
@@ -71,7 +71,7 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION *zone) {
     return TIME_ZONE_ID_INVALID;
   }
   if (zone_failing) {
-    SetLastError(31);  // a device attached to the system is not functioning
+    SetLastError(ERROR_GEN_FAILURE);
     return TIME_ZONE_ID_INVALID;
   }
   *zone = zone_record;
@@ -94,4 +94,4 @@ BOOL SetTimeZoneInformation(const TIME_ZONE_INFORMATION *zone) {
   return TRUE;
 }
 
-void wince_time_zone_failing(BOOL failing) { zone_failing = failing != 0; }
+void wce::FailTimeZoneFetch(bool failing) { zone_failing = failing; }

@@ -1,15 +1,15 @@
 // The error cell behind _errno, fed from the platform's last-error value,
 // and the texts of perror and _wperror.
 #include <gtest/gtest.h>
-#include "errno_crt.h"
-#include "files_api.h"
+#include "lasterror.h"
+#include "files_test_port.h"
 #include "files_test_text.h"
 
 namespace {
 
 int errno_after(DWORD platform_error) {
   SetLastError(platform_error);
-  return *_errno();
+  return *crt::_errno();
 }
 
 TEST(Errno, MapsPlatformErrors) {
@@ -34,15 +34,15 @@ TEST(Errno, MapsPlatformErrors) {
 TEST(Errno, KeepsTheLatestErrorUntilANewOne) {
   EXPECT_EQ(13, errno_after(5));
   EXPECT_EQ(0xFFFFFFFFu, GetLastError());  // taken
-  EXPECT_EQ(13, *_errno());
-  EXPECT_EQ(_errno(), _errno());
+  EXPECT_EQ(13, *crt::_errno());
+  EXPECT_EQ(crt::_errno(), crt::_errno());
   SetLastError(2);
-  EXPECT_EQ(2, *_errno());
+  EXPECT_EQ(2, *crt::_errno());
 }
 
 std::string perror_output(const char *message) {
   testing::internal::CaptureStderr();
-  crt_perror(message);
+  crt::perror(message);
   return testing::internal::GetCapturedStderr();
 }
 
@@ -58,7 +58,7 @@ TEST(Perror, WritesMessageAndErrorText) {
                {38, "Filename too long"}, {42, "Illegal byte sequence"}, {43, "Unknown error"},
                {99, "Unknown error"},     {-5, "Unknown error"}};
   for (const auto &t : texts) {
-    *_errno() = t.error_number;
+    *crt::_errno() = t.error_number;
     EXPECT_EQ(std::string("x: ") + t.text + "\n", perror_output("x")) << t.error_number;
   }
 }
@@ -66,7 +66,7 @@ TEST(Perror, WritesMessageAndErrorText) {
 TEST(Perror, WideMessage) {
   SetLastError(5);
   testing::internal::CaptureStderr();
-  _wperror(wide(std::u16string(u"d\u00e9j\u00e0")).data());
+  crt::_wperror(wide(std::u16string(u"d\u00e9j\u00e0")).data());
   EXPECT_EQ("d\xc3\xa9j\xc3\xa0: Permission denied\n", testing::internal::GetCapturedStderr());
 }
 

@@ -5,8 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "errno_crt.h"
-#include "files_crt.h"
+#include "files_test_port.h"
 #include "files_test_text.h"
 
 namespace {
@@ -49,40 +48,40 @@ class Files : public testing::Test {
 TEST_F(Files, RenameMovesAndNeverReplaces) {
   make_file("a");
   host_path("b");
-  EXPECT_EQ(0, crt_rename(platform_path("a").c_str(), platform_path("b").c_str()));
+  EXPECT_EQ(0, crt::rename(platform_path("a").c_str(), platform_path("b").c_str()));
   EXPECT_FALSE(exists("a"));
   EXPECT_TRUE(exists("b"));
   make_file("c");
-  EXPECT_EQ(-1, crt_rename(platform_path("c").c_str(), platform_path("b").c_str()));
-  EXPECT_EQ(17, *_errno());
-  EXPECT_EQ(-1, _wrename(wide(platform_path("missing")).data(), wide(platform_path("d")).data()));
-  EXPECT_EQ(2, *_errno());
+  EXPECT_EQ(-1, crt::rename(platform_path("c").c_str(), platform_path("b").c_str()));
+  EXPECT_EQ(17, *crt::_errno());
+  EXPECT_EQ(-1, crt::_wrename(wide(platform_path("missing")).data(), wide(platform_path("d")).data()));
+  EXPECT_EQ(2, *crt::_errno());
 }
 
 TEST_F(Files, RemoveAndUnlinkInAllForms) {
   const char *names[] = {"r", "u", "wr", "wu"};
   for (const char *name : names) make_file(name);
-  EXPECT_EQ(0, crt_remove(platform_path("r").c_str()));
-  EXPECT_EQ(0, _unlink(platform_path("u").c_str()));
-  EXPECT_EQ(0, _wremove(wide(platform_path("wr")).data()));
-  EXPECT_EQ(0, _wunlink(wide(platform_path("wu")).data()));
+  EXPECT_EQ(0, crt::remove(platform_path("r").c_str()));
+  EXPECT_EQ(0, crt::_unlink(platform_path("u").c_str()));
+  EXPECT_EQ(0, crt::_wremove(wide(platform_path("wr")).data()));
+  EXPECT_EQ(0, crt::_wunlink(wide(platform_path("wu")).data()));
   for (const char *name : names) EXPECT_FALSE(exists(name)) << name;
-  EXPECT_EQ(-1, crt_remove(platform_path("r").c_str()));
-  EXPECT_EQ(2, *_errno());
-  EXPECT_EQ(-1, _unlink(dir_.c_str()));  // a directory is no file
-  EXPECT_EQ(13, *_errno());
+  EXPECT_EQ(-1, crt::remove(platform_path("r").c_str()));
+  EXPECT_EQ(2, *crt::_errno());
+  EXPECT_EQ(-1, crt::_unlink(dir_.c_str()));  // a directory is no file
+  EXPECT_EQ(13, *crt::_errno());
 }
 
 TEST_F(Files, PathsBeyondTheConversionLimitFailCleanly) {
   const std::string long_path = platform_path(std::string(300, 'n'));
-  EXPECT_EQ(-1, crt_remove(long_path.c_str()));
-  EXPECT_EQ(-1, _unlink(long_path.c_str()));
+  EXPECT_EQ(-1, crt::remove(long_path.c_str()));
+  EXPECT_EQ(-1, crt::_unlink(long_path.c_str()));
   make_file("short");
-  EXPECT_EQ(-1, crt_rename(platform_path("short").c_str(), long_path.c_str()));
+  EXPECT_EQ(-1, crt::rename(platform_path("short").c_str(), long_path.c_str()));
   EXPECT_TRUE(exists("short"));
   std::string name_template = long_path + "XXXXXX";
   const std::string before = name_template;
-  EXPECT_EQ(nullptr, _mktemp(&name_template[0]));
+  EXPECT_EQ(nullptr, crt::_mktemp(&name_template[0]));
   EXPECT_EQ(before, name_template);
 }
 
@@ -95,17 +94,17 @@ std::string five_digits_of_process() {
 TEST_F(Files, MkTempTriesLettersUntilTheNameIsFree) {
   const std::string digits = five_digits_of_process();
   std::string name_template = platform_path("fileXXXXXX");
-  EXPECT_EQ(&name_template[0], _mktemp(&name_template[0]));
+  EXPECT_EQ(&name_template[0], crt::_mktemp(&name_template[0]));
   EXPECT_EQ(platform_path("filea" + digits), name_template);
 
   make_file("filea" + digits);
   make_file("fileb" + digits);
   name_template = platform_path("fileXXXXXX");
-  EXPECT_NE(nullptr, _mktemp(&name_template[0]));
+  EXPECT_NE(nullptr, crt::_mktemp(&name_template[0]));
   EXPECT_EQ(platform_path("filec" + digits), name_template);
 
   std::vector<WCHAR> wide_template = wide(platform_path("fileXXXXXX"));
-  EXPECT_EQ(wide_template.data(), _wmktemp(wide_template.data()));
+  EXPECT_EQ(wide_template.data(), crt::_wmktemp(wide_template.data()));
   EXPECT_EQ(wide(platform_path("filec" + digits)), wide_template);
 }
 
@@ -113,21 +112,21 @@ TEST_F(Files, MkTempGivesNullWhenAllLettersAreTaken) {
   const std::string digits = five_digits_of_process();
   for (char letter = 'a'; letter <= 'z'; ++letter) make_file("t" + std::string(1, letter) + digits);
   std::string name_template = platform_path("tXXXXXX");
-  EXPECT_EQ(nullptr, _mktemp(&name_template[0]));
+  EXPECT_EQ(nullptr, crt::_mktemp(&name_template[0]));
   EXPECT_EQ(platform_path("tz" + digits), name_template);  // digits stay
 }
 
 TEST(MkTemp, NeedsSixTrailingX) {
   const std::string digits = five_digits_of_process();
   char five[] = "nameXXXXX";
-  EXPECT_EQ(nullptr, _mktemp(five));
+  EXPECT_EQ(nullptr, crt::_mktemp(five));
   EXPECT_EQ("name" + digits, std::string(five));  // the digits stay
   char inner[] = "XXXXXXa";
-  EXPECT_EQ(nullptr, _mktemp(inner));
+  EXPECT_EQ(nullptr, crt::_mktemp(inner));
   EXPECT_STREQ("XXXXXXa", inner);
   char only_x[] = "XXXXX";
-  EXPECT_EQ(nullptr, _mktemp(only_x));
-  EXPECT_EQ(nullptr, _mktemp(nullptr));
+  EXPECT_EQ(nullptr, crt::_mktemp(only_x));
+  EXPECT_EQ(nullptr, crt::_mktemp(nullptr));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // _splitpath and _makepath, narrow and wide, from one table each.
 #include <gtest/gtest.h>
 #include <string>
+#include "files_test_port.h"
 #include "files_test_text.h"
-#include "path_crt.h"
 
 namespace {
 
@@ -31,14 +31,14 @@ std::string narrow_of(const WCHAR *text) {
 TEST(SplitPath, NarrowAndWide) {
   for (const SplitCase &c : split_cases) {
     char drive[260] = "?", dir[260], fname[260], ext[260];
-    _splitpath(c.path, drive, dir, fname, ext);
+    crt::_splitpath(c.path, drive, dir, fname, ext);
     EXPECT_STREQ("", drive) << c.path;
     EXPECT_STREQ(c.dir, dir) << c.path;
     EXPECT_STREQ(c.fname, fname) << c.path;
     EXPECT_STREQ(c.ext, ext) << c.path;
 
     WCHAR wdrive[260] = {'?', 0}, wdir[260], wfname[260], wext[260];
-    _wsplitpath(wide(std::string(c.path)).data(), wdrive, wdir, wfname, wext);
+    crt::_wsplitpath(wide(std::string(c.path)).data(), wdrive, wdir, wfname, wext);
     EXPECT_EQ("", narrow_of(wdrive)) << c.path;
     EXPECT_EQ(c.dir, narrow_of(wdir)) << c.path;
     EXPECT_EQ(c.fname, narrow_of(wfname)) << c.path;
@@ -48,7 +48,7 @@ TEST(SplitPath, NarrowAndWide) {
 
 TEST(SplitPath, NullOutputsAreSkipped) {
   char fname[260];
-  _splitpath("\\dir\\name.ext", nullptr, nullptr, fname, nullptr);
+  crt::_splitpath("\\dir\\name.ext", nullptr, nullptr, fname, nullptr);
   EXPECT_STREQ("name", fname);
 }
 
@@ -56,7 +56,7 @@ TEST(SplitPath, PartsAreCutAt259Characters) {
   const std::string long_dir(300, 'd'), long_name(300, 'n');
   const std::string path = long_dir + "\\" + long_name + ".e";
   std::string dir(400, '#'), fname(400, '#');
-  _splitpath(path.c_str(), nullptr, &dir[0], &fname[0], nullptr);
+  crt::_splitpath(path.c_str(), nullptr, &dir[0], &fname[0], nullptr);
   EXPECT_EQ(std::string(259, 'd'), dir.c_str());
   EXPECT_EQ(std::string(259, 'n'), fname.c_str());
   EXPECT_EQ('#', dir[260]);  // nothing written past the 0
@@ -87,7 +87,7 @@ std::vector<WCHAR> wide_or_empty(const char *text, bool *given) {
 TEST(MakePath, NarrowAndWide) {
   for (const MakeCase &c : make_cases) {
     char path[260] = "garbage";
-    _makepath(path, "ignored:", c.dir, c.fname, c.ext);
+    crt::_makepath(path, "ignored:", c.dir, c.fname, c.ext);
     EXPECT_STREQ(c.path, path);
 
     bool has_dir, has_fname, has_ext;
@@ -95,7 +95,7 @@ TEST(MakePath, NarrowAndWide) {
     std::vector<WCHAR> fname = wide_or_empty(c.fname, &has_fname);
     std::vector<WCHAR> ext = wide_or_empty(c.ext, &has_ext);
     WCHAR wpath[260] = {'g', 0};
-    _wmakepath(wpath, nullptr, has_dir ? dir.data() : nullptr,
+    crt::_wmakepath(wpath, nullptr, has_dir ? dir.data() : nullptr,
                has_fname ? fname.data() : nullptr, has_ext ? ext.data() : nullptr);
     EXPECT_EQ(c.path, narrow_of(wpath));
   }

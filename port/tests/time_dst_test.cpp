@@ -3,6 +3,7 @@
 // October at 03:00 daylight time.
 #include <gtest/gtest.h>
 #include "time_test_host.h"
+#include "time_test_port.h"
 #include "time_test_zone.h"
 
 namespace {
@@ -30,13 +31,13 @@ bool in_period(crt_time_t local_standard) {
 TEST(DaylightZone, JulyConvertsTwoHoursAndLocalTimeKeepsIsDstZero) {
   ASSERT_TRUE(zone_installed);
   const crt_time_t july_utc = host_seconds(2002, 7, 1, 10);
-  const crt_tm *local = crt_localtime(&july_utc);
+  const crt_tm *local = crt::localtime(&july_utc);
   EXPECT_EQ(12, local->tm_hour);
   EXPECT_EQ(0, local->tm_isdst);
   crt_tm noon = port_tm_of(host_utc(host_seconds(2002, 7, 1, 12)));
-  EXPECT_EQ(host_seconds(2002, 7, 1, 12) - 7200, crt_mktime(&noon));
+  EXPECT_EQ(host_seconds(2002, 7, 1, 12) - 7200, crt::mktime(&noon));
   crt_tm winter = port_tm_of(host_utc(host_seconds(2002, 1, 15, 12)));
-  EXPECT_EQ(host_seconds(2002, 1, 15, 12) - 3600, crt_mktime(&winter));
+  EXPECT_EQ(host_seconds(2002, 1, 15, 12) - 3600, crt::mktime(&winter));
 }
 
 // Around both changes of every year: the hour before, the change itself,
@@ -50,7 +51,7 @@ TEST(DaylightZone, MkTimeFollowsTheRuleEveryYearFrom1902To2037) {
     for (crt_time_t local : moments) {
       crt_tm tm = port_tm_of(host_utc(local));
       const crt_time_t expected = local - 3600 - (in_period(local) ? 3600 : 0);
-      ASSERT_EQ(expected, crt_mktime(&tm)) << year << " local " << local;
+      ASSERT_EQ(expected, crt::mktime(&tm)) << year << " local " << local;
     }
   }
 }
@@ -60,7 +61,7 @@ TEST(DaylightZone, LocalTimeFollowsTheRuleFrom1970To2037) {
     if (t + 7200 >= host_seconds(2038, 1, 1)) continue;  // the rule of 2038 is past 32 bits
     const crt_time_t standard = t + 3600;
     const crt_time_t local = standard + (in_period(standard) ? 3600 : 0);
-    ASSERT_EQ("", tm_difference(host_utc(local), *crt_localtime(&t))) << "at " << t;
+    ASSERT_EQ("", tm_difference(host_utc(local), *crt::localtime(&t))) << "at " << t;
   }
 }
 

@@ -4,34 +4,35 @@
 #include "files_test_text.h"
 #include "time_api.h"
 #include "time_test_host.h"
+#include "time_test_port.h"
 
 namespace {
 
 TEST(GmTime, MatchesHostForInstantsFrom1970To2037) {
   for (crt_time_t t : sample_instants()) {
-    const crt_tm *port = crt_gmtime(&t);
+    const crt_tm *port = crt::gmtime(&t);
     ASSERT_EQ("", tm_difference(host_utc(t), *port)) << "at " << t;
   }
 }
 
 TEST(GmTime, EpochAndUnsignedReading) {
   const crt_time_t epoch = 0;
-  const crt_tm *tm = crt_gmtime(&epoch);
+  const crt_tm *tm = crt::gmtime(&epoch);
   EXPECT_EQ("", tm_difference(host_utc(0), *tm));
   EXPECT_EQ(70, tm->tm_year);
   EXPECT_EQ(4, tm->tm_wday);
   EXPECT_EQ(0, tm->tm_yday);
   // The 32-bit value is read unsigned: -1 is the last second before 2106-02-07 06:28:16.
   const crt_time_t last = -1;
-  tm = crt_gmtime(&last);
+  tm = crt::gmtime(&last);
   const crt_tm expected = {15, 28, 6, 7, 1, 206, 0, 37, 0};
   EXPECT_EQ(0, memcmp(&expected, tm, sizeof expected));
 }
 
 TEST(GmTime, LocalTimeAndGmTimeShareOneResult) {
   const crt_time_t a = 0, b = 86400;
-  const crt_tm *first = crt_gmtime(&a);
-  const crt_tm *second = crt_localtime(&b);  // the zone is UTC
+  const crt_tm *first = crt::gmtime(&a);
+  const crt_tm *second = crt::localtime(&b);  // the zone is UTC
   EXPECT_EQ(first, second);
   EXPECT_EQ(2, second->tm_mday);
 }
@@ -41,14 +42,14 @@ TEST(MkTime, MatchesHostForInstantsFrom1970To2037) {
     const struct tm host = host_utc(t);
     crt_tm tm = port_tm_of(host);
     tm.tm_yday = -7;  // written by mktime
-    ASSERT_EQ(t, crt_mktime(&tm)) << "at " << t;
+    ASSERT_EQ(t, crt::mktime(&tm)) << "at " << t;
     ASSERT_EQ(host.tm_yday, tm.tm_yday) << "at " << t;
   }
 }
 
 TEST(MkTime, DatesBefore1970GiveNegativeTimes) {
   crt_tm tm = port_tm_of(host_utc(host_seconds(1901, 12, 14, 12, 30, 5)));
-  EXPECT_EQ(host_seconds(1901, 12, 14, 12, 30, 5), crt_mktime(&tm));
+  EXPECT_EQ(host_seconds(1901, 12, 14, 12, 30, 5), crt::mktime(&tm));
 }
 
 // The fields are not normalised: what the platform cannot convert gives -1
@@ -67,43 +68,43 @@ TEST(MkTime, UnconvertibleDatesGiveMinusOne) {
     crt_tm tm = base;
     tm.*(change.field) = change.value;
     const crt_tm before = tm;
-    EXPECT_EQ(-1, crt_mktime(&tm)) << change.value;
+    EXPECT_EQ(-1, crt::mktime(&tm)) << change.value;
     EXPECT_EQ(0, memcmp(&before, &tm, sizeof tm)) << change.value;
   }
   crt_tm february = port_tm_of(host_utc(host_seconds(2001, 2, 28)));
   february.tm_mday = 29;  // 2001 is not a leap year
-  EXPECT_EQ(-1, crt_mktime(&february));
+  EXPECT_EQ(-1, crt::mktime(&february));
 }
 
 TEST(AscTime, FormatsWithLeadingZeros) {
   const crt_time_t epoch = 0;
-  EXPECT_STREQ("Thu Jan 01 00:00:00 1970\n", crt_asctime(crt_gmtime(&epoch)));
-  EXPECT_EQ(u"Thu Jan 01 00:00:00 1970\n", text_of(_wasctime(crt_gmtime(&epoch))));
+  EXPECT_STREQ("Thu Jan 01 00:00:00 1970\n", crt::asctime(crt::gmtime(&epoch)));
+  EXPECT_EQ(u"Thu Jan 01 00:00:00 1970\n", text_of(crt::_wasctime(crt::gmtime(&epoch))));
   const crt_time_t sample = host_seconds(2002, 10, 19, 18, 28, 4);
-  EXPECT_STREQ("Sat Oct 19 18:28:04 2002\n", crt_asctime(crt_gmtime(&sample)));
-  EXPECT_STREQ("Sat Oct 19 18:28:04 2002\n", crt_ctime(&sample));
-  EXPECT_EQ(u"Sat Oct 19 18:28:04 2002\n", text_of(_wctime(&sample)));
+  EXPECT_STREQ("Sat Oct 19 18:28:04 2002\n", crt::asctime(crt::gmtime(&sample)));
+  EXPECT_STREQ("Sat Oct 19 18:28:04 2002\n", crt::ctime(&sample));
+  EXPECT_EQ(u"Sat Oct 19 18:28:04 2002\n", text_of(crt::_wctime(&sample)));
 }
 
 TEST(AscTime, OutOfRangeFieldsStayInsideTheText) {
   crt_tm tm = port_tm_of(host_utc(host_seconds(2002, 10, 19, 18, 28, 4)));
   tm.tm_wday = 7;
   tm.tm_mon = -1;
-  EXPECT_STREQ("??? ??? 19 18:28:04 2002\n", crt_asctime(&tm));
+  EXPECT_STREQ("??? ??? 19 18:28:04 2002\n", crt::asctime(&tm));
   tm.tm_wday = -1;
   tm.tm_mon = 12;
-  EXPECT_EQ(u"??? ??? 19 18:28:04 2002\n", text_of(_wasctime(&tm)));
+  EXPECT_EQ(u"??? ??? 19 18:28:04 2002\n", text_of(crt::_wasctime(&tm)));
   // Numbers longer than their places are cut at the 25th character.
   tm.tm_mday = -2147483647;
   tm.tm_year = 2000000000;
-  const std::string text = crt_asctime(&tm);
+  const std::string text = crt::asctime(&tm);
   EXPECT_EQ(25u, text.size());
   EXPECT_EQ("??? ??? -2147483647 18:28", text);
 }
 
 TEST(DiffTime, SignedDifference) {
-  EXPECT_EQ(-2.0, crt_difftime(5, 7));
-  EXPECT_EQ(2.0, crt_difftime(7, 5));
+  EXPECT_EQ(-2.0, crt::difftime(5, 7));
+  EXPECT_EQ(2.0, crt::difftime(7, 5));
 }
 
 SYSTEMTIME utc_date(int year, int month, int day, int hour, int minute, int second) {
@@ -114,21 +115,21 @@ SYSTEMTIME utc_date(int year, int month, int day, int hour, int minute, int seco
 TEST(Clock, TimeAndClockFollowThePlatformClock) {
   const SYSTEMTIME noon = utc_date(2002, 10, 19, 12, 0, 0);
   const SYSTEMTIME later = utc_date(2002, 10, 19, 12, 0, 5);
-  wince_time_freeze(&noon);
-  const crt_clock_t at_noon = crt_clock();
+  wce::FreezeSystemTime(&noon);
+  const crt_clock_t at_noon = crt::clock();
   crt_time_t stored = 0;
-  EXPECT_EQ(host_seconds(2002, 10, 19, 12), crt_time(&stored));
+  EXPECT_EQ(host_seconds(2002, 10, 19, 12), crt::time(&stored));
   EXPECT_EQ(host_seconds(2002, 10, 19, 12), stored);
-  wince_time_freeze(&later);
-  EXPECT_EQ(5000, crt_clock() - at_noon);
-  EXPECT_EQ(host_seconds(2002, 10, 19, 12, 0, 5), crt_time(nullptr));
-  wince_time_freeze(nullptr);
+  wce::FreezeSystemTime(&later);
+  EXPECT_EQ(5000, crt::clock() - at_noon);
+  EXPECT_EQ(host_seconds(2002, 10, 19, 12, 0, 5), crt::time(nullptr));
+  wce::FreezeSystemTime(nullptr);
 }
 
 TEST(Clock, CountsFromTheLoadOfTheLibrary) {
   // The test program started a moment ago; the count cannot be negative
   // and cannot exceed the time since the library was loaded.
-  const crt_clock_t now = crt_clock();
+  const crt_clock_t now = crt::clock();
   EXPECT_GE(now, 0);
 }
 

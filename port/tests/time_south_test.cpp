@@ -5,6 +5,7 @@
 // (-36000 s) and wraps into the day: 16:59:59.999.
 #include <gtest/gtest.h>
 #include "time_test_host.h"
+#include "time_test_port.h"
 #include "time_test_zone.h"
 
 namespace {
@@ -39,16 +40,16 @@ TEST(SouthernZone, MkTimeAroundBothChangesFrom1902To2037) {
     for (crt_time_t local : moments) {
       crt_tm tm = port_tm_of(host_utc(local));
       const crt_time_t expected = local - zone_seconds - (in_daylight(local) ? 3600 : 0);
-      ASSERT_EQ(expected, crt_mktime(&tm)) << year << " local " << local;
+      ASSERT_EQ(expected, crt::mktime(&tm)) << year << " local " << local;
     }
   }
 }
 
 TEST(SouthernZone, JanuaryIsDaylightAndJulyIsNot) {
   crt_tm january = port_tm_of(host_utc(host_seconds(2002, 1, 15, 12)));
-  EXPECT_EQ(host_seconds(2002, 1, 15, 12) - 39600, crt_mktime(&january));
+  EXPECT_EQ(host_seconds(2002, 1, 15, 12) - 39600, crt::mktime(&january));
   crt_tm july = port_tm_of(host_utc(host_seconds(2002, 7, 15, 12)));
-  EXPECT_EQ(host_seconds(2002, 7, 15, 12) - 36000, crt_mktime(&july));
+  EXPECT_EQ(host_seconds(2002, 7, 15, 12) - 36000, crt::mktime(&july));
 }
 
 TEST(SouthernZone, LocalTimeFollowsTheRuleFrom1970To2037) {
@@ -58,7 +59,7 @@ TEST(SouthernZone, LocalTimeFollowsTheRuleFrom1970To2037) {
     if (t + 40000 >= host_seconds(2038, 1, 1)) continue;  // the rule of 2038 is past 32 bits
     const crt_time_t standard = t + zone_seconds;
     const crt_time_t local = standard + (in_daylight(standard) ? 3600 : 0);
-    ASSERT_EQ("", tm_difference(host_utc(local), *crt_localtime(&t))) << "at " << t;
+    ASSERT_EQ("", tm_difference(host_utc(local), *crt::localtime(&t))) << "at " << t;
   }
 }
 
