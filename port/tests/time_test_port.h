@@ -13,6 +13,6 @@ const auto gmtime = wce::PortExport<decltype(&crt_gmtime)>("gmtime");
 const auto localtime = wce::PortExport<decltype(&crt_localtime)>("localtime");
 const auto asctime = wce::PortExport<decltype(&crt_asctime)>("asctime");
 const auto ctime = wce::PortExport<decltype(&crt_ctime)>("ctime");
-const auto _wasctime = PORT_EXPORT(::_wasctime);
-const auto _wctime = PORT_EXPORT(::_wctime);
+const auto _wasctime = wce::PortExport<decltype(&::_wasctime)>("_wasctime");
+const auto _wctime = wce::PortExport<decltype(&::_wctime)>("_wctime");
 }  // namespace crt
