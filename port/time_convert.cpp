@@ -53,17 +53,26 @@ crt_tm *broken_down(const crt_time_t *timer, bool local) {
   return &shared_tm;
 }
 
+// A field that does not fit the date record's 16 bits would wrap into
+// another, valid date: it is refused like a date the platform rejects.
+bool date_record_of(const crt_tm &tm, SYSTEMTIME *date) {
+  const int64_t fields[7] = {(int64_t)tm.tm_year + 1900, (int64_t)tm.tm_mon + 1, tm.tm_wday,
+                             tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  for (int64_t field : fields)
+    if (field < 0 || field > 0xFFFF) return false;
+  *date = SYSTEMTIME{(WORD)fields[0], (WORD)fields[1], (WORD)fields[2], (WORD)fields[3],
+                     (WORD)fields[4], (WORD)fields[5], (WORD)fields[6], 0};
+  return true;
+}
+
 }  // namespace
 
 crt_time_t crt_mktime(crt_tm *tm) {
-  uint64_t epoch;
-  if (tm == nullptr || !instant_of_1970(&epoch)) return -1;
-  // Each field is kept to 16 bits; the platform rejects what is out of range.
-  const SYSTEMTIME date = {(WORD)((unsigned)tm->tm_year + 1900u), (WORD)((unsigned)tm->tm_mon + 1u),
-                           (WORD)tm->tm_wday, (WORD)tm->tm_mday, (WORD)tm->tm_hour,
-                           (WORD)tm->tm_min, (WORD)tm->tm_sec, 0};
-  uint64_t instant;
-  if (!port_time::instant_of(date, &instant)) return -1;
+  uint64_t epoch, instant;
+  SYSTEMTIME date;
+  if (tm == nullptr || !instant_of_1970(&epoch) || !date_record_of(*tm, &date) ||
+      !port_time::instant_of(date, &instant))
+    return -1;
   tm->tm_yday = day_of_year(date);
   int64_t offset = zone_offset();
   if (is_daylight(*tm)) offset += daylight_offset();

@@ -20,14 +20,19 @@ namespace {
 class ChildProcess : public wce::KernelObject {
  public:
   ~ChildProcess() override {
-    if (pid_ > 0) Poll(false);  // reap it if it has ended; never block here
+    if (pid_ <= 0) return;
+    const DWORD caller_error = GetLastError();
+    Poll(false);  // reap it if it has ended; never block here
+    SetLastError(caller_error);
   }
   void Started(pid_t pid) { pid_ = pid; }
   DWORD Wait(DWORD milliseconds) override;
   bool ExitCode(DWORD *exit_code);
 
  private:
-  bool Poll(bool block);
+  // Reaps the child when it has ended (waiting for that if asked to);
+  // false with the last error set when it cannot be asked.
+  bool Poll(bool block, bool *exited = nullptr);
 
   std::mutex lock_;
   pid_t pid_ = 0;
@@ -45,8 +50,9 @@ class ChildThread : public wce::KernelObject {
   std::shared_ptr<ChildProcess> process_;
 };
 
-bool ChildProcess::Poll(bool block) {
+bool ChildProcess::Poll(bool block, bool *exited) {
   std::lock_guard<std::mutex> guard(lock_);
+  if (exited != nullptr) *exited = exited_;
   if (exited_) return true;
   int status = 0;
   pid_t result;
@@ -60,6 +66,7 @@ bool ChildProcess::Poll(bool block) {
   if (result == pid_) {
     exited_ = true;
     exit_code_ = WIFEXITED(status) ? (DWORD)WEXITSTATUS(status) : 128u + (DWORD)WTERMSIG(status);
+    if (exited != nullptr) *exited = true;
   }
   return true;
 }
@@ -67,8 +74,9 @@ bool ChildProcess::Poll(bool block) {
 DWORD ChildProcess::Wait(DWORD milliseconds) {
   if (milliseconds == INFINITE) return Poll(true) ? WAIT_OBJECT_0 : WAIT_FAILED;
   for (DWORD waited = 0;; ++waited) {
-    if (!Poll(false)) return WAIT_FAILED;
-    if (exited_) return WAIT_OBJECT_0;
+    bool exited = false;
+    if (!Poll(false, &exited)) return WAIT_FAILED;
+    if (exited) return WAIT_OBJECT_0;
     if (waited >= milliseconds) return WAIT_TIMEOUT;
     struct timespec pause = {0, 1000000};
     nanosleep(&pause, nullptr);
@@ -77,6 +85,7 @@ DWORD ChildProcess::Wait(DWORD milliseconds) {
 
 bool ChildProcess::ExitCode(DWORD *exit_code) {
   if (!Poll(false)) return false;
+  std::lock_guard<std::mutex> guard(lock_);
   *exit_code = exit_code_;
   return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "handles.h"
 #include "system_types.h"
+#include "threadctl.h"  // STILL_ACTIVE
 
 extern "C" {
 BOOL CreateProcessW(LPCWSTR image, LPWSTR command_line, LPVOID process_security,

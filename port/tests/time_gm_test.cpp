@@ -63,6 +63,8 @@ TEST(MkTime, UnconvertibleDatesGiveMinusOne) {
       {&crt_tm::tm_mday, 32}, {&crt_tm::tm_mday, 0},  {&crt_tm::tm_mon, 12},
       {&crt_tm::tm_mon, -1},  {&crt_tm::tm_hour, 24}, {&crt_tm::tm_min, 60},
       {&crt_tm::tm_sec, 60},  {&crt_tm::tm_sec, -1},  {&crt_tm::tm_year, -400},
+      // beyond 16 bits: refused, not wrapped into a valid date
+      {&crt_tm::tm_mday, 65536 + 19}, {&crt_tm::tm_year, 65536 + 102}, {&crt_tm::tm_wday, 65536},
   };
   for (const Change &change : changes) {
     crt_tm tm = base;
