@@ -38,6 +38,21 @@ TEST(DaylightZone, JulyConvertsTwoHoursAndLocalTimeKeepsIsDstZero) {
   EXPECT_EQ(host_seconds(2002, 7, 1, 12) - 7200, crt::mktime(&noon));
   crt_tm winter = port_tm_of(host_utc(host_seconds(2002, 1, 15, 12)));
   EXPECT_EQ(host_seconds(2002, 1, 15, 12) - 3600, crt::mktime(&winter));
+  // tm_isdst is not read: the rule alone decides.
+  for (int isdst : {-1, 1}) {
+    winter.tm_isdst = noon.tm_isdst = isdst;
+    EXPECT_EQ(host_seconds(2002, 1, 15, 12) - 3600, crt::mktime(&winter));
+    EXPECT_EQ(host_seconds(2002, 7, 1, 12) - 7200, crt::mktime(&noon));
+  }
+}
+
+TEST(DaylightZone, TimeAndCTimeInJuly) {
+  const SYSTEMTIME utc = {2002, 7, 0, 1, 10, 0, 0, 0};
+  wce::FreezeSystemTime(&utc);
+  const crt_time_t now = crt::time(nullptr);
+  wce::FreezeSystemTime(nullptr);
+  EXPECT_EQ(host_seconds(2002, 7, 1, 10), now);
+  EXPECT_STREQ("Mon Jul 01 12:00:00 2002\n", crt::ctime(&now));
 }
 
 // Around both changes of every year: the hour before, the change itself,
