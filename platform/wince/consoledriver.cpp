@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+#include "suspendguard.h"
+
 #include "lasterror.h"
 #include "widestr.h"
 
@@ -122,7 +124,7 @@ ConsoleDriverDouble &ConsoleDriver() {
 
 void ConsoleDriverDouble::Reset() {
   State &state = TheState();
-  std::lock_guard<std::mutex> guard(state.lock);
+  wce::SuspendGuard guard(state.lock);
   state.answers.clear();
   state.requests.clear();
   state.opens.clear();
@@ -131,28 +133,28 @@ void ConsoleDriverDouble::Reset() {
 }
 
 void ConsoleDriverDouble::Script(ConsoleAnswer answer) {
-  std::lock_guard<std::mutex> guard(TheState().lock);
+  wce::SuspendGuard guard(TheState().lock);
   TheState().answers.push_back(std::move(answer));
 }
 
 void ConsoleDriverDouble::FailNextOpen(DWORD last_error) {
-  std::lock_guard<std::mutex> guard(TheState().lock);
+  wce::SuspendGuard guard(TheState().lock);
   TheState().fail_next_open = true;
   TheState().open_error = last_error;
 }
 
 std::vector<ConsoleRequest> ConsoleDriverDouble::Requests() const {
-  std::lock_guard<std::mutex> guard(TheState().lock);
+  wce::SuspendGuard guard(TheState().lock);
   return TheState().requests;
 }
 
 std::vector<ConsoleOpen> ConsoleDriverDouble::Opens() const {
-  std::lock_guard<std::mutex> guard(TheState().lock);
+  wce::SuspendGuard guard(TheState().lock);
   return TheState().opens;
 }
 
 std::vector<HANDLE> ConsoleDriverDouble::Closes() const {
-  std::lock_guard<std::mutex> guard(TheState().lock);
+  wce::SuspendGuard guard(TheState().lock);
   return TheState().closes;
 }
 
@@ -160,7 +162,7 @@ bool ConsoleDriverDouble::Serves(LPCWSTR name) const { return lstrcmpW(name, kCo
 
 BOOL ConsoleDriverDouble::Open(const OpenRequest &request) {
   State &state = TheState();
-  std::lock_guard<std::mutex> guard(state.lock);
+  wce::SuspendGuard guard(state.lock);
   ConsoleOpen open{std::vector<WCHAR>(request.name, request.name + lstrlenW(request.name)),
                    request.access, request.share, request.security, request.disposition,
                    request.flags, request.template_file, INVALID_HANDLE_VALUE};
@@ -172,7 +174,7 @@ BOOL ConsoleDriverDouble::Open(const OpenRequest &request) {
 }
 
 void ConsoleDriverDouble::Opened(const OpenRequest &, HANDLE handle) {
-  std::lock_guard<std::mutex> guard(TheState().lock);
+  wce::SuspendGuard guard(TheState().lock);
   if (!TheState().opens.empty()) TheState().opens.back().result = handle;
 }
 
@@ -188,7 +190,7 @@ BOOL ConsoleDriverDouble::IoControl(HANDLE handle, DWORD code, LPVOID input, DWO
   ConsoleAnswer answer;
   {
     State &state = TheState();
-    std::lock_guard<std::mutex> guard(state.lock);
+    wce::SuspendGuard guard(state.lock);
     state.requests.push_back(std::move(request));
     if (!state.answers.empty()) {
       answer = std::move(state.answers.front());
@@ -205,7 +207,7 @@ BOOL ConsoleDriverDouble::IoControl(HANDLE handle, DWORD code, LPVOID input, DWO
 }
 
 void ConsoleDriverDouble::Closed(HANDLE handle) {
-  std::lock_guard<std::mutex> guard(TheState().lock);
+  wce::SuspendGuard guard(TheState().lock);
   TheState().closes.push_back(handle);
 }
 

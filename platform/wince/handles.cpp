@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "suspendguard.h"
+
 #include "lasterror.h"
 
 namespace wce {
@@ -46,7 +48,7 @@ DWORD KernelObject::Wait(DWORD) {
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object, bool permanent) {
   Table &table = TheTable();
-  std::lock_guard<std::mutex> guard(table.lock);
+  wce::SuspendGuard guard(table.lock);
   for (size_t index = 0; index < kSlots; ++index) {
     if (table.slots[index].object) continue;
     table.slots[index].object = std::move(object);
@@ -61,7 +63,7 @@ std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {
   size_t index = 0;
   if (!SlotOf(handle, &index)) return nullptr;
   Table &table = TheTable();
-  std::lock_guard<std::mutex> guard(table.lock);
+  wce::SuspendGuard guard(table.lock);
   return table.slots[index].object;
 }
 
@@ -71,7 +73,7 @@ std::shared_ptr<KernelObject> TakeSlot(HANDLE handle, bool allow_permanent) {
   size_t index = 0;
   if (!SlotOf(handle, &index)) return nullptr;
   Table &table = TheTable();
-  std::lock_guard<std::mutex> guard(table.lock);
+  wce::SuspendGuard guard(table.lock);
   Slot &slot = table.slots[index];
   if (!slot.object || (slot.permanent && !allow_permanent)) return nullptr;
   slot.permanent = false;

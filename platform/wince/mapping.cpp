@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "suspendguard.h"
+
 #include "handles.h"
 #include "lasterror.h"
 
@@ -9,7 +11,10 @@ namespace {
 
 constexpr size_t kLogLimit = 256;
 
+// Room for the whole log from the start: a mapping never allocates, so that
+// it is safe while another thread is suspended.
 struct Log {
+  Log() { pointers.reserve(kLogLimit); }
   std::mutex lock;
   std::vector<const void *> pointers;
 };
@@ -24,12 +29,12 @@ Log &TheLog() {
 namespace wce {
 
 std::vector<const void *> MappingLog() {
-  std::lock_guard<std::mutex> guard(TheLog().lock);
+  wce::SuspendGuard guard(TheLog().lock);
   return TheLog().pointers;
 }
 
 void ClearMappingLog() {
-  std::lock_guard<std::mutex> guard(TheLog().lock);
+  wce::SuspendGuard guard(TheLog().lock);
   TheLog().pointers.clear();
 }
 
@@ -41,7 +46,7 @@ extern "C" LPVOID MapPtrToProcess(LPVOID pointer, HANDLE process) {
     return nullptr;
   }
   Log &log = TheLog();
-  std::lock_guard<std::mutex> guard(log.lock);
+  wce::SuspendGuard guard(log.lock);
   if (log.pointers.size() == kLogLimit) log.pointers.erase(log.pointers.begin());
   log.pointers.push_back(pointer);
   return pointer;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <mutex>
 #include <string>
@@ -37,6 +38,7 @@ int WriteAll(CESTREAM *stream, const std::string &text) {
   size_t done = 0;
   while (done < text.size()) {
     ssize_t wrote = write(stream->host_descriptor, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) return -1;
     done += static_cast<size_t>(wrote);
   }

@@ -1,5 +1,6 @@
 #include "textfmt.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "codepage.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-struct Spec {
+struct Directive {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -29,10 +30,10 @@ class Formatter {
         out_.push_back(*at++);
         continue;
       }
-      Spec spec;
-      at = Parse(at + 1, &spec);
-      if (spec.conversion == 0) break;  // format ends inside a conversion
-      Convert(spec);
+      Directive directive;
+      at = Parse(at + 1, &directive);
+      if (directive.conversion == 0) break;  // format ends inside a conversion
+      Convert(directive);
     }
     return out_;
   }
@@ -40,17 +41,18 @@ class Formatter {
  private:
   static constexpr bool kWideFormat = sizeof(Unit) == 2;
 
-  const Unit *Parse(const Unit *at, Spec *spec) {
-    while (*at == '-' || *at == '+' || *at == ' ' || *at == '0' || *at == '#') spec->flags += char(*at++);
-    at = Number(at, &spec->width);
-    if (spec->width < -1) {  // a negative * width means left adjustment
-      spec->flags += '-';
-      spec->width = -spec->width;
+  const Unit *Parse(const Unit *at, Directive *directive) {
+    while (*at == '-' || *at == '+' || *at == ' ' || *at == '0' || *at == '#') directive->flags += char(*at++);
+    bool star_width = *at == '*';
+    at = Number(at, &directive->width);
+    if (star_width && directive->width < 0) {  // a negative * width means left adjustment
+      directive->flags += '-';
+      directive->width = directive->width == INT_MIN ? -1 : -directive->width;
     }
-    if (*at == '.') at = Number(at + 1, &spec->precision, 0);
-    if (spec->precision < -1) spec->precision = -1;
-    at = Size(at, spec);
-    if (*at != 0) spec->conversion = char(*at++);
+    if (*at == '.') at = Number(at + 1, &directive->precision, 0);
+    if (directive->precision < -1) directive->precision = -1;
+    at = Size(at, directive);
+    if (*at != 0) directive->conversion = char(*at++);
     return at;
   }
 
@@ -71,82 +73,82 @@ class Formatter {
     return at;
   }
 
-  static const Unit *Size(const Unit *at, Spec *spec) {
+  static const Unit *Size(const Unit *at, Directive *directive) {
     if (at[0] == 'I' && at[1] == '6' && at[2] == '4') {
-      spec->size = 'L';
+      directive->size = 'L';
       return at + 3;
     }
     if (at[0] == 'l' && at[1] == 'l') {
-      spec->size = 'L';
+      directive->size = 'L';
       return at + 2;
     }
     if (*at == 'h' || *at == 'l' || *at == 'w') {
-      spec->size = *at == 'h' ? 'h' : 'l';
+      directive->size = *at == 'h' ? 'h' : 'l';
       return at + 1;
     }
     return at;
   }
 
-  void Convert(const Spec &spec) {
-    switch (spec.conversion) {
+  void Convert(const Directive &directive) {
+    switch (directive.conversion) {
       case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-        Integer(spec);
+        Integer(directive);
         break;
       case 'p':
-        Integer(Spec{"#", spec.width, -1, 0, 'x'}, reinterpret_cast<uintptr_t>(va_arg(arguments_, void *)));
+        Integer(Directive{"#", directive.width, -1, 0, 'x'}, reinterpret_cast<uintptr_t>(va_arg(arguments_, void *)));
         break;
       case 'c': case 'C':
-        Character(spec);
+        Character(directive);
         break;
       case 's': case 'S':
-        String(spec);
+        String(directive);
         break;
       case 'n':
         (void)va_arg(arguments_, void *);
         break;
       default:
-        out_.push_back(static_cast<Unit>(static_cast<unsigned char>(spec.conversion)));
+        out_.push_back(static_cast<Unit>(static_cast<unsigned char>(directive.conversion)));
     }
   }
 
   // Narrow text goes to a wide result through the code page, and back.
-  bool WideArgument(const Spec &spec) const {
-    if (spec.size == 'h') return false;
-    if (spec.size == 'l') return true;
-    bool upper = spec.conversion == 'S' || spec.conversion == 'C';
+  bool WideArgument(const Directive &directive) const {
+    if (directive.size == 'h') return false;
+    if (directive.size == 'l') return true;
+    bool upper = directive.conversion == 'S' || directive.conversion == 'C';
     return kWideFormat != upper;
   }
 
-  void Integer(const Spec &spec) {
-    bool is_signed = spec.conversion == 'd' || spec.conversion == 'i';
+  void Integer(const Directive &directive) {
+    bool is_signed = directive.conversion == 'd' || directive.conversion == 'i';
     unsigned long long value = 0;
-    if (spec.size == 'L') {
+    if (directive.size == 'L') {
       value = va_arg(arguments_, unsigned long long);
     } else if (is_signed) {
       int number = va_arg(arguments_, int);
-      if (spec.size == 'h') number = static_cast<short>(number);
+      if (directive.size == 'h') number = static_cast<short>(number);
       value = static_cast<unsigned long long>(static_cast<long long>(number));
     } else {
       unsigned number = va_arg(arguments_, unsigned);
-      if (spec.size == 'h') number = static_cast<unsigned short>(number);
+      if (directive.size == 'h') number = static_cast<unsigned short>(number);
       value = number;
     }
-    Integer(spec, value);
+    Integer(directive, value);
   }
 
-  void Integer(const Spec &spec, unsigned long long value) {
-    bool is_signed = spec.conversion == 'd' || spec.conversion == 'i';
-    bool alternate = spec.conversion == 'o' || spec.conversion == 'x' || spec.conversion == 'X';
+  void Integer(const Directive &directive, unsigned long long value) {
+    bool is_signed = directive.conversion == 'd' || directive.conversion == 'i';
+    bool alternate = directive.conversion == 'o' || directive.conversion == 'x' || directive.conversion == 'X';
     std::string host = "%";
-    for (char flag : spec.flags) {  // only the flags that the conversion defines
+    for (char flag : directive.flags) {  // only the flags that the conversion defines
       bool sign_flag = flag == '+' || flag == ' ';
       if ((sign_flag && !is_signed) || (flag == '#' && !alternate)) continue;
       host += flag;
     }
-    if (spec.width >= 0) host += std::to_string(spec.width);
-    if (spec.precision >= 0) host += "." + std::to_string(spec.precision);
+    if (directive.width >= 0) host += std::to_string(directive.width);
+    if (directive.precision >= 0) host += "." + std::to_string(directive.precision);
     host += "ll";
-    host += spec.conversion;
+    host += directive.conversion;
     long long signed_value = static_cast<long long>(value);
     int length = is_signed ? std::snprintf(nullptr, 0, host.c_str(), signed_value)
                            : std::snprintf(nullptr, 0, host.c_str(), value);
@@ -162,34 +164,34 @@ class Formatter {
     }
   }
 
-  void Character(const Spec &spec) {
+  void Character(const Directive &directive) {
     unsigned value = va_arg(arguments_, unsigned);
     std::vector<Unit> text;
-    if (WideArgument(spec)) {
+    if (WideArgument(directive)) {
       WCHAR wide[2] = {static_cast<WCHAR>(value), 0};
       text = FromWide(wide, 1);
     } else {
       CHAR narrow[2] = {static_cast<CHAR>(value), 0};
       text = FromNarrow(narrow, 1);
     }
-    Pad(spec, text);
+    Pad(directive, text);
   }
 
-  void String(const Spec &spec) {
+  void String(const Directive &directive) {
     std::vector<Unit> text;
-    if (WideArgument(spec)) {
+    if (WideArgument(directive)) {
       const WCHAR *wide = va_arg(arguments_, const WCHAR *);
       static const WCHAR kNull[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
       if (wide == nullptr) wide = kNull;
-      text = FromWide(wide, Limited(lstrlenW(wide), spec.precision));
+      text = FromWide(wide, Limited(lstrlenW(wide), directive.precision));
     } else {
       const CHAR *narrow = va_arg(arguments_, const CHAR *);
       if (narrow == nullptr) narrow = "(null)";
       int length = 0;
-      while (narrow[length] != 0 && (spec.precision < 0 || length < spec.precision)) ++length;
+      while (narrow[length] != 0 && (directive.precision < 0 || length < directive.precision)) ++length;
       text = FromNarrow(narrow, length);
     }
-    Pad(spec, text);
+    Pad(directive, text);
   }
 
   static int Limited(int length, int precision) {
@@ -222,11 +224,11 @@ class Formatter {
     }
   }
 
-  void Pad(const Spec &spec, const std::vector<Unit> &text) {
-    size_t fill = spec.width > 0 && static_cast<size_t>(spec.width) > text.size() ? spec.width - text.size() : 0;
-    if (!spec.left()) out_.insert(out_.end(), fill, Unit(' '));
+  void Pad(const Directive &directive, const std::vector<Unit> &text) {
+    size_t fill = directive.width > 0 && static_cast<size_t>(directive.width) > text.size() ? directive.width - text.size() : 0;
+    if (!directive.left()) out_.insert(out_.end(), fill, Unit(' '));
     out_.insert(out_.end(), text.begin(), text.end());
-    if (spec.left()) out_.insert(out_.end(), fill, Unit(' '));
+    if (directive.left()) out_.insert(out_.end(), fill, Unit(' '));
   }
 
   const Unit *format_;

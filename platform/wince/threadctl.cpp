@@ -18,13 +18,14 @@
 
 #include "handles.h"
 #include "lasterror.h"
+#include "suspendguard.h"
 
 namespace {
 
 // Suspension: the suspender sends kSuspendSignal; the thread's handler, on
 // the thread's alternate signal stack, publishes its saved registers and
 // waits until it is resumed. Its return loads the registers, changed or not.
-constexpr int kSuspendSignal = SIGUSR2;
+using wce::kSuspendSignal;
 constexpr size_t kAltStackBytes = 64 * 1024;
 constexpr long kParkWaitMilliseconds = 2000;  // a thread that blocks the signal is not suspended
 
@@ -64,7 +65,7 @@ class ThreadObject : public wce::KernelObject {
     return ended;
   }
 
-  std::atomic<pid_t> tid{0};
+  std::atomic<pid_t> tid{0};  // 0 until the thread runs, or when it cannot be suspended
   HANDLE identity = nullptr;
   bool created = false;  // made by CreateThread
   LPTHREAD_START_ROUTINE start = nullptr;
@@ -142,32 +143,37 @@ void InstallOnce() {
   });
 }
 
-void InstallAltStack(ThreadObject *thread) {
+// True when the thread's suspension handler runs on a stack of its own (one
+// the thread already had, or a new one), so that the memory below the
+// thread's stack pointer stays free while it is suspended.
+bool InstallAltStack(ThreadObject *thread) {
   stack_t existing = {};
-  if (sigaltstack(nullptr, &existing) == 0 && !(existing.ss_flags & SS_DISABLE)) return;
+  if (sigaltstack(nullptr, &existing) == 0 && !(existing.ss_flags & SS_DISABLE)) return true;
   void *memory = mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return;
+  if (memory == MAP_FAILED) return false;
   stack_t stack = {};
   stack.ss_sp = memory;
   stack.ss_size = kAltStackBytes;
   if (sigaltstack(&stack, nullptr) != 0) {
     munmap(memory, kAltStackBytes);
-    return;
+    return false;
   }
   thread->alt_stack = memory;
+  return true;
 }
 
 // Runs on the thread itself, before it does anything the layer could suspend.
 void Attach(const std::shared_ptr<ThreadObject> &thread) {
   InstallOnce();
-  thread->tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
-  InstallAltStack(thread.get());
+  bool suspendable = InstallAltStack(thread.get());
   current_thread = thread.get();
+  if (suspendable) thread->tid.store(static_cast<pid_t>(syscall(SYS_gettid)));
   pthread_setspecific(end_key, thread.get());
 }
 
 void FinishThread(void *raw) {
   ThreadObject *thread = static_cast<ThreadObject *>(raw);
+  current_thread = nullptr;  // a suspension request from now on finds no thread to stop
   if (thread->alt_stack != nullptr) {
     stack_t off = {};
     off.ss_flags = SS_DISABLE;
@@ -175,7 +181,6 @@ void FinishThread(void *raw) {
     munmap(thread->alt_stack, kAltStackBytes);
     thread->alt_stack = nullptr;
   }
-  current_thread = nullptr;
   if (thread->exit_code.load() == STILL_ACTIVE) thread->exit_code.store(0);
   bool created = thread->created;
   DWORD exit_code = thread->exit_code.load();
@@ -349,7 +354,7 @@ extern "C" DWORD SuspendThread(HANDLE handle) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SUSPEND_FAILED;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   if (thread->suspend_count == 0 && !Park(*thread)) return SUSPEND_FAILED;
   return thread->suspend_count++;
 }
@@ -360,7 +365,7 @@ extern "C" DWORD ResumeThread(HANDLE handle) {
     SetLastError(ERROR_INVALID_HANDLE);
     return SUSPEND_FAILED;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   DWORD previous = thread->suspend_count;
   if (previous > 0 && --thread->suspend_count == 0) Unpark(*thread);
   return previous;
@@ -372,7 +377,7 @@ extern "C" BOOL GetThreadContext(HANDLE handle, CONTEXT *context) {
     SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   ucontext_t *saved = thread->parked_context.load();
   if (thread->suspend_count == 0 || saved == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -399,7 +404,7 @@ extern "C" BOOL SetThreadContext(HANDLE handle, const CONTEXT *context) {
     SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  std::lock_guard<std::mutex> guard(thread->control);
+  wce::SuspendGuard guard(thread->control);
   ucontext_t *saved = thread->parked_context.load();
   if (thread->suspend_count == 0 || saved == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

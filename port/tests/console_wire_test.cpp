@@ -65,11 +65,7 @@ struct WireCase {
   std::vector<const void *> mapped; // pointers mapped for the current process, in order
 };
 
-template <typename Export>
-Export P(Export, const char *name) {
-  return wce::PortExport<Export>(name);
-}
-#define X(name) P(&name, #name)
+#define X(name) PORT_EXPORT(name)
 
 std::vector<WireCase> HandleCases() {
   DWORD *count = &caller.count;

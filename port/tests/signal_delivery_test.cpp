@@ -201,6 +201,32 @@ TEST_F(SignalDelivery, InterruptRunsTheHandlerOnTheBusyMainThreadAndResumesItUnc
   EXPECT_EQ(older_asked, 0);
 }
 
+std::atomic<DWORD> interrupted_thread{0};
+
+void RecordingHandler(int) { interrupted_thread = GetCurrentThreadId(); }
+
+// The main thread keeps taking the layer's handle-table lock: it must never be
+// stopped while it holds it, or the delivering thread would wait for it forever.
+TEST_F(SignalDelivery, InterruptReachesAMainThreadThatKeepsCallingTheLayer) {
+  interrupted_thread = 0;
+  PortSignal()(crt::kSigInt, RecordingHandler);
+  std::atomic<bool> calling{false};
+  std::vector<DWORD> exit_codes;
+  std::thread interrupter([&] {
+    while (!calling) Sleep(1);
+    EventThread()(CTRL_C_EVENT);
+    exit_codes = wce::WaitForCreatedThreads();
+  });
+  HANDLE no_object = reinterpret_cast<HANDLE>(0x10000 + 4 * 1000);
+  for (long rounds = 0; interrupted_thread == 0 && rounds < 20000000; ++rounds) {
+    CloseHandle(no_object);
+    calling = true;
+  }
+  interrupter.join();
+  EXPECT_EQ(exit_codes, std::vector<DWORD>{1});
+  EXPECT_EQ(interrupted_thread, GetCurrentThreadId());
+}
+
 std::atomic<int> handler_calls{0};
 
 void CountingHandler(int) { handler_calls.fetch_add(1); }

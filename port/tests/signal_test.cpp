@@ -171,6 +171,21 @@ TEST_F(Signals, FilterLeavesUnknownExceptionsToTheNextHandler) {
   EXPECT_TRUE(deliveries.empty());
 }
 
+// Runs before any other test of this program has installed the library's
+// console handler (death-test suites run first, in the order written).
+TEST(SignalInstallDeathTest, InterruptHandlerIsRefusedWhenTheConsoleHandlerCannotBeInstalled) {
+  EXPECT_EXIT(
+      {
+        consoletest::StartConsole();
+        wce::FailNextAllocations(1);
+        if (Port().signal(crt::kSigInt, Handler) != crt::SignalError()) _exit(1);
+        if (Port().signal(crt::kSigInt, crt::Ignore()) != crt::DefaultAction()) _exit(2);  // nothing stored
+        if (Port().signal(crt::kSigBreak, Handler) != crt::DefaultAction()) _exit(3);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 void AbortHandlerThatReturns(int) {
   const char text[] = "abort handler ran\n";
   ssize_t ignored = write(2, text, sizeof text - 1);

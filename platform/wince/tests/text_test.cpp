@@ -41,7 +41,8 @@ TEST(Formatting, WideFormatsTakeWideTextWithSAndNarrowTextWithCapitalS) {
       {"%x %08X %u %d %+d", "ff 0000BEEF 4294967295 -7 +7",
        [](WCHAR *out, size_t n, const WCHAR *f) { return _snwprintf(out, n, f, 255, 0xBEEF, -1, -7, 7); }},
       {"%c%C%%", "xy%", [](WCHAR *out, size_t n, const WCHAR *f) { return _snwprintf(out, n, f, 'x', 'y'); }},
-      {"%*d|%-*d|", "   42|42   |", [](WCHAR *out, size_t n, const WCHAR *f) { return _snwprintf(out, n, f, 5, 42, 5, 42); }},
+      {"%*d|%-*d|%*d|", "   42|42   |42 |",
+       [](WCHAR *out, size_t n, const WCHAR *f) { return _snwprintf(out, n, f, 5, 42, 5, 42, -3, 42); }},
       {"%I64d %lld", "-5000000000 12", [](WCHAR *out, size_t n, const WCHAR *f) {
          return _snwprintf(out, n, f, -5000000000LL, 12LL);
        }},

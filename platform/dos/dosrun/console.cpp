@@ -1,0 +1,88 @@
+#include "console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+namespace dosrun {
+namespace {
+
+constexpr size_t kBufferSize = 4096;
+
+void writeAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t done = ::write(fd, bytes, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;  // nowhere to write to: the output is lost
+    bytes += done;
+    count -= static_cast<size_t>(done);
+  }
+}
+
+}  // namespace
+
+Console::Console() : output_is_terminal_(isatty(STDOUT_FILENO) != 0) {
+  input_.reserve(kBufferSize);
+  output_.reserve(kBufferSize);
+}
+
+Console::~Console() { flush(); }
+
+bool Console::fillInput() {
+  if (input_ended_) return false;
+  flush();  // whoever waits to type has seen all output so far
+  input_.resize(kBufferSize);
+  ssize_t got;
+  do {
+    got = ::read(STDIN_FILENO, input_.data(), input_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    input_.clear();
+    input_ended_ = true;
+    return false;
+  }
+  input_.resize(static_cast<size_t>(got));
+  input_pos_ = 0;
+  // A terminal in key-at-a-time mode passes Ctrl-D as a byte; it still ends
+  // the input, as it does for line input.
+  if (keyboard_.active()) {
+    auto key = std::find(input_.begin(), input_.end(), keyboard_.endOfInputKey());
+    if (key != input_.end()) {
+      input_.erase(key, input_.end());
+      input_ended_ = true;
+      return !input_.empty();
+    }
+  }
+  return true;
+}
+
+int Console::readByte() {
+  if (input_pos_ >= input_.size() && !fillInput()) return -1;
+  return input_[input_pos_++];
+}
+
+size_t Console::read(uint8_t* to, size_t count) {
+  if (count == 0) return 0;
+  if (input_pos_ >= input_.size() && !fillInput()) return 0;
+  size_t taken = std::min(count, input_.size() - input_pos_);
+  std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(input_pos_), taken, to);
+  input_pos_ += taken;
+  return taken;
+}
+
+void Console::write(const uint8_t* bytes, size_t count) {
+  output_.insert(output_.end(), bytes, bytes + count);
+  if (output_is_terminal_ || output_.size() >= kBufferSize) flush();
+}
+
+void Console::writeError(const uint8_t* bytes, size_t count) {
+  flush();
+  writeAll(STDERR_FILENO, bytes, count);
+}
+
+void Console::flush() {
+  writeAll(STDOUT_FILENO, output_.data(), output_.size());
+  output_.clear();
+}
+
+}  // namespace dosrun

@@ -1,0 +1,155 @@
+#include "cpu.h"
+
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace dosrun {
+namespace {
+
+// Emulator register names, in the order of Reg.
+const int kRegisterIds[] = {
+    UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI,
+    UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS, UC_X86_REG_DS,
+    UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_IP, UC_X86_REG_FLAGS,
+};
+static_assert(std::size(kRegisterIds) == static_cast<size_t>(Reg::flags) + 1,
+              "one emulator register per Reg");
+
+constexpr uint16_t kCarryFlag = 0x0001;
+// Linear addresses 1 MiB to 1 MiB + 64 KiB - 16 are reachable from real
+// mode; the 8086 wraps them to the bottom of memory, and so does this map.
+constexpr uint32_t kWrapSize = 0x10000;
+// Never reached: real-mode linear addresses stay below 1 MiB + 64 KiB.
+constexpr uint64_t kNoEndAddress = 0xFFFFFFFFull;
+
+}  // namespace
+
+struct CpuHooks {
+  static void interrupt(uc_engine*, uint32_t number, void* self) {
+    Cpu& cpu = *static_cast<Cpu*>(self);
+    (*cpu.handler_)(number);
+  }
+  // Called before each instruction, only when a step bound is set.
+  static void instruction(uc_engine* uc, uint64_t address, uint32_t, void* self) {
+    Cpu& cpu = *static_cast<Cpu*>(self);
+    if (++cpu.steps_ > cpu.max_steps_) {
+      cpu.step_limit_ = true;
+      cpu.next_instruction_ = address;
+      uc_emu_stop(uc);
+    }
+  }
+  static bool unmapped(uc_engine*, uc_mem_type, uint64_t address, int, int64_t,
+                       void* self) {
+    static_cast<Cpu*>(self)->fault_address_ = address;
+    return false;
+  }
+};
+
+Cpu::Cpu() : memory_(kMemorySize, 0) {
+  uc_engine* uc = nullptr;
+  uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
+  if (err != UC_ERR_OK) {
+    error_ = uc_strerror(err);
+    return;
+  }
+  err = uc_mem_map_ptr(uc, 0, kMemorySize, UC_PROT_ALL, memory_.data());
+  if (err == UC_ERR_OK)
+    err = uc_mem_map_ptr(uc, kMemorySize, kWrapSize, UC_PROT_ALL, memory_.data());
+  if (err != UC_ERR_OK) {
+    error_ = uc_strerror(err);
+    uc_close(uc);
+    return;
+  }
+  engine_ = uc;
+}
+
+Cpu::~Cpu() {
+  if (engine_) uc_close(engine_);
+}
+
+uint16_t Cpu::get(Reg reg) const {
+  // A 64-bit cell takes whatever width the emulator writes.
+  uint64_t value = 0;
+  uc_reg_read(engine_, kRegisterIds[static_cast<size_t>(reg)], &value);
+  return static_cast<uint16_t>(value);
+}
+
+void Cpu::set(Reg reg, uint16_t value) {
+  uint64_t cell = value;
+  uc_reg_write(engine_, kRegisterIds[static_cast<size_t>(reg)], &cell);
+}
+
+void Cpu::setCarry(bool on) {
+  uint16_t flags = get(Reg::flags);
+  set(Reg::flags, on ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
+}
+
+void Cpu::poke(uint32_t linear, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    linear &= kAddressMask;
+    size_t chunk = std::min<size_t>(count, kMemorySize - linear);
+    uc_mem_write(engine_, linear, bytes, chunk);
+    linear += static_cast<uint32_t>(chunk);
+    bytes += chunk;
+    count -= chunk;
+  }
+}
+
+RunEnd Cpu::run(const InterruptHandler& handler, uint64_t max_steps) {
+  handler_ = &handler;
+  max_steps_ = max_steps;
+  steps_ = 0;
+  stopped_ = step_limit_ = false;
+
+  uc_hook interrupt_hook = 0, unmapped_hook = 0, step_hook = 0;
+  uc_hook_add(engine_, &interrupt_hook, UC_HOOK_INTR,
+              reinterpret_cast<void*>(&CpuHooks::interrupt), this, 1, 0);
+  uc_hook_add(engine_, &unmapped_hook, UC_HOOK_MEM_UNMAPPED,
+              reinterpret_cast<void*>(&CpuHooks::unmapped), this, 1, 0);
+  if (max_steps > 0)
+    uc_hook_add(engine_, &step_hook, UC_HOOK_CODE,
+                reinterpret_cast<void*>(&CpuHooks::instruction), this, 1, 0);
+
+  uint32_t start = (uint32_t{get(Reg::cs)} << 4) + get(Reg::ip);
+  uc_err err = uc_emu_start(engine_, start, kNoEndAddress, 0, 0);
+  last_error_ = err;
+
+  uc_hook_del(engine_, interrupt_hook);
+  uc_hook_del(engine_, unmapped_hook);
+  if (step_hook) uc_hook_del(engine_, step_hook);
+  handler_ = nullptr;
+
+  if (stopped_) return RunEnd::stopped;
+  if (step_limit_) {
+    // The emulator leaves the linear address of the next instruction in IP
+    // here; put back the offset within CS.
+    uint32_t base = uint32_t{get(Reg::cs)} << 4;
+    set(Reg::ip, static_cast<uint16_t>(next_instruction_ - base));
+    return RunEnd::step_limit;
+  }
+  switch (err) {
+    case UC_ERR_OK:
+      return RunEnd::halted;  // the only other way the emulator returns
+    case UC_ERR_INSN_INVALID:
+      return RunEnd::invalid_instruction;
+    case UC_ERR_READ_UNMAPPED:
+    case UC_ERR_WRITE_UNMAPPED:
+    case UC_ERR_FETCH_UNMAPPED:
+      return RunEnd::memory_fault;
+    default:
+      return RunEnd::emulator_error;
+  }
+}
+
+void Cpu::stop() {
+  stopped_ = true;
+  uc_emu_stop(engine_);
+}
+
+std::string Cpu::emulatorMessage() const {
+  return uc_strerror(static_cast<uc_err>(last_error_));
+}
+
+}  // namespace dosrun

@@ -1,0 +1,77 @@
+#include "dos_names.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace dosrun {
+namespace {
+
+// Refuses names that point above or beside the current directory.
+bool staysBelow(const std::string& name) {
+  if (name.find(':') != std::string::npos) return false;  // drive or device
+  if (name[0] == '/') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+DosError errorFor(int host_errno) {
+  switch (host_errno) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kPathNotFound;
+    default: return kAccessDenied;
+  }
+}
+
+std::string realPath(const std::string& path, int& host_errno) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  host_errno = resolved ? 0 : errno;
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+bool inside(const std::string& path, const std::string& directory) {
+  if (directory == "/") return true;
+  return path.size() > directory.size() &&
+         path.compare(0, directory.size(), directory) == 0 &&
+         path[directory.size()] == '/';
+}
+
+}  // namespace
+
+DosResult resolveDosName(const std::string& dos_name, std::string& host_path) {
+  if (dos_name.empty()) return DosResult::failure(kFileNotFound);
+  std::string name = dos_name;
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  if (!staysBelow(name)) return DosResult::failure(kAccessDenied);
+
+  int host_errno = 0;
+  std::string here = realPath(".", host_errno);
+  if (here.empty()) return DosResult::failure(kAccessDenied);
+  std::string target = realPath(name, host_errno);
+  if (target.empty()) {
+    // A missing file in a missing directory is "path not found", as on DOS.
+    bool has_directory = name.find('/') != std::string::npos;
+    if (host_errno == ENOENT && has_directory) {
+      int parent_errno = 0;
+      if (realPath(name.substr(0, name.rfind('/') + 1), parent_errno).empty())
+        return DosResult::failure(kPathNotFound);
+    }
+    return DosResult::failure(errorFor(host_errno));
+  }
+  if (!inside(target, here)) return DosResult::failure(kAccessDenied);
+  host_path = target;
+  return DosResult::success(0);
+}
+
+}  // namespace dosrun

@@ -1,0 +1,17 @@
+// File names that a DOS program passes to function 3Dh, mapped to host paths.
+// A program reaches the current directory and what lies below it, nothing
+// else: absolute names, drive letters and ".." are refused with "access
+// denied", and so is a name whose real path (after symbolic links) leaves
+// the directory.
+#pragma once
+
+#include <string>
+
+#include "dos_errors.h"
+
+namespace dosrun {
+
+// On success host_path holds the real path of the existing file.
+DosResult resolveDosName(const std::string& dos_name, std::string& host_path);
+
+}  // namespace dosrun

@@ -1,0 +1,4 @@
+; Never ends.
+%include "mz.inc"
+start:  jmp start
+%include "lib.inc"

@@ -1,0 +1,182 @@
+// compile_string: one source line. The five line directives are handled
+// here; every other line is cut into a form and hexadecimal operands for
+// compile_op.
+#include <cstring>
+#include "target.h"
+#include "vmmem.h"
+
+char last_label[last_label_size];
+int gnw;
+
+bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+namespace {
+
+constexpr size_t form_max = 99;        // characters of a form
+constexpr size_t operand_max = 9;      // characters of one operand run
+constexpr int max_operands = 8;
+constexpr size_t label_ref_max = 199;  // characters of a label reference
+constexpr size_t defword_name_max = 99;
+
+bool starts_with(const char *s, const char *prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+bool ends_name(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
+
+// The text of an "ascii" or "unicode" line: the rest of the line without its
+// line end. A line that has none (the last line of a file) keeps all of its
+// characters.
+size_t directive_text(const char *rest, char *text, size_t size) {
+    size_t n = std::strlen(rest);
+    if (n > 0 && rest[n - 1] == '\n') n--;
+    if (n >= size) n = size - 1;
+    std::memcpy(text, rest, n);
+    text[n] = 0;
+    return n;
+}
+
+// Bytes that a directive lays at p must fit in code memory.
+unsigned char *code_bytes(codeptr p, uint32_t n) {
+    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
+    return vm_ptr(p, n, "write");
+}
+
+codeptr ascii_line(codeptr p, const char *rest) {
+    char text[1000];
+    size_t n = directive_text(rest, text, sizeof text);
+    if (f_tasm) std::fprintf(f_tasm, " db \"%s\",0\n", text);
+    std::memcpy(code_bytes(p, (uint32_t)n + 1), text, n + 1);
+    return p + (uint32_t)n + 1;
+}
+
+codeptr unicode_line(codeptr p, const char *rest) {
+    char text[1000];
+    size_t n = directive_text(rest, text, sizeof text);
+    if (f_tasm) {
+        std::fprintf(f_tasm, " db ");
+        for (size_t i = 0; i < n; i++) std::fprintf(f_tasm, "0%Xh, 0, ", (unsigned char)text[i]);
+        std::fprintf(f_tasm, "0, 0\n");
+    }
+    unsigned char *out = code_bytes(p, 2 * ((uint32_t)n + 1));
+    for (size_t i = 0; i < n; i++) {
+        out[2 * i] = (unsigned char)text[i];
+        out[2 * i + 1] = 0;
+    }
+    out[2 * n] = out[2 * n + 1] = 0;
+    return p + 2 * ((uint32_t)n + 1);
+}
+
+void defword_text(const char *name) {
+    int g = ++gnw;
+    std::fprintf(f_tasm, "align 4\n");
+    if (g == 1) std::fprintf(f_tasm, "w1: dw 0\n");
+    else std::fprintf(f_tasm, "w%d: dw w%d\n", g, g - 1);
+    std::fprintf(f_tasm, " dw 0\n dw c%d\n", g);
+    for (int i = 0; i < 5; i++) std::fprintf(f_tasm, " dw 0\n");
+    std::fprintf(f_tasm, " dw n%d\n dw 0\n", g);
+    std::fprintf(f_tasm, "n%d: db '%s'\n db 0\n align 4\nc%d:\n", g, name, g);
+}
+
+// "defword NAME" lays a dictionary header at p; the code that follows it is
+// the word's code.
+codeptr defword_line(codeptr p, const char *rest, const char *line) {
+    while (*rest == ' ' || *rest == '\t') rest++;
+    size_t n = 0;
+    while (!ends_name(rest[n])) n++;
+    if (n == 0 || n > defword_name_max) {
+        report_invalid(line);
+        return p;
+    }
+    char name[defword_name_max + 1];
+    std::memcpy(name, rest, n);
+    name[n] = 0;
+    uint32_t nw = (uint32_t)n / 4 + 1;
+    codeptr code = p + 20 + 4 * nw;
+    unsigned char *header = code_bytes(p, 20 + 4 * nw);
+    if (f_tasm) defword_text(name);
+    const uint32_t fields[5] = {load32(sva_base + 4), code, 0, 0, p + 20};
+    std::memcpy(header, fields, sizeof fields);
+    std::memset(header + 20, 0, 4 * nw);
+    std::memcpy(header + 20, name, n);
+    store32(sva_base + 4, p);
+    return code;
+}
+
+// The parts of an ordinary line.
+struct cut_line {
+    char form[form_max + 1];
+    int32_t iargs[max_operands];
+    char largs[max_operands][200];
+    int nargs;
+};
+
+// Cuts line into form and operands; false when the line exceeds a bound
+// (form, operand run, number of operands, label reference) or has an "@"
+// without a name.
+bool cut(const char *line, cut_line &out) {
+    size_t nform = 0;
+    out.nargs = 0;
+    const char *s = line;
+    while (*s && *s != '\n' && *s != '\r' && *s != '%') {
+        char c = *s;
+        if (c == ' ' || c == '\t') {
+            s++;
+        } else if (isdgt(c) || c == '@') {
+            if (out.nargs == max_operands) return false;
+            int k = out.nargs++;
+            out.largs[k][0] = 0;
+            if (c == '@') {
+                size_t n = 0;
+                s++;
+                while (!ends_name(s[n])) n++;
+                if (n == 0 || n > label_ref_max) return false;
+                std::memcpy(out.largs[k], s, n);
+                out.largs[k][n] = 0;
+                std::memcpy(last_label, s, n);
+                last_label[n] = 0;
+                out.iargs[k] = value_of_label(out.largs[k]).i;
+                s += n;
+                if (*s) s++;   // the character after the name is passed over
+            } else {
+                uint32_t v = 0;
+                size_t n = 0;
+                for (; isdgt(s[n]); n++) v = v * 16 + (uint32_t)(s[n] <= '9' ? s[n] - '0' : s[n] - 'A' + 10);
+                if (n > operand_max) return false;
+                out.iargs[k] = (int32_t)v;
+                s += n;
+            }
+        } else {
+            if (nform == form_max) return false;
+            out.form[nform++] = c;
+            s++;
+        }
+    }
+    out.form[nform] = 0;
+    for (int k = out.nargs; k < max_operands; k++) {
+        out.iargs[k] = 0;   // an operand the line does not supply is 0
+        out.largs[k][0] = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+codeptr compile_string(codeptr p, const char *line) {
+    if (starts_with(line, "tasm ")) {
+        if (f_tasm) std::fprintf(f_tasm, "%s\n", line + 5);
+        return p;
+    }
+    if (starts_with(line, "rem ")) return p;
+    if (starts_with(line, "ascii ")) return ascii_line(p, line + 6);
+    if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
+    if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
+    cut_line parts;
+    if (!cut(line, parts)) {
+        report_invalid(line);
+        return p;
+    }
+    return compile_op(p, parts.form, parts.nargs, parts.iargs, parts.largs, line);
+}

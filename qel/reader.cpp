@@ -1,0 +1,59 @@
+// The run-time input of VM programs: the character reader, the word reader
+// and the dictionary behind "getchar", "getword" and "scanhex".
+#include <cstring>
+#include "hostint.h"
+#include "vmmem.h"
+
+FILE *qelin;
+int (*pgetchr)() = getchr1;
+chr cr;
+chr wr[word_buf_size];
+char awr[word_buf_size];
+vmaddr freedic;
+
+// Set once standard input is exhausted: from then on every read gives 255.
+static bool input_ended;
+
+int getchr1() {
+    int c = std::fgetc(qelin);
+    if (c == EOF && qelin != stdin) {
+        qelin = stdin;   // "qelin.txt" is done: the console takes over
+        c = std::fgetc(qelin);
+    }
+    if (c == EOF) {
+        input_ended = true;
+        return 255;
+    }
+    return c;
+}
+
+int readcarac() {
+    cr = (chr)pgetchr();
+    return cr;
+}
+
+bool isblnk(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool iswordcarac(int c) { return !isblnk(c) && c != 0; }
+
+// Reads the next blank-delimited word into wr and awr. A word ends at the end
+// of input; when the input is exhausted before a word starts, the program has
+// asked for a word that can never come, and the run ends (status 0). Words
+// longer than 31 characters keep their first 31; the rest of the word is
+// read and dropped, so the next word starts after it.
+void readword() {
+    do {
+        readcarac();
+        if (input_ended) finish(0);
+    } while (isblnk(cr));
+    size_t n = 0;
+    while (iswordcarac(cr) && !input_ended) {
+        if (n < word_buf_size - 1) {
+            wr[n] = cr;
+            awr[n] = (char)cr;
+            n++;
+        }
+        readcarac();
+    }
+    wr[n] = 0;
+    awr[n] = 0;
+}

@@ -1,0 +1,280 @@
+// Encoders of the x86 back end. Each writes the x86 text of its instruction to
+// every open text stream, in the order TASM, intel, AT&T, bytes, and then
+// appends the instruction's code words at the position it is given.
+//
+// The fixed texts are the rows of x86text.def; the few texts with a value, a
+// label name or a register name in them are written by the short functions
+// below.
+#include <initializer_list>
+#include "hostint.h"
+#include "target.h"
+#include "vmmem.h"
+
+// r9 and rD are named bp and sp: their x86 numbers are those of bp (5) and
+// sp (4), so that the bytes stream encodes the register the name says.
+const int reg_num_x86[nregs] = {0, 2, 1, -1, -1, -1, -1, -1, -1, 5, 6, 3, 7, 4, -1, -1};
+const char *const reg_name_x86[n_reg_names_x86] = {
+    "ax", "dx", "cx", "", "", "", "", "", "", "bp", "si", "bx", "di", "sp",
+};
+
+int label_tasm, label_asmi, label_asml;
+
+// Appends one code word; a word that would not fit in code memory ends the
+// assembly with "Code overflow".
+codeptr emit_word(codeptr p, uint32_t w) {
+    if (p < cod_base || p > cod_end - 4) fatal("Code overflow");
+    store32(p, w);
+    return p + 4;
+}
+
+void asm_call_ext(const char *name) {
+    if (!f_tasm) return;
+    std::fputs(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
+               " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n", f_tasm);
+    std::fprintf(f_tasm, " lea bp,_%s\n call bp\n", name);
+    std::fputs(" mov dx,[word ptr sdx]\n mov cx,[word ptr scx]\n mov si,[word ptr ssi]\n"
+               " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n", f_tasm);
+}
+
+namespace {
+
+codeptr emit_op(codeptr p, op_id id) { return emit_word(p, codewords[id].word); }
+
+codeptr encode_with_operand(codeptr p, op_id id, uint32_t operand) {
+    p = emit_op(p, id);
+    return emit_word(p, operand);
+}
+
+// --- fixed texts -------------------------------------------------------------
+
+struct fixed_text {
+    op_id id;
+    bool local_label;
+    const char *tasm, *call, *tasm_after, *intel, *att, *bytes;
+};
+
+constexpr fixed_text fixed_texts[] = {
+#define T(id, tasm, call, after, intel, att, bytes) {OP_##id, false, tasm, call, after, intel, att, bytes},
+#define TL(id, tasm, call, after, intel, att, bytes) {OP_##id, true, tasm, call, after, intel, att, bytes},
+#include "x86text.def"
+#undef T
+#undef TL
+};
+constexpr int n_fixed_texts = sizeof fixed_texts / sizeof fixed_texts[0];
+
+constexpr int fixed_text_index(op_id id) {
+    for (int i = 0; i < n_fixed_texts; i++)
+        if (fixed_texts[i].id == id) return i;
+    return -1;
+}
+
+// One text to one stream. label is the stream's local label number, used by
+// the texts that hold one and ignored by the others.
+void put_text(FILE *f, const char *text, int label) {
+    if (f && text) std::fprintf(f, text, label, label);
+}
+
+int next_label(FILE *f, int &counter) { return f ? ++counter : 0; }
+
+void write_fixed(const fixed_text &t) {
+    int lt = 0, li = 0, la = 0;
+    if (t.local_label) {
+        lt = next_label(f_tasm, label_tasm);
+        li = next_label(f_asmi, label_asmi);
+        la = next_label(f_asml, label_asml);
+    }
+    put_text(f_tasm, t.tasm, lt);
+    if (t.call) asm_call_ext(t.call);
+    put_text(f_tasm, t.tasm_after, lt);
+    put_text(f_asmi, t.intel, li);
+    put_text(f_asml, t.att, la);
+    put_text(f_x86, t.bytes, 0);
+}
+
+codeptr encode_fixed(codeptr p, const fixed_text &t) {
+    write_fixed(t);
+    return emit_op(p, t.id);
+}
+
+// --- texts with one value or name --------------------------------------------
+
+// The four streams' formats of one instruction, each taking one argument.
+struct stream_formats {
+    const char *tasm, *intel, *att, *bytes;
+};
+
+template <typename Arg>
+void write_formats(const stream_formats &t, Arg arg) {
+    FILE *const streams[] = {f_tasm, f_asmi, f_asml, f_x86};
+    const char *const texts[] = {t.tasm, t.intel, t.att, t.bytes};
+    for (int i = 0; i < 4; i++)
+        if (streams[i] && texts[i]) std::fprintf(streams[i], texts[i], arg);
+}
+
+constexpr stream_formats load_displaced = {
+    " mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n", " mov (%%si+0x%X),%%ax\n",
+    " .byte 0x8B, 0x44, 0x%X\n"};
+constexpr stream_formats store_displaced = {
+    " mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n", " mov %%ax,(%%si+0x%X)\n",
+    " .byte 0x89, 0x44, 0x%X\n"};
+constexpr stream_formats branch_positive = {
+    " cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n",
+    " .byte 0x3D, 0, 0\n jge %s\n"};
+constexpr stream_formats branch_zero = {
+    " cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n", " cmp %%ax,0\n je %s\n",
+    " .byte 0x3D, 0, 0\n je %s\n"};
+constexpr stream_formats call_label = {" call %s\n", " call %s\n", " call %s\n", " call %s\n"};
+constexpr stream_formats software_interrupt = {" int 0%Xh\n", nullptr, nullptr, nullptr};
+
+// --- immediate loads -----------------------------------------------------------
+
+struct imm_register {
+    const char *name;   // x86 register
+    unsigned opcode;    // mov of a 16-bit immediate into it
+};
+
+// A load of a label's address (an lea; in the bytes stream the label's offset
+// from main), else of the number n.
+void write_imm(const imm_register &r, uint32_t n, const char *label) {
+    if (label && label[0]) {
+        if (f_tasm) std::fprintf(f_tasm, " lea %s,[%s]\n", r.name, label);
+        if (f_asmi) std::fprintf(f_asmi, " lea %%%s,[%s]\n", r.name, label);
+        if (f_asml) std::fprintf(f_asml, " lea (%s),%%%s\n", label, r.name);
+        if (f_x86) std::fprintf(f_x86, " .byte 0x%X\n .word %s-main\n", r.opcode, label);
+        return;
+    }
+    if (f_tasm) std::fprintf(f_tasm, " mov %s,0%Xh\n", r.name, n);
+    if (f_asmi) std::fprintf(f_asmi, " mov %%%s,0x%X\n", r.name, n);
+    if (f_asml) std::fprintf(f_asml, " mov $0x%X,%%%s\n", n, r.name);
+    if (f_x86) std::fprintf(f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu, (n & 0xFF00u) >> 8);
+}
+
+codeptr encode_imm(codeptr p, op_id id, const imm_register &r, int32_t value, const char *label) {
+    write_imm(r, host_print_hex(value), label);
+    return encode_with_operand(p, id, (uint32_t)value);
+}
+
+// --- register moves --------------------------------------------------------------
+
+bool has_x86_register(int r) {
+    return r >= 0 && r < n_reg_names_x86 && reg_name_x86[r][0] != 0 && reg_num_x86[r] >= 0;
+}
+
+// A move between registers that both live in x86 registers becomes a mov;
+// any other move is only a VM move, and each stream shows it as a comment.
+void write_move(int d, int s) {
+    if (!has_x86_register(d) || !has_x86_register(s)) {
+        if (f_tasm) std::fprintf(f_tasm, "; r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
+        for (FILE *f : {f_asmi, f_asml, f_x86})
+            if (f) std::fprintf(f, "# r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
+        return;
+    }
+    const char *dn = reg_name_x86[d], *sn = reg_name_x86[s];
+    if (f_tasm) std::fprintf(f_tasm, " mov %s,%s\n", dn, sn);
+    if (f_asmi) std::fprintf(f_asmi, " mov %%%s,%%%s\n", dn, sn);
+    if (f_asml) std::fprintf(f_asml, " mov %%%s,%%%s\n", sn, dn);
+    if (f_x86) std::fprintf(f_x86, " .byte 0x8B, 0x%X\n", 0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]);
+}
+
+} // namespace
+
+// --- the encoders ------------------------------------------------------------------
+
+#define X(id, word, nwords, form, r0, r1, r2, kind, name) FIXED_##kind(id)
+#define FIXED_K_NONE(id)                                                            \
+    codeptr c_##id(codeptr p) {                                                     \
+        constexpr int t = fixed_text_index(OP_##id);                                \
+        static_assert(t >= 0, "c_" #id " needs its row in x86text.def");            \
+        return encode_fixed(p, fixed_texts[t]);                                     \
+    }
+#define FIXED_K_CODE(id)
+#define FIXED_K_ENDCODE(id)
+#define FIXED_K_HOSTCALL(id)
+#define FIXED_K_IMM(id)
+#define FIXED_K_RR(id)
+#define FIXED_K_DISP1(id)
+#define FIXED_K_DISP2(id)
+#define FIXED_K_BRANCH(id)
+#define FIXED_K_INT(id)
+#define FIXED_K_NOFORM(id)
+#include "codewords.def"
+#undef X
+
+codeptr c_mov_r0_im(codeptr p, int32_t value, const char *name) {
+    return encode_imm(p, OP_mov_r0_im, {"ax", 0xB8}, value, name);
+}
+codeptr c_mov_r1_im(codeptr p, int32_t value, const char *name) {
+    return encode_imm(p, OP_mov_r1_im, {"dx", 0xBA}, value, name);
+}
+codeptr c_mov_ra_im(codeptr p, int32_t value, const char *name) {
+    return encode_imm(p, OP_mov_ra_im, {"si", 0xBE}, value, name);
+}
+
+codeptr c_mov_r_r(codeptr p, int d, int s) {
+    write_move(d, s);
+    return emit_word(p, 0x00010000u + 256u * (uint32_t)d + (uint32_t)s);
+}
+
+codeptr c_mov_r0_cont_ra_plus_im(codeptr p, int32_t offset) {
+    write_formats(load_displaced, host_print_hex(offset));
+    return encode_with_operand(p, OP_mov_r0_cont_ra_plus_im, (uint32_t)offset);
+}
+codeptr c_mov_cont_ra_plus_im_r0(codeptr p, int32_t offset) {
+    write_formats(store_displaced, host_print_hex(offset));
+    return encode_with_operand(p, OP_mov_cont_ra_plus_im_r0, (uint32_t)offset);
+}
+
+// The x86 text of a jump or call names its target by the label most recently
+// referenced in the source.
+codeptr c_bp_depl(codeptr p, int32_t d) {
+    write_formats(branch_positive, (const char *)last_label);
+    return encode_with_operand(p, OP_bp_depl, (uint32_t)d);
+}
+codeptr c_bz_depl(codeptr p, int32_t d) {
+    write_formats(branch_zero, (const char *)last_label);
+    return encode_with_operand(p, OP_bz_depl, (uint32_t)d);
+}
+codeptr c_call_depl(codeptr p, int32_t d) {
+    write_formats(call_label, (const char *)last_label);
+    return encode_with_operand(p, OP_call_depl, (uint32_t)d);
+}
+
+codeptr c_intbios(codeptr p, int32_t n) {
+    write_formats(software_interrupt, host_print_hex(n));
+    return encode_with_operand(p, OP_intbios, (uint32_t)n);
+}
+
+// Calls of built-in host routines exist only in the VM: no x86 text.
+codeptr compile_call(codeptr p, vmaddr fn) { return encode_with_operand(p, OP_call_dummy, fn); }
+codeptr c_call_dummy(codeptr p) { return compile_call(p, host_routine_addr("f_dummy")); }
+codeptr c_dummyprint(codeptr p) { return compile_call(p, host_routine_addr("f_dummyprint")); }
+
+// --- code blocks ---------------------------------------------------------------
+//
+// VM: the fill instruction, a count word that "endcode" sets to the number of
+// block words, then the block. x86: a call of _fillmem, a count byte (the
+// distance of the labels b<n> and a<n>), then the block. Blocks are numbered
+// by ncode, which counts in both passes.
+
+codeptr lengthadr;
+int ncode;
+bool code_block_open;
+
+codeptr c_code(codeptr p) {
+    ncode++;
+    if (f_tasm) {
+        std::fputs(" lea bp,_fillmem\n call bp\n", f_tasm);
+        std::fprintf(f_tasm, " db b%d-a%d\na%d:\n", ncode, ncode, ncode);
+    }
+    p = encode_with_operand(p, OP_code, 0);
+    lengthadr = p - 4;
+    code_block_open = true;
+    return p;
+}
+
+codeptr c_endcode(codeptr p) {
+    if (f_tasm) std::fprintf(f_tasm, "b%d:\n", ncode);
+    store32(lengthadr, (p - lengthadr) / 4 - 1);
+    code_block_open = false;
+    return p;
+}

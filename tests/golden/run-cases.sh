@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Golden tests for command-line behaviour: runs every case of a case file and
+# compares standard output and exit status with the expected ones.
+#
+# usage: run-cases.sh PROGRAM CASEFILE
+#
+# Case file format, one case after the other:
+#   === NAME
+#   args: MODE prog.qel [more]    (optional; default "r prog.qel")
+#   status: N                     (optional; default 0)
+#   --- source | stdin | qelin | stdout | file:NAME
+#   ...lines of that section...
+# A section name ending in "-nonl" (source-nonl, stdout-nonl) drops the final
+# line end. "source" becomes prog.qel, "qelin" becomes qelin.txt, "file:NAME"
+# is a file the case expects the program to have written.
+set -u
+prog=$(readlink -f "$1")
+cases=$(readlink -f "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+awk -v root="$work" '
+  function flush() { if (out != "") close(out) }
+  /^=== / { flush(); name = $2; dir = root "/" name; system("mkdir -p \"" dir "/run\""); out = ""; next }
+  /^args: / && out == "" { sub(/^args: /, ""); print > (dir "/args"); close(dir "/args"); next }
+  /^status: / && out == "" { sub(/^status: /, ""); print > (dir "/status"); close(dir "/status"); next }
+  /^--- / { flush(); sec = $2; gsub(/[\/]/, "_", sec); out = dir "/sec." sec; printf "" > out; next }
+  { if (out != "") print >> out }
+' "$cases"
+
+pass=0 fail=0
+for dir in "$work"/*/; do
+  name=$(basename "$dir")
+  run="$dir/run"
+  for f in "$dir"/sec.*-nonl; do
+    [ -e "$f" ] || continue
+    head -c -1 "$f" > "${f%-nonl}" && rm "$f"
+  done
+  [ -e "$dir/sec.source" ] && cp "$dir/sec.source" "$run/prog.qel"
+  [ -e "$dir/sec.qelin" ] && cp "$dir/sec.qelin" "$run/qelin.txt"
+  stdin=/dev/null
+  [ -e "$dir/sec.stdin" ] && stdin="$dir/sec.stdin"
+  args="r prog.qel"
+  [ -e "$dir/args" ] && args=$(cat "$dir/args")
+  want_status=0
+  [ -e "$dir/status" ] && want_status=$(cat "$dir/status")
+  # shellcheck disable=SC2086
+  (cd "$run" && timeout 20 "$prog" $args < "$stdin" > "$dir/actual" 2> "$dir/stderr")
+  status=$?
+  ok=1
+  if [ "$status" != "$want_status" ]; then
+    echo "FAIL $name: status $status, expected $want_status"; ok=0
+  fi
+  if ! cmp -s "$dir/actual" "$dir/sec.stdout"; then
+    echo "FAIL $name: standard output differs (expected, actual):"
+    diff <(od -c "$dir/sec.stdout") <(od -c "$dir/actual") | head -20
+    ok=0
+  fi
+  for f in "$dir"/sec.file:*; do
+    [ -e "$f" ] || continue
+    fname=${f##*/sec.file:}
+    if ! cmp -s "$f" "$run/$fname"; then
+      echo "FAIL $name: file $fname differs or is missing"; ok=0
+    fi
+  done
+  if [ $ok = 1 ]; then pass=$((pass + 1)); else fail=$((fail + 1)); fi
+done
+echo "$pass passed, $fail failed"
+[ "$fail" = 0 ]
