@@ -17,3 +17,7 @@ printf 'E' | ./build/qel r sample/sample.qel | sed '1,/^Done$/d' | od -An -c
 ./build/dosbuild -o build/SAMPLE.EXE build/SAMPLE.ASM rtlib/rtlib.asm
 echo "-- under dosrun, after the key E:"
 printf 'E' | ./build/dosrun build/SAMPLE.EXE | od -An -c
+
+echo
+echo "== the Forth kernel: a scripted session as a DOS program, then in the VM =="
+bash kernel/demo.sh build
