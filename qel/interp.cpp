@@ -1,25 +1,105 @@
-// The interpreter loop: one fetch, one exact decode and one dispatch per
-// instruction, no allocation. In the modes other than "r" the tracer step
-// runs before every instruction.
+// The interpreter loop, direct-threaded through a decode cache.
+//
+// decode_cache (vmmem.h) holds, for each position of the arena, the handler
+// of the instruction word there. A handler ends by jumping straight to the
+// handler of the next position, so that an instruction whose word is already
+// decoded costs one table load and one indirect jump. An empty entry leads to
+// `undecoded`, which fetches the word, decodes it exactly (decode.h: a word
+// not in the list is "not implemented", whatever its class byte) and fills
+// the entry. Every write into the arena empties the entries of the words it
+// touches, so rewritten code is decoded again.
+//
+// An entry is filled only when the whole instruction, operand word included,
+// lies in the arena: the handlers read their operand word unchecked. Loads,
+// stores and jump targets are checked in the handlers. In the modes other
+// than "r" no entry is ever filled, so every instruction passes `undecoded`,
+// which runs the tracer step first.
+//
+// Labels as values (a GNU C++ extension of GCC and Clang) give every handler
+// its own dispatch jump.
 #include "decode.h"
 #include "hostint.h"
 #include "vmmem.h"
 
 int run_status;
 
+uint16_t decode_cache[decode_cache_lead + arena_size + 1];
+
 namespace {
 
-inline uint32_t fetch(vmaddr a) {
-    if (a - arena_base > arena_size - 4) vm_fault("execute", a);
+// Handler numbers held in the decode cache: 0 for an empty entry, then one
+// per row of the code-word list (the row's op_id + 1), the unknown word, and
+// the 256 register moves, one per destination and source.
+enum : uint16_t {
+    H_UNDECODED = 0,
+    H_OP = 1,
+    H_UNKNOWN = H_OP + OP_UNKNOWN,
+    H_MOVE = H_UNKNOWN + 1,
+    H_COUNT = H_MOVE + 256,
+};
+
+uint16_t handler_of(uint32_t w, op_id id) {
+    if (id == OP_mov_r_r) return (uint16_t)(H_MOVE + ((w >> 4) & 0xF0) + (w & 15));
+    return (uint16_t)(H_OP + id);
+}
+
+// Bytes the instruction occupies, operand word included (the block of a
+// block copy is checked while it is copied).
+uint32_t instruction_bytes(op_id id) {
+    return id == OP_UNKNOWN ? 4 : 4u * codewords[id].nwords;
+}
+
+// Ends the run for an access outside the arena by the instruction at arena
+// offset insn.
+[[noreturn]] __attribute__((noinline, cold)) void fault_at(const char *what, vmaddr addr,
+                                                           uint32_t insn) {
+    fault_ip = arena_base + insn;
+    vm_fault(what, addr);
+}
+
+// The arena's bytes; the loop passes its own copy of the address, which it
+// keeps in a host register.
+inline uint32_t word_at(const unsigned char *mem, size_t off) {
     uint32_t v;
-    std::memcpy(&v, arena + (a - arena_base), 4);
+    std::memcpy(&v, mem + off, 4);
     return v;
 }
 
+// Arena offset of the n bytes at a, for the instruction at insn.
+inline uint32_t checked(vmaddr a, uint32_t n, const char *what, uint32_t insn) {
+    uint32_t off = a - arena_base;
+    if (off > arena_size - n) fault_at(what, a, insn);
+    return off;
+}
+
+inline uint32_t read32(const unsigned char *mem, vmaddr a, uint32_t insn) {
+    return word_at(mem, checked(a, 4, "read", insn));
+}
+
+inline void write32(unsigned char *mem, vmaddr a, uint32_t v, uint32_t insn) {
+    uint32_t off = checked(a, 4, "write", insn);
+    std::memcpy(mem + off, &v, 4);
+    forget_decoded(off, 4);
+}
+
+inline void write8(unsigned char *mem, vmaddr a, unsigned char v, uint32_t insn) {
+    uint32_t off = checked(a, 1, "write", insn);
+    mem[off] = v;
+    forget_decoded(off, 1);
+}
+
 // Stores w at rC and advances rC by one word.
-inline void store_at_rc(uint32_t w) {
-    store32(reg[RC].u, w);
+inline void store_at_rc(unsigned char *mem, uint32_t w, uint32_t insn) {
+    write32(mem, reg[RC].u, w, insn);
     reg[RC].u = addr_step(reg[RC].u, 4);
+}
+
+// Arena offset of a jump target; a target outside the arena is reported as
+// the execution of that address by the jump, call or return at insn.
+inline uint32_t target_offset(vmaddr target, size_t insn) {
+    uint32_t off = target - arena_base;
+    if (off > arena_size - 4) fault_at("execute", target, (uint32_t)insn);
+    return off;
 }
 
 // r0 = routine(r0 .. r7) for the host routine at address a.
@@ -69,136 +149,198 @@ bool push_return(vmaddr ret) {
 
 } // namespace
 
+// The sixteen register digits, for the table of register moves.
+#define QEL_REG_DIGITS(X, d) \
+    X(d, 0) X(d, 1) X(d, 2) X(d, 3) X(d, 4) X(d, 5) X(d, 6) X(d, 7) \
+    X(d, 8) X(d, 9) X(d, A) X(d, B) X(d, C) X(d, D) X(d, E) X(d, F)
+#define QEL_ALL_MOVES(X) \
+    QEL_REG_DIGITS(X, 0) QEL_REG_DIGITS(X, 1) QEL_REG_DIGITS(X, 2) QEL_REG_DIGITS(X, 3) \
+    QEL_REG_DIGITS(X, 4) QEL_REG_DIGITS(X, 5) QEL_REG_DIGITS(X, 6) QEL_REG_DIGITS(X, 7) \
+    QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B) \
+    QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
+
 void interp_debug(char m) {
+    static const void *const handlers[H_COUNT] = {
+        &&undecoded,
+#define X(id, word, nwords, form, r0, r1, r2, kind, name) &&op_##id,
+#include "codewords.def"
+#undef X
+        &&unknown,
+#define MOVE_ENTRY(d, s) &&move_##d##s,
+        QEL_ALL_MOVES(MOVE_ENTRY)
+#undef MOVE_ENTRY
+    };
     build_decoder();
     mode = m;
+    std::memset(decode_cache, 0, sizeof decode_cache);
     const bool tracing = m != 'r';
-    codeptr cp = cod_base;
     sp = 0;
     reg[RA].u = reg[RB].u = cod_base;
     any *const r = reg;
-    for (;;) {
-        if (tracing && !tracer_step(cp)) return;
-        // fault_ip moves only once the word is fetched: a jump, call or
-        // return that leaves VM memory is named as the instruction at fault.
-        const uint32_t w = fetch(cp);
-        fault_ip = cp;
-        cp += 4;
-        switch (decode_fast(w)) {
-        case OP_mov_r0_im: r[R0].u = fetch(cp); cp += 4; break;
-        case OP_mov_r1_im: r[R1].u = fetch(cp); cp += 4; break;
-        case OP_mov_ra_im: r[RA].u = fetch(cp); cp += 4; break;
-        case OP_mov_ra_sva: r[RA].u = sva_base; break;
-        case OP_q_mov_r0_imr0: store_at_rc(0x0021000F); store_at_rc(r[R0].u); break;
-        case OP_q_mov_r1_imr0: store_at_rc(0x0001010F); store_at_rc(r[R0].u); break;
-        case OP_q_mov_ra_imr0: store_at_rc(0x00210A0F); store_at_rc(r[R0].u); break;
-        case OP_q_mov_r1_r0: store_at_rc(0x00010100); break;
-        case OP_mov_r_r: r[(w >> 8) & 15] = r[w & 15]; break;
-        case OP_mov_r0_cont_ra: r[R0].u = load32(r[RA].u); break;
-        case OP_mov_r0_byte_cont_ra: r[R0].i = (int8_t)load8(r[RA].u); break;
-        case OP_mov_ra_cont_ra: r[RA].u = load32(r[RA].u); break;
-        case OP_mov_cont_ra_r0: store32(r[RA].u, r[R0].u); break;
-        case OP_mov_byte_cont_ra_r0: store8(r[RA].u, (unsigned char)r[R0].u); break;
-        case OP_mov_r0_cont_ra_plus_im: {
-            int32_t d = (int32_t)fetch(cp);
-            cp += 4;
-            r[R0].u = load32(addr_step(r[RA].u, d / 4 * 4));
-            break;
-        }
-        case OP_mov_cont_ra_plus_im_r0: {
-            int32_t d = (int32_t)fetch(cp);
-            cp += 4;
-            store32(addr_step(r[RA].u, d / 4 * 4), r[R0].u);
-            break;
-        }
-        case OP_mov_r0_cont_rb_inc: r[R0].u = load32(r[RB].u); r[RB].u = addr_step(r[RB].u, 4); break;
-        case OP_mov_r1_cont_rb_inc: r[R1].u = load32(r[RB].u); r[RB].u = addr_step(r[RB].u, 4); break;
-        case OP_mov_ra_cont_rb_inc: r[RA].u = load32(r[RB].u); r[RB].u = addr_step(r[RB].u, 4); break;
-        case OP_mov_cont_dec_rb_r0: r[RB].u = addr_step(r[RB].u, -4); store32(r[RB].u, r[R0].u); break;
-        case OP_mov_cont_dec_rb_r1: r[RB].u = addr_step(r[RB].u, -4); store32(r[RB].u, r[R1].u); break;
-        case OP_mov_cont_rc_inc_r0: store_at_rc(r[R0].u); break;
-        case OP_add_r0_r1: r[R0].u += r[R1].u; break;
-        case OP_sub_r0_r1: r[R0].u -= r[R1].u; break;
-        case OP_mul_r0_r1: r[R0].u *= r[R1].u; break;
-        case OP_and_r0_r1: r[R0].u &= r[R1].u; break;
-        case OP_xor_r0_r1: r[R0].u ^= r[R1].u; break;
-        case OP_asr_r0: r[R0].i >>= 1; break;
-        case OP_bp_depl: {
-            int32_t d = (int32_t)fetch(cp);
-            cp += 4;
-            if (r[R0].i >= 0) cp = addr_step(cp, branch_delta(d));
-            break;
-        }
-        case OP_bz_depl: {
-            int32_t d = (int32_t)fetch(cp);
-            cp += 4;
-            if (r[R0].i == 0) cp = addr_step(cp, branch_delta(d));
-            break;
-        }
-        case OP_bp_ra: if (r[R0].i >= 0) cp = r[RA].u; break;
-        case OP_bz_ra: if (r[R0].i == 0) cp = r[RA].u; break;
-        case OP_setbradr:
-            store32(addr_step(r[RA].u, 4), (uint32_t)((addr_diff(r[R0].u, r[RA].u) >> 2) - 2));
-            break;
-        case OP_call_depl: {
-            if (sp > stack_size - 1) { push_return(0); return; }
-            int32_t d = (int32_t)fetch(cp);
-            cp += 4;
-            push_return(cp);
-            cp = addr_step(cp, branch_delta(d));
-            break;
-        }
-        case OP_call_ra:
-            if (!push_return(cp)) return;
-            cp = r[RA].u;
-            break;
-        case OP_endf:
-        case OP_ret:
-            if (sp < 1) {
-                std::printf("\nstack underflow\n");
-                return;
-            }
-            cp = stack[--sp];
-            break;
-        case OP_beginf: break;
-        case OP_code: {
-            int32_t n = (int32_t)fetch(cp);
-            cp += 4;
-            for (int32_t i = 0; i < n; i++, cp += 4) store_at_rc(fetch(cp));
-            break;
-        }
-        case OP_call_dummy:
-        case OP_dummyprint: {
-            vmaddr a = fetch(cp);
-            cp += 4;
-            call_host(a);
-            break;
-        }
-        case OP_callext_ra: call_host(r[RA].u); break;
-        case OP_getchar: r[R0].i = pgetchr(); break;
-        case OP_putchar: std::putchar((unsigned char)r[R0].u); break;
-        case OP_scanhex: r[R0].i = f_scanhex(); break;
-        case OP_getword:
-            r[RA].u = getword();
-            r[R0].i = word_hex_value(awr);
-            break;
-        case OP_printhex: f_printhex(r[R0].i); break;
-        case OP_printdec: f_printdec(r[R0].i); break;
-        case OP_sscandec: r[R0].i = f_sscandec(r[R0].u); break;
-        case OP_fopen: r[R0].u = f_fopen(r[R0].i, r[R1].u); break;
-        case OP_fclose: r[R0].i = f_fclose(r[R0].u); break;
-        case OP_fgetc: r[R0].i = f_fgetc(r[R0].u); break;
-        case OP_fputc: r[R0].i = f_fputc(r[R0].u, r[R1].i); break;
-        case OP_dumpcode: dmpcode(); break;
-        case OP_intbios: (void)fetch(cp); cp += 4; break;   // no software interrupts on this host
-        case OP_getprocadr: break;
-        case OP_initqel: initqel(); break;
-        case OP_exit: finish(r[R0].i); break;
-        default:
-            std::printf("Instruction %X not implemented\n", w);
-            break;
-        }
+    // pc: arena offset of the next word; insn: of the instruction executing.
+    // Both are as wide as a host pointer, so that they index the arena and
+    // the decode cache directly.
+    size_t pc = cod_base - arena_base;
+    size_t insn = pc;
+    // The bases of the handler table and the decode cache, held in host
+    // registers across the loop (the empty asm keeps the compiler from
+    // recomputing them at every dispatch).
+    const void *const *table = handlers;
+    const uint16_t *cache = decode_cache + decode_cache_lead;
+    unsigned char *mem = arena;
+    asm("" : "+r"(table), "+r"(cache), "+r"(mem));
+
+#define NEXT goto *table[cache[pc]]
+// Starts a handler of an instruction of n words: pc passes them all.
+#define BEGIN(n) insn = pc; pc += 4 * (n)
+#define OPERAND word_at(mem, insn + 4)
+#define VM_PC (arena_base + pc)
+
+    NEXT;
+
+undecoded: {
+    if (tracing && !tracer_step(VM_PC)) return;
+    // Running off the end of the arena: the last instruction run is at fault.
+    if (pc > arena_size - 4) fault_at("execute", VM_PC, (uint32_t)insn);
+    const uint32_t w = word_at(mem, pc);
+    const op_id id = decode_fast(w);
+    if (instruction_bytes(id) > arena_size - pc) fault_at("execute", VM_PC + 4, pc);
+    const uint16_t h = handler_of(w, id);
+    if (!tracing) decode_cache[decode_cache_lead + pc] = h;
+    goto *handlers[h];
+}
+
+op_mov_r0_im: BEGIN(2); r[R0].u = OPERAND; NEXT;
+op_mov_r1_im: BEGIN(2); r[R1].u = OPERAND; NEXT;
+op_mov_ra_im: BEGIN(2); r[RA].u = OPERAND; NEXT;
+op_mov_ra_sva: BEGIN(1); r[RA].u = sva_base; NEXT;
+op_q_mov_r0_imr0: BEGIN(1); store_at_rc(mem, 0x0021000F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_imr0: BEGIN(1); store_at_rc(mem, 0x0001010F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_ra_imr0: BEGIN(1); store_at_rc(mem, 0x00210A0F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_r0: BEGIN(1); store_at_rc(mem, 0x00010100, insn); NEXT;
+
+#define MOVE_HANDLER(d, s) move_##d##s: BEGIN(1); r[0x##d] = r[0x##s]; NEXT;
+    QEL_ALL_MOVES(MOVE_HANDLER)
+#undef MOVE_HANDLER
+
+op_mov_r0_cont_ra: BEGIN(1); r[R0].u = read32(mem, r[RA].u, insn); NEXT;
+op_mov_r0_byte_cont_ra: BEGIN(1); r[R0].i = (int8_t)mem[checked(r[RA].u, 1, "read", insn)]; NEXT;
+op_mov_ra_cont_ra: BEGIN(1); r[RA].u = read32(mem, r[RA].u, insn); NEXT;
+op_mov_cont_ra_r0: BEGIN(1); write32(mem, r[RA].u, r[R0].u, insn); NEXT;
+op_mov_byte_cont_ra_r0: BEGIN(1); write8(mem, r[RA].u, (unsigned char)r[R0].u, insn); NEXT;
+op_mov_r0_cont_ra_plus_im: {
+    BEGIN(2);
+    const int32_t d = (int32_t)OPERAND;
+    r[R0].u = read32(mem, addr_step(r[RA].u, d / 4 * 4), insn);
+    NEXT;
+}
+op_mov_cont_ra_plus_im_r0: {
+    BEGIN(2);
+    const int32_t d = (int32_t)OPERAND;
+    write32(mem, addr_step(r[RA].u, d / 4 * 4), r[R0].u, insn);
+    NEXT;
+}
+op_mov_r0_cont_rb_inc: BEGIN(1); r[R0].u = read32(mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
+op_mov_r1_cont_rb_inc: BEGIN(1); r[R1].u = read32(mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
+op_mov_ra_cont_rb_inc: BEGIN(1); r[RA].u = read32(mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
+op_mov_cont_dec_rb_r0: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(mem, r[RB].u, r[R0].u, insn); NEXT;
+op_mov_cont_dec_rb_r1: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(mem, r[RB].u, r[R1].u, insn); NEXT;
+op_mov_cont_rc_inc_r0: BEGIN(1); store_at_rc(mem, r[R0].u, insn); NEXT;
+
+op_add_r0_r1: BEGIN(1); r[R0].u += r[R1].u; NEXT;
+op_sub_r0_r1: BEGIN(1); r[R0].u -= r[R1].u; NEXT;
+op_mul_r0_r1: BEGIN(1); r[R0].u *= r[R1].u; NEXT;
+op_and_r0_r1: BEGIN(1); r[R0].u &= r[R1].u; NEXT;
+op_xor_r0_r1: BEGIN(1); r[R0].u ^= r[R1].u; NEXT;
+op_asr_r0: BEGIN(1); r[R0].i >>= 1; NEXT;
+
+op_bp_depl:
+    BEGIN(2);
+    if (r[R0].i >= 0) pc = target_offset(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
+    NEXT;
+op_bz_depl:
+    BEGIN(2);
+    if (r[R0].i == 0) pc = target_offset(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
+    NEXT;
+op_bp_ra: BEGIN(1); if (r[R0].i >= 0) pc = target_offset(r[RA].u, insn); NEXT;
+op_bz_ra: BEGIN(1); if (r[R0].i == 0) pc = target_offset(r[RA].u, insn); NEXT;
+op_setbradr:
+    BEGIN(1);
+    write32(mem, addr_step(r[RA].u, 4), (uint32_t)((addr_diff(r[R0].u, r[RA].u) >> 2) - 2), insn);
+    NEXT;
+
+op_call_depl:
+    BEGIN(2);
+    if (!push_return(VM_PC)) return;
+    pc = target_offset(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
+    NEXT;
+op_call_ra:
+    BEGIN(1);
+    if (!push_return(VM_PC)) return;
+    pc = target_offset(r[RA].u, insn);
+    NEXT;
+op_endf:
+op_ret:
+    BEGIN(1);
+    if (sp < 1) {
+        std::printf("\nstack underflow\n");
+        return;
     }
+    pc = target_offset(stack[--sp], insn);
+    NEXT;
+op_beginf: BEGIN(1); NEXT;
+op_code: {
+    BEGIN(2);
+    const int32_t n = (int32_t)OPERAND;
+    for (int32_t i = 0; i < n; i++, pc += 4) store_at_rc(mem, read32(mem, VM_PC, insn), insn);
+    NEXT;
+}
+
+    // Host routines and services may read and write VM memory themselves;
+    // fault_ip names this instruction in their fault messages.
+op_call_dummy:
+op_dummyprint:
+    BEGIN(2);
+    fault_ip = arena_base + insn;
+    call_host(OPERAND);
+    NEXT;
+op_callext_ra: BEGIN(1); fault_ip = arena_base + insn; call_host(r[RA].u); NEXT;
+op_getchar: BEGIN(1); r[R0].i = pgetchr(); NEXT;
+op_putchar: BEGIN(1); std::putchar((unsigned char)r[R0].u); NEXT;
+op_scanhex: BEGIN(1); r[R0].i = f_scanhex(); NEXT;
+op_getword:
+    BEGIN(1);
+    fault_ip = arena_base + insn;
+    r[RA].u = getword();
+    r[R0].i = word_hex_value(awr);
+    NEXT;
+op_printhex: BEGIN(1); f_printhex(r[R0].i); NEXT;
+op_printdec: BEGIN(1); f_printdec(r[R0].i); NEXT;
+op_sscandec: BEGIN(1); fault_ip = arena_base + insn; r[R0].i = f_sscandec(r[R0].u); NEXT;
+op_fopen: BEGIN(1); fault_ip = arena_base + insn; r[R0].u = f_fopen(r[R0].i, r[R1].u); NEXT;
+op_fclose: BEGIN(1); r[R0].i = f_fclose(r[R0].u); NEXT;
+op_fgetc: BEGIN(1); r[R0].i = f_fgetc(r[R0].u); NEXT;
+op_fputc: BEGIN(1); r[R0].i = f_fputc(r[R0].u, r[R1].i); NEXT;
+op_dumpcode: BEGIN(1); fault_ip = arena_base + insn; dmpcode(); NEXT;
+op_intbios: BEGIN(2); NEXT;   // no software interrupts on this host
+op_getprocadr: BEGIN(1); NEXT;
+op_initqel: BEGIN(1); initqel(); NEXT;
+op_exit: finish(r[R0].i);
+
+    // Rows that never come out of the decoder: the register-move family is
+    // decoded into the move handlers, the others are no instructions.
+op_mov_r_r:
+op_ror_r0:
+op_endcode:
+unknown:
+    BEGIN(1);
+    std::printf("Instruction %X not implemented\n", word_at(mem, insn));
+    NEXT;
+
+#undef NEXT
+#undef BEGIN
+#undef OPERAND
+#undef VM_PC
 }
 
 void interp() { interp_debug('r'); }

@@ -39,24 +39,47 @@ extern vmaddr fault_ip;
 // address that is no host routine, a dictionary chain bent into a loop).
 [[noreturn]] void vm_fault_at(const char *what, vmaddr addr);
 
+// The interpreter's decode cache: for every byte position of the arena, the
+// handler of the instruction word that starts there (0: not decoded). Entry
+// decode_cache[decode_cache_lead + o] belongs to the word at arena offset o.
+// Every write into the arena goes through store32, store8 or vm_ptr, which
+// clear the entries of every word that overlaps the written bytes, so that a
+// word VM code rewrites is decoded afresh. Nothing else writes the arena
+// while a program runs.
+constexpr uint32_t decode_cache_lead = 3;
+extern uint16_t decode_cache[decode_cache_lead + arena_size + 1];
+
+// Clears the entries of the words that overlap the n bytes at arena offset
+// off (off + n <= arena_size): the words starting at off - 3 .. off + n - 1.
+inline void forget_decoded(uint32_t off, uint32_t n) {
+    std::memset(&decode_cache[off], 0, (n + decode_cache_lead) * sizeof decode_cache[0]);
+}
+
 // True when the n bytes at a lie inside the arena.
 inline bool vm_valid(vmaddr a, uint32_t n) {
     uint32_t off = a - arena_base;
     return off <= arena_size && n <= arena_size - off;
 }
 
-inline unsigned char *vm_ptr(vmaddr a, uint32_t n, const char *what) {
+inline uint32_t vm_offset(vmaddr a, uint32_t n, const char *what) {
     if (!vm_valid(a, n)) vm_fault(what, a);
-    return arena + (a - arena_base);
+    return a - arena_base;
+}
+
+// The n bytes at a, which the caller may write.
+inline unsigned char *vm_ptr(vmaddr a, uint32_t n, const char *what) {
+    uint32_t off = vm_offset(a, n, what);
+    forget_decoded(off, n);
+    return arena + off;
 }
 
 inline uint32_t load32(vmaddr a) {
     uint32_t v;
-    std::memcpy(&v, vm_ptr(a, 4, "read"), 4);
+    std::memcpy(&v, arena + vm_offset(a, 4, "read"), 4);
     return v;
 }
 inline void store32(vmaddr a, uint32_t v) { std::memcpy(vm_ptr(a, 4, "write"), &v, 4); }
-inline unsigned char load8(vmaddr a) { return *vm_ptr(a, 1, "read"); }
+inline unsigned char load8(vmaddr a) { return arena[vm_offset(a, 1, "read")]; }
 inline void store8(vmaddr a, unsigned char v) { *vm_ptr(a, 1, "write") = v; }
 
 // A readable word for displays: false when the word lies outside the arena.

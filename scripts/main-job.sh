@@ -8,3 +8,16 @@ cmake --build build -j"$(nproc)"
 
 echo "== a VM program assembled in two passes and run in the interpreter =="
 ./build/qel r examples/fib.qel
+
+echo
+echo "== the sample: the same VM source in the interpreter and as a DOS program =="
+echo '-- in the interpreter, after the key E:'
+printf 'E' | ./build/qel r sample/sample.qel | sed '1,/^Done$/d' | od -An -c
+./build/qel x sample/sample.qel build/SAMPLE.ASM >/dev/null
+./build/dosbuild -o build/SAMPLE.EXE build/SAMPLE.ASM rtlib/rtlib.asm
+echo "-- under dosrun, after the key E:"
+printf 'E' | ./build/dosrun build/SAMPLE.EXE | od -An -c
+
+echo
+echo "== the Forth kernel: a scripted session as a DOS program, then in the VM =="
+bash kernel/demo.sh build

@@ -1,0 +1,9 @@
+// The tool's commands; each returns the program's exit status.
+#pragma once
+
+int listcommand(const char *filename, const char *address, bool annotated);
+int runcommand(const char *path, const char *address);   // address may be null
+int discommand(const char *address, int count, char **words);
+
+// Reads an upper- or lower-case hexadecimal number of at most eight digits.
+bool parsehex(const char *text, unsigned &value);

@@ -1,0 +1,17 @@
+// Memory for the code that the tool assembles: writable and executable, at a
+// chosen address or anywhere, followed by an inaccessible guard page so that
+// code running past its area stops instead of overwriting other memory.
+#pragma once
+#include <cstdint>
+
+struct codearea {
+    uint32_t base;   // where the code starts
+    uint32_t size;   // bytes usable from base
+};
+
+bool mapat(uint32_t address, uint32_t size, codearea &area);
+bool mapanywhere(uint32_t size, codearea &area);
+
+// The bytes that the assembler's first pass counts for a source file, or -1
+// when the file cannot be read.
+long long measure(const char *filename);

@@ -1,0 +1,255 @@
+// The assembly driver: its passes, labels, logs and traces, and its limits.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "support.h"
+
+using namespace asmdos;
+
+namespace {
+
+const std::string prefix = "lastword=0 freespace=0 out.f=0 out.p=0 ";
+
+class driver : public asmdostest {
+protected:
+    area memory;
+    instr *base() const { return memory.words(); }
+    std::string where(uint32_t offset) const { return hex(memory.base + offset); }
+    int run(const std::string &text) { return asmem(base(), text.c_str()) - static_cast<int>(memory.base); }
+    std::string traced(const std::string &text, int *size = nullptr) {
+        ftrace = std::tmpfile();
+        int end = run(text);
+        if (size) *size = end;
+        std::rewind(ftrace);
+        std::string result;
+        for (int c; (c = std::fgetc(ftrace)) != EOF;) result += static_cast<char>(c);
+        std::fclose(ftrace);
+        ftrace = nullptr;
+        return result;
+    }
+    std::string substituted(const char *line) {
+        char line1[maxline];
+        substlabels(line, line1);
+        return line1;
+    }
+    void define(const char *name, uint32_t address) {
+        std::snprintf(labels[nl].name, sizeof labels[nl].name, "%s", name);
+        labels[nl++].adr = address;
+    }
+};
+
+size_t count(const std::string &text, const std::string &part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(driver, asmemtrace) {
+    int size = 0;
+    std::string trace = traced("a,b: R1=R2\n\"hi\"", &size);
+    std::string p = prefix;
+    std::string at0 = where(0), at4 = where(4), at8 = where(8);
+    std::string expected;
+    expected += p + "asmem\n" + p + "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\n";
+    expected += p + "avant boucle\n";
+    expected += p + "debut boucle\n";
+    expected += p + "ptr=* line=<a,b: R1=R2\n>\n";
+    expected += p + "test ligne\n" + p + "ligne a traiter\n" + p + "fin traitement ligne\n" + p + "fin boucle\n";
+    expected += p + "debut boucle\n";
+    expected += p + "ptr=* line=<\"hi\">\n";
+    expected += p + "test ligne\n" + p + "ligne a traiter\n" + "<k=2>" + p + "fin traitement ligne\n" + p + "fin\n";
+    expected += p + "apres boucle\n" + "a=" + at0 + "\nb=" + at0 + "\n" + p + "2eme passe\n";
+    expected += p + "avant boucle\n";
+    expected += p + "debut boucle\n" + p + "line=<a,b: R1=R2\n>\n" + p + "traitement\n" + p + "test\n";
+    expected += p + "substlabels\n" + p + "substlabels <a,b: R1=R2> nl=2\n";
+    expected += p + "adr=" + at0 + " line1=<" + at0 + "," + at0 + ": R1=R2>\n" + p + "adr=" + at4 + "\n";
+    expected += p + "fin boucle\n";
+    expected += p + "debut boucle\n" + p + "line=<\"hi\">\n" + p + "traitement\n" + p + "test\n";
+    expected += p + "substlabels\n" + p + "substlabels <\"hi\"> nl=2\n";
+    expected += p + "adr=" + at4 + " line1=<\"hi\">\n" + p + "adr=" + at8 + "\n";
+    expected += p + "fin\n" + p + "apres boucle\n" + p + "end asmem adr=" + at8 + "\n";
+    EXPECT_EQ(size, 8);
+    EXPECT_EQ(memory.word(0), 0xE1A01002u);
+    EXPECT_EQ(std::memcmp(memory.words() + 1, "hi\0\0", 4), 0);
+    // The positions are addresses in the text; asmemtracepositions checks them.
+    auto maskpositions = [](std::string s) {
+        for (size_t at = s.find("ptr="); at != std::string::npos; at = s.find("ptr=", at + 1)) {
+            size_t end = s.find(' ', at);
+            s.replace(at, end - at, "ptr=*");
+        }
+        return s;
+    };
+    EXPECT_EQ(maskpositions(trace), expected);
+}
+
+TEST_F(driver, asmemtracepositions) {
+    static const char text[] = "R1=R2\nR3=R4";
+    ftrace = std::tmpfile();
+    asmem(base(), text);
+    std::rewind(ftrace);
+    char line[400];
+    std::string positions;
+    while (std::fgets(line, sizeof line, ftrace))
+        if (const char *p = std::strstr(line, "ptr=")) positions += std::string(p, std::strcspn(p, " ")) + ";";
+    std::fclose(ftrace);
+    ftrace = nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(text);
+    EXPECT_EQ(positions, "ptr=" + hex(static_cast<uint32_t>(start + 6)) + ";ptr=" + hex(static_cast<uint32_t>(start + 11)) + ";");
+}
+
+TEST_F(driver, asmememptytext) {
+    int size = -1;
+    std::string trace = traced("", &size);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(count(trace, "debut boucle\n"), 2u);
+    EXPECT_EQ(count(trace, "fin\n"), 2u);
+    EXPECT_EQ(count(trace, "ligne a traiter"), 0u);
+    EXPECT_EQ(count(trace, "end asmem adr=" + where(0) + "\n"), 1u);
+}
+
+TEST_F(driver, traceprefixshowsthehost) {
+    globals.lastword = reinterpret_cast<header *>(0x1234);
+    globals.freespace.i = 0x10;
+    out.f = reinterpret_cast<int (*)()>(0x20);
+    out.p.i = 0x30;
+    ftrace = std::tmpfile();
+    char line1[maxline];
+    substlabels("x", line1);
+    std::rewind(ftrace);
+    char line[200] = "";
+    EXPECT_NE(std::fgets(line, sizeof line, ftrace), nullptr);
+    std::fclose(ftrace);
+    ftrace = nullptr;
+    EXPECT_STREQ(line, "lastword=1234 freespace=10 out.f=20 out.p=30 substlabels <x> nl=0\n");
+}
+
+TEST_F(driver, labels) {
+    EXPECT_EQ(run("a,b: R1=R2\nloop : R2=R3\nGOTO loop \nGOTO loop\nR1=R2 % note: R4=R5\n"), 20);
+    ASSERT_EQ(nl, 4);
+    EXPECT_STREQ(labels[0].name, "a");
+    EXPECT_STREQ(labels[1].name, "b");
+    EXPECT_EQ(labels[0].adr, memory.base);
+    EXPECT_EQ(labels[1].adr, memory.base);
+    EXPECT_STREQ(labels[2].name, "loop ");   // the blank belongs to the name
+    EXPECT_EQ(labels[2].adr, memory.base + 4);
+    EXPECT_STREQ(labels[3].name, "R1=R2 % note");
+    EXPECT_EQ(memory.word(0), 0xE1A01002u);
+    EXPECT_EQ(memory.word(2), 0xEAFFFFFDu);    // "loop " matched with its blank
+    EXPECT_EQ(memory.word(3), 0xEBADC0DEu);    // "loop" without it is no label
+    EXPECT_EQ(memory.word(4), 0xE1A04005u);    // the statement after the last ":"
+}
+
+TEST_F(driver, substitution) {
+    define("x", 0x100);
+    define("ab", 0x10);
+    define("abc", 0x20);
+    define("name", 0x1000);
+    EXPECT_EQ(substituted("xy"), "100y");
+    EXPECT_EQ(substituted("abc"), "10c");             // the first entry wins
+    EXPECT_EQ(substituted("R0=[name+10]"), "R0=[1010]");
+    EXPECT_EQ(substituted("name+"), "1000");
+    EXPECT_EQ(substituted("GOTO name+1F0 % name"), "GOTO 11F0 % 1000");
+    labels[1].name[0] = '\0';                         // an empty name matches nothing
+    EXPECT_EQ(substituted("abc"), "20");
+}
+
+TEST_F(driver, laterrunsaddtheirlabels) {
+    run("here: R1=R2\n");
+    area other;
+    asmem(other.words(), "here: R1=R2\nGOTO here\n");
+    ASSERT_EQ(nl, 2);
+    EXPECT_EQ(labels[1].adr, other.base);
+    // "here" is found at its first entry, the one of the earlier run.
+    instr expected = 0xEA000000 | (((memory.base - (other.base + 4 + 8)) >> 2) & 0xFFFFFF);
+    EXPECT_EQ(hex(other.word(1)), hex(expected));
+}
+
+TEST_F(driver, getlinepieces) {
+    char line[maxline];
+    const char *text = "ab\ncd\r\nef";
+    const char *p = getline(text, line);
+    EXPECT_STREQ(line, "ab\n");
+    p = getline(p, line);
+    EXPECT_STREQ(line, "cd\r");
+    p = getline(p, line);
+    EXPECT_STREQ(line, "\n");
+    p = getline(p, line);
+    EXPECT_STREQ(line, "ef");
+    EXPECT_EQ(*p, '\0');
+    std::string longline(400, 'x');
+    p = getline(longline.c_str(), line);
+    EXPECT_EQ(std::strlen(line), static_cast<size_t>(maxline - 1));
+    EXPECT_EQ(p, longline.c_str() + maxline - 1);
+}
+
+TEST_F(driver, lineendsandlonglines) {
+    EXPECT_EQ(run("R1=R2\r\nR3=R4\r\n"), 8);
+    EXPECT_EQ(memory.word(1), 0xE1A03004u);
+    // 400 characters are two lines: 299, then the rest (blanks: a zero word).
+    memory.words()[3] = 0x55555555;
+    EXPECT_EQ(run("R1=R2" + std::string(395, ' ') + "\nR5=R6"), 12);
+    EXPECT_EQ(memory.word(1), 0u);
+    EXPECT_EQ(memory.word(2), 0xE1A05006u);
+    EXPECT_EQ(memory.word(3), 0x55555555u);
+}
+
+TEST_F(driver, substitutedlinesarecut) {
+    define("a", 0x12345678);
+    std::string line(maxline - 1, 'a');
+    char line1[maxline + 8];
+    std::memset(line1, '#', sizeof line1);
+    substlabels(line.c_str(), line1);
+    EXPECT_EQ(std::strlen(line1), static_cast<size_t>(maxline - 1));
+    EXPECT_EQ(line1[maxline], '#');
+    EXPECT_EQ(std::string(line1, 16), "1234567812345678");
+}
+
+TEST_F(driver, labeltablelimits) {
+    std::string text;
+    char line[64];
+    for (int i = 0; i < 300; ++i) {
+        std::snprintf(line, sizeof line, "l%03d: R1=R2\n", i);
+        text += line;
+    }
+    text += "GOTO l255\nGOTO l256\n";
+    text += std::string(31, 'n') + ": R1=R2\n";
+    text += std::string(32, 'm') + ": GOTO " + std::string(32, 'm') + "\n";
+    EXPECT_EQ(run(text), 304 * 4);
+    EXPECT_EQ(nl, max_arm_labels);
+    EXPECT_EQ(labels[255].adr, memory.base + 255 * 4);
+    instr back = 0xEA000000 | (((255 * 4 - (300 * 4 + 8)) >> 2) & 0xFFFFFF);
+    EXPECT_EQ(hex(memory.word(300)), hex(back));
+    EXPECT_EQ(memory.word(301), 0xEBADC0DEu);    // l256 never entered
+    EXPECT_EQ(memory.word(303), 0xEBADC0DEu);    // nor a name of 32 characters
+    nl = 0;
+    run(std::string(31, 'n') + ": R1=R2\n");
+    EXPECT_EQ(nl, 1);                            // 31 characters are a name
+}
+
+TEST_F(driver, loadasm1log) {
+    writefile("prog.txt", "start: R1=R2\ns: \"abc\"\nRS 5\nGOTO start");   // no final line end
+    EXPECT_EQ(loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 20));
+    EXPECT_EQ(memory.word(4), 0xEAFFFFFAu);
+    std::string at0 = where(0);
+    EXPECT_EQ(readfile("outasm.txt"),
+              "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\nFichier ouvert\n<k=3>"
+              "start=" + at0 + "\ns=" + where(4) + "\nFichier ouvert\n" + at0 + ": E1A01002\n"
+              "appel code...\nresultat=0\n");
+
+    EXPECT_EQ(loadasm1(base(), "missing.txt"), 0);
+    EXPECT_EQ(readfile("outasm.txt"),
+              "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\nErreur ouverture <missing.txt>\n");
+}
+
+TEST_F(driver, loadasm1withoutitslog) {
+    ASSERT_EQ(mkdir("outasm.txt", 0700), 0);   // the log cannot be created
+    writefile("prog.txt", "R1=R2\n");
+    EXPECT_EQ(loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 4));
+    EXPECT_EQ(memory.word(0), 0xE1A01002u);
+    rmdir("outasm.txt");
+}

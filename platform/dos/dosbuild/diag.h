@@ -1,0 +1,29 @@
+// Error collection: every refusal names the file and line it belongs to.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace dosbuild {
+
+struct Diagnostic {
+  std::string file;  // empty for errors of the whole link
+  int line = 0;      // 0 when no single line is at fault
+  std::string message;
+};
+
+class Diagnostics {
+ public:
+  void error(const std::string& file, int line, const std::string& message) {
+    list_.push_back({file, line, message});
+  }
+  bool any() const { return !list_.empty(); }
+  const std::vector<Diagnostic>& all() const { return list_; }
+
+ private:
+  std::vector<Diagnostic> list_;
+};
+
+// "FILE:LINE: message", or "FILE: message", or the message alone.
+std::string format(const Diagnostic& d);
+
+}  // namespace dosbuild

@@ -1,0 +1,222 @@
+#include "link.h"
+
+#include <map>
+
+#include "module.h"
+#include "nasm.h"
+#include "translate.h"
+#include "value.h"
+
+namespace dosbuild {
+
+namespace {
+
+// Names of the link's own marks in the NASM text; no file's name can take
+// this form, since every file's names get the prefix mN_.
+const char* const kImageEnd = "dosbuild_image_end";
+const char* const kUdataEnd = "dosbuild_udata_end";
+constexpr size_t kTrailerBytes = 12;  // image end, uninitialised end, entry: 32 bits each
+
+std::string nasm_name(int module, const std::string& name) {
+  return "m" + std::to_string(module) + "_" + name;
+}
+
+struct Linker {
+  std::vector<Module>& modules;
+  Diagnostics& diag;
+  std::map<std::string, int> publics;  // name -> module index
+  uint32_t stack_top = 0;
+
+  void collect_publics() {
+    for (const Module& m : modules)
+      for (const auto& p : m.publics) {
+        auto found = publics.find(p.first);
+        if (found != publics.end())
+          diag.error(m.path, p.second, "'" + p.first + "' is public in " +
+                                           modules[found->second - 1].path + " too");
+        else
+          publics[p.first] = m.index;
+      }
+  }
+
+  void find_stack() {
+    for (const Module& m : modules) {
+      if (!m.stack_top) continue;
+      if (stack_top && stack_top != m.stack_top)
+        diag.error(m.path, m.stack_line, ".stack differs from the one given before");
+      stack_top = m.stack_top;
+    }
+    if (!stack_top) diag.error("", 0, "no file gives .stack");
+  }
+
+  std::string entry_text() {
+    std::string entry;
+    for (const Module& m : modules) {
+      if (m.entry.empty()) continue;
+      if (!entry.empty()) diag.error(m.path, m.entry_line, "a second entry point");
+      else if (!m.symbols.count(m.entry) || m.symbols.at(m.entry).kind != SymKind::label)
+        diag.error(m.path, m.entry_line, "the entry '" + m.entry + "' is not a label of this file");
+      else entry = nasm_name(m.index, m.entry);
+    }
+    if (entry.empty() && !diag.any()) diag.error("", 0, "no file names an entry point after end");
+    return entry;
+  }
+
+  Resolver resolver(const Module& m) {
+    return [this, &m](const std::string& name, Resolved& r, std::string& error) {
+      auto local = m.symbols.find(name);
+      if (local != m.symbols.end()) {
+        r.constant = local->second.kind == SymKind::constant;
+        r.value = local->second.value;
+        r.nasm = nasm_name(m.index, name);
+        return true;
+      }
+      if (m.externs.count(name)) {
+        auto pub = publics.find(name);
+        if (pub == publics.end()) {
+          error = "undefined external '" + name + "'";
+          return false;
+        }
+        r.nasm = nasm_name(pub->second, name);
+        return true;
+      }
+      error = "undefined symbol '" + name + "'";
+      return false;
+    };
+  }
+
+  // The NASM text of one segment of every file, in file order.
+  std::string segment_text(Segment seg) {
+    std::string text;
+    for (const Module& m : modules) {
+      Resolver resolve = resolver(m);
+      bool first = true;
+      for (const Placed& p : m.statements) {
+        if (p.seg != seg) continue;
+        if (first && seg == Segment::code && m.index > 1) text += " align 2\n";
+        if (first && seg == Segment::data) text += " align 2, db 0\n";
+        first = false;
+        std::vector<std::string> lines;
+        std::string error;
+        if (!translate(p.st, seg, resolve, lines, error)) {
+          diag.error(m.path, p.st.line, error);
+          continue;
+        }
+        text += "%line " + std::to_string(p.st.line) + "+0 " + m.path + "\n";
+        for (const std::string& l : lines) text += l + "\n";
+      }
+    }
+    return text;
+  }
+
+  std::string program_text(const std::string& entry) {
+    std::string text = "bits 16\ncpu 8086\n";
+    text += segment_text(Segment::code);
+    text += segment_text(Segment::data);
+    text += "%line 0+0 dosbuild\n";
+    text += std::string(kImageEnd) + ":\n";
+    text += " dd " + std::string(kImageEnd) + "," + kUdataEnd + "," + entry + "\n";
+    text += "absolute " + hex(stack_top) + "\n";
+    text += segment_text(Segment::udata);
+    text += "%line 0+0 dosbuild\n";
+    text += std::string(kUdataEnd) + ":\n";
+    return text;
+  }
+};
+
+// NASM reports some errors once per pass; each line is kept once.
+std::string unique_lines(const std::string& text) {
+  std::string out, line;
+  std::vector<std::string> seen;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    line = text.substr(start, nl - start);
+    start = nl + 1;
+    bool again = false;
+    for (const std::string& s : seen) again = again || s == line;
+    if (line.empty() || again) continue;
+    seen.push_back(line);
+    out += (out.empty() ? "" : "\n") + line;
+  }
+  return out;
+}
+
+uint32_t read32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// Splits NASM's output into the image and the marks behind it.
+bool split_output(const std::vector<uint8_t>& bin, std::vector<uint8_t>& image, uint32_t& udata_end,
+                  uint32_t& entry) {
+  if (bin.size() < kTrailerBytes) return false;
+  size_t at = bin.size() - kTrailerBytes;
+  if (read32(bin, at) != at) return false;
+  udata_end = read32(bin, at + 4);
+  entry = read32(bin, at + 8);
+  image.assign(bin.begin(), bin.begin() + static_cast<long>(at));
+  return true;
+}
+
+// The clear refusals of a layout that does not fit the segment.
+bool check_layout(uint32_t image_end, uint32_t udata_end, uint32_t stack_top, Diagnostics& diag) {
+  if (udata_end > 0x10000 || image_end > 0x10000) {
+    diag.error("", 0, "the program passes 64 KiB: its segment would end at " +
+                          hex(image_end > udata_end ? image_end : udata_end));
+    return false;
+  }
+  if (image_end + kStackRoom > stack_top) {
+    diag.error("", 0, "code and data end at " + hex(image_end) + " and reach into the stack's room (" +
+                          hex(stack_top - kStackRoom) + " to " + hex(stack_top) + ")");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool link(const std::vector<std::string>& paths, LinkOutput& out, Diagnostics& diag) {
+  std::vector<Module> modules(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i)
+    load_module(paths[i], static_cast<int>(i + 1), modules[i], diag);
+  if (diag.any()) return false;
+  Linker linker{modules, diag, {}, 0};
+  linker.collect_publics();
+  linker.find_stack();
+  std::string entry = linker.entry_text();
+  if (diag.any()) return false;
+  out.nasm_text = linker.program_text(entry);
+  if (diag.any()) return false;
+
+  std::vector<uint8_t> bin;
+  std::string messages;
+  bool built = run_nasm(out.nasm_text, true, bin, messages);
+  if (!built) {
+    // A program too big for the segment gets its own message rather than
+    // NASM's complaints about addresses that overflow.
+    std::vector<uint8_t> loose, image;
+    std::string ignored;
+    uint32_t udata_end = 0, start = 0;
+    if (run_nasm(out.nasm_text, false, loose, ignored) &&
+        split_output(loose, image, udata_end, start) &&
+        !check_layout(static_cast<uint32_t>(image.size()), udata_end, linker.stack_top, diag))
+      return false;
+    diag.error("", 0, "nasm refused the translation:\n" + unique_lines(messages));
+    return false;
+  }
+  uint32_t udata_end = 0, start = 0;
+  std::vector<uint8_t> image;
+  if (!split_output(bin, image, udata_end, start)) {
+    diag.error("", 0, "nasm's output lacks the link marks");
+    return false;
+  }
+  if (!check_layout(static_cast<uint32_t>(image.size()), udata_end, linker.stack_top, diag)) return false;
+  out.layout.image = image;
+  out.layout.entry = static_cast<uint16_t>(start);
+  out.layout.stack_top = static_cast<uint16_t>(linker.stack_top);
+  out.layout.memory_end = udata_end;
+  return true;
+}
+
+}  // namespace dosbuild

@@ -1,0 +1,28 @@
+// Links the files into one tiny-model segment:
+//   0000            the first file's code (start-up, save slots, main, ...),
+//                   then each further file's code, word aligned,
+//                   then every file's initialised data (.data);
+//   ...             the stack's room, which code and data must stay out of;
+//   stack top       (".stack", 7000h for qel's programs) every file's
+//                   uninitialised data (.data?), which must end within 64 KiB.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "diag.h"
+#include "mz.h"
+
+namespace dosbuild {
+
+// Bytes below the stack top that the stack may use; code and data must end below them.
+constexpr uint32_t kStackRoom = 0x800;
+
+struct LinkOutput {
+  ExeLayout layout;
+  std::string nasm_text;  // the translation handed to NASM
+};
+
+bool link(const std::vector<std::string>& paths, LinkOutput& out, Diagnostics& diag);
+
+}  // namespace dosbuild

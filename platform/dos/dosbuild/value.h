@@ -1,0 +1,30 @@
+// Evaluating expressions against the symbols, and writing them as NASM text.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "expr.h"
+#include "translate.h"
+
+namespace dosbuild {
+
+// How a name may be used: in a value place (an immediate) an address must be
+// written "offset name"; in an address place (brackets, jump targets, data,
+// lea) the bare name stands for its address.
+enum class Use { value, address };
+
+struct Value {
+  bool constant = true;
+  uint32_t number = 0;  // the constant part
+  std::string text;     // NASM text of the whole expression
+};
+
+bool evaluate(const Expr& e, Use use, const Resolver& resolve, Value& v, std::string& error);
+
+// True when the constant fits a byte (size 1) or a word (size 2), read as
+// unsigned or as a sign-extended 32-bit value: 0FFFFFFFFh is the word 0FFFFh.
+bool fits(uint32_t value, int size);
+
+std::string hex(uint32_t value);
+
+}  // namespace dosbuild

@@ -1,0 +1,109 @@
+// dosbuild's pieces on their own: TASM numbers, value ranges, qel's verbatim
+// string lines and the MZ header fields.
+#include <gtest/gtest.h>
+
+#include "lexer.h"
+#include "mz.h"
+#include "statement.h"
+#include "value.h"
+
+namespace dosbuild {
+namespace {
+
+TEST(Lexer, NumbersFollowTasmSuffixes) {
+  struct Row {
+    const char* text;
+    uint32_t value;
+  } rows[] = {{"0B8h", 0xB8},       {"89h", 0x89},   {"101b", 5},   {"17o", 15},
+              {"17q", 15},          {"12d", 12},     {"12", 12},    {"07000h", 0x7000},
+              {"0FFFFFFFFh", 0xFFFFFFFFu}};
+  for (const Row& r : rows) {
+    std::vector<Token> toks;
+    std::string error;
+    ASSERT_TRUE(tokenize(r.text, toks, error)) << r.text << ": " << error;
+    ASSERT_EQ(toks.size(), 1u);
+    EXPECT_EQ(toks[0].value, r.value) << r.text;
+  }
+  for (const char* bad : {"0ZZh", "100000000h", "12x", "102b"}) {
+    std::vector<Token> toks;
+    std::string error;
+    EXPECT_FALSE(tokenize(bad, toks, error)) << bad;
+  }
+}
+
+TEST(Lexer, CommentsEndTheLineOutsideStrings) {
+  std::vector<Token> toks;
+  std::string error;
+  ASSERT_TRUE(tokenize(" db ';', 'it''s' ; a comment", toks, error)) << error;
+  ASSERT_EQ(toks.size(), 4u);
+  EXPECT_EQ(toks[1].text, ";");
+  EXPECT_EQ(toks[3].text, "it's");
+}
+
+TEST(Value, BytesAndWordsTakeUnsignedOrSignExtendedValues) {
+  EXPECT_TRUE(fits(0xFF, 1));
+  EXPECT_TRUE(fits(0xFFFFFF80u, 1));
+  EXPECT_FALSE(fits(0x100, 1));
+  EXPECT_FALSE(fits(0xFFFFFF7Fu, 1));
+  EXPECT_TRUE(fits(0xFFFF, 2));
+  EXPECT_TRUE(fits(0xFFFFFFFFu, 2));
+  EXPECT_TRUE(fits(0xFFFF8000u, 2));
+  EXPECT_FALSE(fits(0x10000, 2));
+  EXPECT_FALSE(fits(0x12345678, 2));
+}
+
+TEST(Statement, QelStringLinesAreTakenAsWritten) {
+  Statement st;
+  std::string error;
+  ASSERT_TRUE(parse_statement("n49: db '''", 1, st, error)) << error;
+  EXPECT_EQ(st.label, "n49");
+  EXPECT_EQ(std::string(st.bytes.begin(), st.bytes.end()), "'");
+  ASSERT_TRUE(parse_statement(" db \"say \"hi\"; 50%\",0", 2, st, error)) << error;
+  EXPECT_EQ(std::string(st.bytes.begin(), st.bytes.end()), std::string("say \"hi\"; 50%\0", 14));
+  // Other string lines follow TASM: a doubled quote is one quote.
+  ASSERT_TRUE(parse_statement("msg db 'it''s',0", 3, st, error)) << error;
+  EXPECT_FALSE(st.verbatim);
+  EXPECT_EQ(st.label, "msg");
+  ASSERT_EQ(st.args.size(), 2u);
+  EXPECT_EQ(st.args[0][0].text, "it's");
+}
+
+TEST(Statement, LabelsProcsAndPrefixes) {
+  Statement st;
+  std::string error;
+  ASSERT_TRUE(parse_statement("loop: rep movsb", 1, st, error)) << error;
+  EXPECT_EQ(st.label, "loop");
+  EXPECT_EQ(st.prefix, "rep");
+  EXPECT_EQ(st.op, "movsb");
+  ASSERT_TRUE(parse_statement("main endp", 2, st, error)) << error;
+  EXPECT_EQ(st.op, "endp");
+  EXPECT_EQ(st.endp_name, "main");
+  ASSERT_TRUE(parse_statement(" mov[di],ah", 3, st, error)) << error;
+  EXPECT_EQ(st.op, "mov");
+  EXPECT_EQ(st.args.size(), 2u);
+}
+
+TEST(Mz, HeaderCoversTheStackAndTheUninitialisedData) {
+  ExeLayout layout;
+  layout.image.assign(1000, 0x90);
+  layout.entry = 0;
+  layout.stack_top = 0x7000;
+  layout.memory_end = 0x77D0;
+  std::vector<uint8_t> exe = make_exe(layout);
+  auto word = [&](size_t at) { return exe[at] | (exe[at + 1] << 8); };
+  ASSERT_EQ(exe.size(), 512u + 1000u);
+  EXPECT_EQ(word(0), 0x5A4D);
+  EXPECT_EQ(word(2), (512 + 1000) % 512);
+  EXPECT_EQ(word(4), 3);
+  EXPECT_EQ(word(6), 0);                    // no relocations
+  EXPECT_EQ(word(8), 32);                   // a 512-byte header
+  EXPECT_EQ(word(10), 0x77D - 63);          // up to 77D0h, beyond the image's 63 paragraphs
+  EXPECT_EQ(word(14), 0);                   // SS
+  EXPECT_EQ(word(16), 0x7000);              // SP
+  EXPECT_EQ(word(20), 0);                   // IP
+  EXPECT_EQ(word(22), 0);                   // CS
+  EXPECT_EQ(exe[512], 0x90);
+}
+
+}  // namespace
+}  // namespace dosbuild
