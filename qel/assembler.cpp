@@ -50,8 +50,6 @@ bool define_label(codeptr p, const char *name) {
 // Data directives: "align", "res", "db", "dw". False when the form is none
 // of them.
 bool data_directive(codeptr *pp, const char *form, int32_t a0) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%d", a0);
     codeptr p = *pp;
     if (std::strcmp(form, "align") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " align %d\n", a0);
