@@ -32,10 +32,14 @@ BOOL RemoveHandler(PHANDLER_ROUTINE handler) {
 }
 
 // The event thread: asks each handler, newest first, until one handles the event.
+// The next node is taken before the handler runs, so that a handler may remove
+// itself (its node is released) and still pass the event on.
 DWORD RunControlHandlers(LPVOID parameter) {
   DWORD event = static_cast<DWORD>(reinterpret_cast<uintptr_t>(parameter));
-  for (port::HandlerNode *node = port::Console().handlers; node != nullptr; node = node->next) {
+  for (port::HandlerNode *node = port::Console().handlers; node != nullptr;) {
+    port::HandlerNode *older = node->next;
     if (node->handler(event)) return 1;
+    node = older;
   }
   return 0;
 }

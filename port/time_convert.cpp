@@ -53,15 +53,17 @@ crt_tm *broken_down(const crt_time_t *timer, bool local) {
   return &shared_tm;
 }
 
-// A field that does not fit the date record's 16 bits would wrap into
-// another, valid date: it is refused like a date the platform rejects.
+// A date or time field that does not fit the date record's 16 bits would
+// wrap into another, valid date: it is refused like a date the platform
+// rejects. The day of the week picks no date (the conversion does not read
+// it), so it is only kept to its 16 bits.
 bool date_record_of(const crt_tm &tm, SYSTEMTIME *date) {
-  const int64_t fields[7] = {(int64_t)tm.tm_year + 1900, (int64_t)tm.tm_mon + 1, tm.tm_wday,
-                             tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  const int64_t fields[6] = {(int64_t)tm.tm_year + 1900, (int64_t)tm.tm_mon + 1, tm.tm_mday,
+                             tm.tm_hour, tm.tm_min, tm.tm_sec};
   for (int64_t field : fields)
     if (field < 0 || field > 0xFFFF) return false;
-  *date = SYSTEMTIME{(WORD)fields[0], (WORD)fields[1], (WORD)fields[2], (WORD)fields[3],
-                     (WORD)fields[4], (WORD)fields[5], (WORD)fields[6], 0};
+  *date = SYSTEMTIME{(WORD)fields[0], (WORD)fields[1], (WORD)tm.tm_wday, (WORD)fields[2],
+                     (WORD)fields[3], (WORD)fields[4], (WORD)fields[5], 0};
   return true;
 }
 

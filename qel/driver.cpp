@@ -59,6 +59,9 @@ codeptr compile_file(codeptr p, const char *source, const char *tasm,
         std::printf("Cannot open file <%s>\n", source);
         finish(status_failure);
     }
+    // A block that the source leaves open ends with its pass: the next pass
+    // compiles the same "code" line again.
+    code_block_open = false;
     f_tasm = open_stream(tasm);
     f_asmi = open_stream(asmi);
     f_asml = open_stream(asml);

@@ -21,7 +21,6 @@ inline uint32_t addr_step(uint32_t a, int32_t delta) {
 }
 inline int32_t addr_diff(uint32_t to, uint32_t from) { return (int16_t)(to - from); }
 inline int32_t branch_delta(int32_t d) { return (int16_t)(d * 4); }
-inline int host_sp_limit() { return 1000; }
 #else
 inline int32_t host_int_arg(int32_t v) { return v; }
 inline int32_t host_int_result(int32_t v) { return v; }
@@ -32,5 +31,4 @@ inline int32_t host_read_dec(int32_t v) { return v; }
 inline uint32_t addr_step(uint32_t a, int32_t delta) { return a + (uint32_t)delta; }
 inline int32_t addr_diff(uint32_t to, uint32_t from) { return (int32_t)(to - from); }
 inline int32_t branch_delta(int32_t d) { return (int32_t)((uint32_t)d * 4u); }
-inline int host_sp_limit() { return 1000; }
 #endif

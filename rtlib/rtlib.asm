@@ -363,6 +363,8 @@ me_place:
         mov     bx,[word ptr sva+SV_NEXT]       ; BX = e
         cmp     bx,offset hdrarea
         jb      dictfull
+        cmp     bx,offset hdrarea+HDRSIZE
+        ja      dictfull                        ; (and the sum below cannot wrap)
         mov     ax,bx
         add     ax,cx
         add     ax,25+3

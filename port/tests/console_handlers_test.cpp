@@ -48,6 +48,13 @@ BOOL Takes(DWORD event) {
   return TRUE;
 }
 
+// Removes its own node while the event thread stands on it, then passes the event on.
+BOOL RemovesItselfAndPasses(DWORD event) {
+  Record("removes itself", event);
+  PORT_EXPORT(SetConsoleCtrlHandler)(RemovesItselfAndPasses, FALSE);
+  return FALSE;
+}
+
 std::atomic<bool> release_blocker{false};
 
 BOOL Blocks(DWORD event) {
@@ -109,6 +116,18 @@ TEST_F(ConsoleHandlers, RemovingAHandlerThatIsNotThereChangesNothing) {
   EXPECT_EQ(set_handler(Passes, FALSE), FALSE);
   Event(CTRL_C_EVENT);
   EXPECT_EQ(CalledHandlers(), std::vector<std::string>{"takes"});
+  EXPECT_EQ(set_handler(Takes, FALSE), TRUE);
+}
+
+TEST_F(ConsoleHandlers, HandlerThatRemovesItselfStillPassesTheEventOn) {
+  ASSERT_EQ(set_handler(Takes, TRUE), TRUE);
+  ASSERT_EQ(set_handler(AlsoPasses, TRUE), TRUE);
+  ASSERT_EQ(set_handler(RemovesItselfAndPasses, TRUE), TRUE);
+  EXPECT_EQ(Event(CTRL_C_EVENT), std::vector<DWORD>{1});
+  EXPECT_EQ(CalledHandlers(), (std::vector<std::string>{"removes itself", "also passes", "takes"}));
+  Event(CTRL_C_EVENT);
+  EXPECT_EQ(CalledHandlers(), (std::vector<std::string>{"also passes", "takes"}));
+  EXPECT_EQ(set_handler(AlsoPasses, FALSE), TRUE);
   EXPECT_EQ(set_handler(Takes, FALSE), TRUE);
 }
 

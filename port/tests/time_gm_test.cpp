@@ -64,7 +64,7 @@ TEST(MkTime, UnconvertibleDatesGiveMinusOne) {
       {&crt_tm::tm_mon, -1},  {&crt_tm::tm_hour, 24}, {&crt_tm::tm_min, 60},
       {&crt_tm::tm_sec, 60},  {&crt_tm::tm_sec, -1},  {&crt_tm::tm_year, -400},
       // beyond 16 bits: refused, not wrapped into a valid date
-      {&crt_tm::tm_mday, 65536 + 19}, {&crt_tm::tm_year, 65536 + 102}, {&crt_tm::tm_wday, 65536},
+      {&crt_tm::tm_mday, 65536 + 19}, {&crt_tm::tm_year, 65536 + 102},
   };
   for (const Change &change : changes) {
     crt_tm tm = base;
@@ -72,6 +72,13 @@ TEST(MkTime, UnconvertibleDatesGiveMinusOne) {
     const crt_tm before = tm;
     EXPECT_EQ(-1, crt::mktime(&tm)) << change.value;
     EXPECT_EQ(0, memcmp(&before, &tm, sizeof tm)) << change.value;
+  }
+  // The day of the week picks no date: any value converts the same.
+  for (int weekday : {-1, 7, 65536, -2147483647 - 1}) {
+    crt_tm tm = base;
+    tm.tm_wday = weekday;
+    EXPECT_EQ(host_seconds(2002, 10, 19, 18, 28, 4), crt::mktime(&tm)) << weekday;
+    EXPECT_EQ(291, tm.tm_yday) << weekday;
   }
   crt_tm february = port_tm_of(host_utc(host_seconds(2001, 2, 28)));
   february.tm_mday = 29;  // 2001 is not a leap year

@@ -296,6 +296,17 @@ $fresh
  bz @again
 END
 
+program "a cell 2 beyond the header area: Dictionary overflow" "" \
+        "Dictionary overflow\r\n" 0 <<END
+$fresh
+ r0=FFF0
+ [rA+8]=r0
+ getword
+ r0=1
+ printhex
+ exit
+END
+
 program "code blocks: _fillmem appends at rC and goes on after the block" "" \
         " 0004  1234  0004  BEEF " 0 <<'END'
  r0=@buf

@@ -26,4 +26,15 @@ TEST_F(BlocksTest, CountIsTheNumberOfBlockWords) {
     EXPECT_EQ(ncode, 2);
 }
 
+// A block left open at the end of the source does not carry over into the
+// next pass: both passes compile the same words, so the labels agree.
+TEST_F(BlocksTest, UnclosedBlockDoesNotCarryIntoTheNextPass) {
+    write_source({"code", "r0=r0+r1", ":here", "bp @here"});
+    codeptr end = two_passes(tasm_only);
+    EXPECT_EQ(bodies(files, tasm_only).tasm,
+              " lea bp,_fillmem\n call bp\n db b2-a2\na2:\n add ax,dx\nhere:\n cmp ax,0\n jge here\n");
+    EXPECT_EQ(words_until(end), (std::vector<uint32_t>{0x000E0000, 0, 0x00020001, 0x000C2FFF, 0xFFFFFFFE}));
+    EXPECT_EQ(ncode, 2);
+}
+
 } // namespace

@@ -50,7 +50,11 @@ struct Insn {
     if (!op.expr.terms.empty()) {
       if (v.constant && !fits(v.number, 2)) return fail("the address " + hex(v.number) + " is beyond 64 KiB");
       std::string disp = v.constant ? hex(v.number & 0xFFFFu) : v.text;
-      inside += (inside.empty() ? "" : "+") + disp;
+      // Beside a register, 8000h to 0FFFFh is a negative displacement
+      // ([si+0FFFCh] is [si-4]); NASM refuses it written unsigned.
+      const uint32_t low = v.number & 0xFFFFu;
+      if (v.constant && !inside.empty() && low >= 0x8000u) inside += "-" + hex(0x10000u - low);
+      else inside += (inside.empty() ? "" : "+") + disp;
     }
     text = std::string(size == 1 ? "byte " : size == 2 ? "word " : "") + "[" + inside + "]";
     return true;

@@ -54,6 +54,8 @@ dot=$(hexof -j $((512 + 0x29)) -N 54 "$work/templates.exe")
 stores=89161700890e190089361b00891e1d00893e1f00
 loads=8b1617008b0e19008b361b008b1e1d008b3e1f00
 expect "dot" "8b0783c30250${stores}bd....ffd5${loads}4444b8" "${dot:0:54}....${dot:58}"
+# An offset written in two's complement is a negative displacement.
+expect "negative offset" " mov ax,word [si-0x4]" "$(grep -F '[si-0x' "$work/templates.nasm")"
 # A header name and an ascii text are taken as written, quotes and all.
 grep -A1 '^m1_n2:' "$work/templates.nasm" > "$work/n2"
 expect "name of the tick word" $'m1_n2:\n db 0x27' "$(cat "$work/n2")"
