@@ -71,11 +71,6 @@ codeptr compile_file(codeptr p, const char *source, const char *tasm,
     write_lines(f_asml, att_prologue);
     write_lines(f_x86, bytes_prologue);
 
-    // Every pass starts outside a code block: a block that the previous pass
-    // left open must not make this pass refuse its first "code" and lay its
-    // code words at other addresses.
-    code_block_open = false;
-
     // A last line without a line end is assembled like every other line.
     char line[1000];
     while (std::fgets(line, sizeof line, in)) {
