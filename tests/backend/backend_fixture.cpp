@@ -30,19 +30,10 @@ void BackendTest::SetUp() {
 }
 
 void BackendTest::reset_state() {
-    std::memset(arena, 0, sizeof arena);
-    std::memset(reg, 0, sizeof reg);
-    std::memset(label, 0, sizeof label);
-    nlab = 0;
-    sp = 0;
-    gnw = 0;
+    reset_machine();
     gcp = 0;
     ncode = 0;
     label_tasm = label_asmi = label_asml = 0;
-    last_label[0] = 0;
-    code_block_open = false;
-    f_tasm = f_asmi = f_asml = f_x86 = nullptr;
-    init();
 }
 
 void BackendTest::TearDown() {
@@ -117,8 +108,3 @@ std::string call_sequence(const std::string &name) {
            " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n";
 }
 
-std::vector<uint32_t> words_until(codeptr end) {
-    std::vector<uint32_t> w;
-    for (codeptr p = cod_base; p + 4 <= end; p += 4) w.push_back(load32(p));
-    return w;
-}

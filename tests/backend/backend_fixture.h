@@ -7,6 +7,7 @@
 #include "qel.h"
 #include "target.h"
 #include "vmmem.h"
+#include "vm_fixture.h"
 
 // The text written to each of the four streams by one pass.
 struct stream_files {
@@ -60,8 +61,5 @@ stream_files bodies(const stream_files &f, open_streams open = all_streams);
 
 // The TASM text of a runtime call of routine _name.
 std::string call_sequence(const std::string &name);
-
-// The code words from the start of code memory up to end.
-std::vector<uint32_t> words_until(codeptr end);
 
 std::string read_file(const std::string &path);
