@@ -86,11 +86,23 @@ void Cpu::setCarry(bool on) {
   set(Reg::flags, on ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
 }
 
+// The emulator keeps code it has translated even when its bytes are
+// written from outside the program; drop what lies in the range, also at
+// its alias above 1 MiB.
+void Cpu::dropTranslations(uint32_t linear, size_t count) {
+  uint64_t end = uint64_t{linear} + count;
+  uc_ctl_remove_cache(engine_, linear, end);
+  if (linear < kWrapSize)
+    uc_ctl_remove_cache(engine_, kMemorySize + linear,
+                        kMemorySize + std::min<uint64_t>(end, kWrapSize));
+}
+
 void Cpu::poke(uint32_t linear, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     linear &= kAddressMask;
     size_t chunk = std::min<size_t>(count, kMemorySize - linear);
     uc_mem_write(engine_, linear, bytes, chunk);
+    dropTranslations(linear, chunk);
     linear += static_cast<uint32_t>(chunk);
     bytes += chunk;
     count -= chunk;
