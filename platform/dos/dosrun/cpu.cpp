@@ -89,12 +89,15 @@ void Cpu::setCarry(bool on) {
 // The emulator keeps code it has translated even when its bytes are
 // written from outside the program; drop what lies in the range, also at
 // its alias above 1 MiB.
+// The control call takes both addresses as 64-bit values.
 void Cpu::dropTranslations(uint32_t linear, size_t count) {
-  uint64_t end = uint64_t{linear} + count;
-  uc_ctl_remove_cache(engine_, linear, end);
-  if (linear < kWrapSize)
-    uc_ctl_remove_cache(engine_, kMemorySize + linear,
-                        kMemorySize + std::min<uint64_t>(end, kWrapSize));
+  uint64_t begin = linear;
+  uint64_t end = begin + count;
+  uc_ctl_remove_cache(engine_, begin, end);
+  if (begin < kWrapSize) {
+    uint64_t alias_end = kMemorySize + std::min<uint64_t>(end, kWrapSize);
+    uc_ctl_remove_cache(engine_, uint64_t{kMemorySize} + begin, alias_end);
+  }
 }
 
 void Cpu::poke(uint32_t linear, const uint8_t* bytes, size_t count) {
