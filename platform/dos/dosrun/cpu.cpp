@@ -88,8 +88,8 @@ void Cpu::setCarry(bool on) {
 
 // The emulator keeps code it has translated even when its bytes are
 // written from outside the program; drop what lies in the range, also at
-// its alias above 1 MiB.
-// The control call takes both addresses as 64-bit values.
+// its alias above 1 MiB. The control call reads both addresses as 64-bit
+// values.
 void Cpu::dropTranslations(uint32_t linear, size_t count) {
   uint64_t begin = linear;
   uint64_t end = begin + count;
