@@ -86,11 +86,26 @@ void Cpu::setCarry(bool on) {
   set(Reg::flags, on ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
 }
 
+// The emulator keeps code it has translated even when its bytes are
+// written from outside the program; drop what lies in the range, also at
+// its alias above 1 MiB. The control call reads both addresses as 64-bit
+// values.
+void Cpu::dropTranslations(uint32_t linear, size_t count) {
+  uint64_t begin = linear;
+  uint64_t end = begin + count;
+  uc_ctl_remove_cache(engine_, begin, end);
+  if (begin < kWrapSize) {
+    uint64_t alias_end = kMemorySize + std::min<uint64_t>(end, kWrapSize);
+    uc_ctl_remove_cache(engine_, uint64_t{kMemorySize} + begin, alias_end);
+  }
+}
+
 void Cpu::poke(uint32_t linear, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     linear &= kAddressMask;
     size_t chunk = std::min<size_t>(count, kMemorySize - linear);
     uc_mem_write(engine_, linear, bytes, chunk);
+    dropTranslations(linear, chunk);
     linear += static_cast<uint32_t>(chunk);
     bytes += chunk;
     count -= chunk;

@@ -67,6 +67,8 @@ class Cpu {
  private:
   friend struct CpuHooks;  // the emulator's callbacks, in cpu.cpp
 
+  void dropTranslations(uint32_t linear, size_t count);
+
   uc_struct* engine_ = nullptr;
   std::string error_;
   std::vector<uint8_t> memory_;

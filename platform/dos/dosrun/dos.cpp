@@ -10,6 +10,8 @@ namespace {
 constexpr unsigned kDosInterrupt = 0x21;
 constexpr int kStatusUnsupported = 2;
 constexpr uint8_t kIntOpcode = 0xCD;
+constexpr uint8_t kInt3Opcode = 0xCC;
+constexpr uint8_t kIntoOpcode = 0xCE;
 constexpr size_t kMaxNameLength = 128;  // a DOS path, its NUL included
 
 std::string hex4(uint16_t value) {
@@ -72,12 +74,15 @@ void Dos::interrupt(unsigned number) {
   if (finished_) return;  // a fault raised while the run is being stopped
   uint16_t cs = cpu_.get(Reg::cs);
   uint16_t ip = cpu_.get(Reg::ip);
-  // A software interrupt leaves IP behind its two-byte INT instruction; a
-  // processor exception (divide error and the like) leaves it on the
-  // faulting instruction.
+  // A software interrupt leaves IP behind its two-byte INT instruction, and
+  // so do the one-byte INT3 and INTO behind theirs; a processor exception
+  // (divide error and the like) leaves it on the faulting instruction.
   bool software = cpu_.peek(linear(cs, static_cast<uint16_t>(ip - 2))) == kIntOpcode &&
                   cpu_.peek(linear(cs, static_cast<uint16_t>(ip - 1))) == number;
-  uint16_t site = software ? static_cast<uint16_t>(ip - 2) : ip;
+  uint8_t previous = cpu_.peek(linear(cs, static_cast<uint16_t>(ip - 1)));
+  bool one_byte = !software && ((number == 3 && previous == kInt3Opcode) ||
+                                (number == 4 && previous == kIntoOpcode));
+  uint16_t site = static_cast<uint16_t>(ip - (software ? 2 : one_byte ? 1 : 0));
   std::string where = " at " + hex4(cs) + ":" + hex4(site);
   if (number != kDosInterrupt) {
     fail(describeInterrupt(number, software) + where);

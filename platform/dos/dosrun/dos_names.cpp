@@ -46,6 +46,26 @@ bool inside(const std::string& path, const std::string& directory) {
          path[directory.size()] == '/';
 }
 
+// The error for a name that does not resolve. The deepest directory on its
+// way that exists decides: one that a link puts outside refuses the name
+// like any name there, so that nothing is learnt about the host's files; a
+// missing file in a missing directory is "path not found", as on DOS.
+DosResult missingName(const std::string& name, const std::string& here, int host_errno) {
+  bool parent_exists = true;
+  for (size_t cut = name.rfind('/'); cut != std::string::npos;
+       cut = cut == 0 ? std::string::npos : name.rfind('/', cut - 1)) {
+    int parent_errno = 0;
+    std::string parent = realPath(name.substr(0, cut + 1), parent_errno);
+    if (!parent.empty()) {
+      if (parent != here && !inside(parent, here)) return DosResult::failure(kAccessDenied);
+      break;
+    }
+    parent_exists = false;
+  }
+  if (host_errno == ENOENT && !parent_exists) return DosResult::failure(kPathNotFound);
+  return DosResult::failure(errorFor(host_errno));
+}
+
 }  // namespace
 
 DosResult resolveDosName(const std::string& dos_name, std::string& host_path) {
@@ -59,16 +79,7 @@ DosResult resolveDosName(const std::string& dos_name, std::string& host_path) {
   std::string here = realPath(".", host_errno);
   if (here.empty()) return DosResult::failure(kAccessDenied);
   std::string target = realPath(name, host_errno);
-  if (target.empty()) {
-    // A missing file in a missing directory is "path not found", as on DOS.
-    bool has_directory = name.find('/') != std::string::npos;
-    if (host_errno == ENOENT && has_directory) {
-      int parent_errno = 0;
-      if (realPath(name.substr(0, name.rfind('/') + 1), parent_errno).empty())
-        return DosResult::failure(kPathNotFound);
-    }
-    return DosResult::failure(errorFor(host_errno));
-  }
+  if (target.empty()) return missingName(name, here, host_errno);
   if (!inside(target, here)) return DosResult::failure(kAccessDenied);
   host_path = target;
   return DosResult::success(0);

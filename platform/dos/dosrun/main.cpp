@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "console.h"
 #include "cpu.h"
 #include "dos.h"
@@ -63,6 +65,12 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = std::strerror(errno);
+    return false;
+  }
+  // A directory opens as a stream of unknown size; say what it is.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = std::strerror(EISDIR);
     return false;
   }
   in.seekg(0, std::ios::end);

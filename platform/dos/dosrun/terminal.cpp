@@ -11,7 +11,9 @@ namespace {
 termios saved_mode;
 volatile sig_atomic_t mode_saved = 0;
 
-const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: output into a closed pipe ends dosrun while the keys come
+// from the terminal.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 void restoreMode() {
   if (mode_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);

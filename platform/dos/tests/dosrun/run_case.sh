@@ -23,6 +23,7 @@ printf 'XXXXXXXX' >"$box/out.txt"
 printf 'abcdef' >"$box/rw.txt"
 printf 'secret\n' >"$work/$name/outside.txt"
 ln -s ../outside.txt "$box/link.txt"
+ln -s .. "$box/up"
 printf '%b' "$input" >"$work/$name/stdin"
 
 # @NAME stands for a test program.

@@ -1,6 +1,7 @@
 ; File access by handle (functions 3Dh, 3Eh, 3Fh, 40h) in a directory laid
 ; out by the test runner: in.txt "line one\n", sub/deep.txt "deep\n",
-; out.txt "XXXXXXXX", rw.txt "abcdef", link.txt a link to ../outside.txt.
+; out.txt "XXXXXXXX", rw.txt "abcdef", link.txt a link to ../outside.txt,
+; up a link to "..".
 ; Each call's outcome is written as +AX or -error.
 %include "mz.inc"
 
@@ -62,6 +63,7 @@ start:  SETUP_DS
         OPEN rooted, 0                ; -0005
         OPEN drive, 0                   ; -0005
         OPEN link, 0                    ; -0005
+        OPEN up_missing, 0              ; -0005 a missing name past a link out
         OPEN directory, 0               ; -0005
         OPEN in_txt, 3                  ; -000C
         ; handles that are not open
@@ -105,6 +107,7 @@ up_and_down: db "sub\..\in.txt", 0
 rooted:    db "\in.txt", 0
 drive:       db "C:in.txt", 0
 link:        db "link.txt", 0
+up_missing:  db "up\nosuch.txt", 0
 directory:   db "sub", 0
 new_text:    db "new"
 handle:      dw 0
