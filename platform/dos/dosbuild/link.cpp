@@ -1,7 +1,9 @@
 #include "link.h"
 
+#include <algorithm>
 #include <map>
 
+#include "file_text.h"
 #include "module.h"
 #include "nasm.h"
 #include "translate.h"
@@ -126,17 +128,10 @@ struct Linker {
 
 // NASM reports some errors once per pass; each line is kept once.
 std::string unique_lines(const std::string& text) {
-  std::string out, line;
+  std::string out;
   std::vector<std::string> seen;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    line = text.substr(start, nl - start);
-    start = nl + 1;
-    bool again = false;
-    for (const std::string& s : seen) again = again || s == line;
-    if (line.empty() || again) continue;
+  for (const std::string& line : split_lines(text)) {
+    if (line.empty() || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
     seen.push_back(line);
     out += (out.empty() ? "" : "\n") + line;
   }

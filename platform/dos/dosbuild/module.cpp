@@ -1,28 +1,16 @@
 #include "module.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "expr.h"
+#include "file_text.h"
 
 namespace dosbuild {
 
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  std::string text = all.str();
-  lines.clear();
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(start, nl - start);
+  std::string text;
+  if (!read_file(path, text)) return false;
+  lines = split_lines(text);
+  for (std::string& line : lines)
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = nl + 1;
-  }
   return true;
 }
 

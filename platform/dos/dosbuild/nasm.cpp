@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+
+#include "file_text.h"
 
 #ifndef DOSBUILD_NASM_PATH
 #define DOSBUILD_NASM_PATH "nasm"
@@ -15,15 +16,6 @@
 namespace dosbuild {
 
 namespace {
-
-bool slurp(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  out = all.str();
-  return true;
-}
 
 // The NASM program: DOSBUILD_NASM from the environment, else the one found at build time.
 std::string nasm_program() {
@@ -73,9 +65,9 @@ bool run_nasm(const std::string& text, bool strict, std::vector<uint8_t>& binary
   std::vector<std::string> argv = {nasm_program(), "-f", "bin", strict ? "-Werror" : "-w-all",
                                    "-o", out, in};
   int rc = run(argv, log);
-  slurp(log, messages);
+  read_file(log, messages);
   std::string bin;
-  bool ok = rc == 0 && slurp(out, bin);
+  bool ok = rc == 0 && read_file(out, bin);
   if (rc == 127) messages = "cannot run " + nasm_program() + "\n";
   binary.assign(bin.begin(), bin.end());
   unlink(in.c_str());
