@@ -56,7 +56,7 @@ struct Linker {
     for (const Module& m : modules) {
       if (m.entry.empty()) continue;
       if (!entry.empty()) diag.error(m.path, m.entry_line, "a second entry point");
-      else if (!m.symbols.count(m.entry) || m.symbols.at(m.entry).kind != SymKind::label)
+      else if (!m.has_label(m.entry))
         diag.error(m.path, m.entry_line, "the entry '" + m.entry + "' is not a label of this file");
       else entry = nasm_name(m.index, m.entry);
     }

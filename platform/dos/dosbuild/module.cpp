@@ -229,7 +229,7 @@ bool load_module(const std::string& path, int index, Module& m, Diagnostics& dia
   }
   if (!r.ended) diag.error(path, 0, "the file has no end directive");
   for (const auto& p : m.publics)
-    if (!m.symbols.count(p.first) || m.symbols[p.first].kind != SymKind::label)
+    if (!m.has_label(p.first))
       diag.error(path, p.second, "public '" + p.first + "' is not a label of this file");
   for (const auto& e : m.externs)
     if (m.symbols.count(e.first))

@@ -36,6 +36,12 @@ struct Module {
   int stack_line = 0;
   std::string entry;  // the label named by "end", if any
   int entry_line = 0;
+
+  // True when this file defines the name as a label, not as a constant.
+  bool has_label(const std::string& name) const {
+    auto found = symbols.find(name);
+    return found != symbols.end() && found->second.kind == SymKind::label;
+  }
 };
 
 // Reads the file and parses every line, checking its structure: segments,
