@@ -48,8 +48,8 @@ struct Insn {
     std::string inside = op.base;
     if (!op.index.empty()) inside += (inside.empty() ? "" : "+") + op.index;
     if (!op.expr.terms.empty()) {
-      if (v.constant && !fits(v.number, 2)) return fail("the address " + hex(v.number) + " is beyond 64 KiB");
-      std::string disp = v.constant ? hex(v.number & 0xFFFFu) : v.text;
+      std::string disp;
+      if (!address_text(v, disp)) return false;
       // Beside a register, 8000h to 0FFFFh is a negative displacement
       // ([si+0FFFCh] is [si-4]); NASM refuses it written unsigned.
       const uint32_t low = v.number & 0xFFFFu;
@@ -57,6 +57,13 @@ struct Insn {
       else inside += (inside.empty() ? "" : "+") + disp;
     }
     text = std::string(size == 1 ? "byte " : size == 2 ? "word " : "") + "[" + inside + "]";
+    return true;
+  }
+
+  // NASM text of an evaluated address: a constant one must lie within 64 KiB.
+  bool address_text(const Value& v, std::string& text) {
+    if (v.constant && !fits(v.number, 2)) return fail("the address " + hex(v.number) + " is beyond 64 KiB");
+    text = v.constant ? hex(v.number & 0xFFFFu) : v.text;
     return true;
   }
 
@@ -164,9 +171,9 @@ struct Insn {
       return text_of(b, 0, Use::address, t) && emit(out, {a.reg, t});
     }
     Value v;
-    if (!evaluate(b.expr, Use::address, resolve, v, error)) return false;
-    if (v.constant && !fits(v.number, 2)) return fail("the address " + hex(v.number) + " is beyond 64 KiB");
-    out.push_back(" mov " + a.reg + "," + (v.constant ? hex(v.number & 0xFFFFu) : v.text));
+    std::string t;
+    if (!evaluate(b.expr, Use::address, resolve, v, error) || !address_text(v, t)) return false;
+    out.push_back(" mov " + a.reg + "," + t);
     return true;
   }
 
