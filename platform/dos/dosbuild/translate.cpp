@@ -88,6 +88,14 @@ struct Insn {
     return true;
   }
 
+  // The size of an operand that must be a register or memory on its own.
+  bool rm_size(const Operand& op, int& size) {
+    if (!is_rm(op)) return fail(st.op + " takes a register or memory");
+    size = operand_size(op);
+    if (!size) return fail(st.op + " needs byte ptr or word ptr here");
+    return true;
+  }
+
   bool two(std::vector<std::string>& out, int size) {
     std::string ta, tb;
     if (!text_of(ops[0], size, Use::value, ta) || !text_of(ops[1], size, Use::value, tb))
@@ -127,11 +135,9 @@ struct Insn {
 
   bool unary(std::vector<std::string>& out) {
     if (!want(1)) return false;
-    if (!is_rm(ops[0])) return fail(st.op + " takes a register or memory");
-    int size = operand_size(ops[0]);
-    if (!size) return fail(st.op + " needs byte ptr or word ptr here");
+    int size = 0;
     std::string t;
-    return text_of(ops[0], size, Use::value, t) && emit(out, {t});
+    return rm_size(ops[0], size) && text_of(ops[0], size, Use::value, t) && emit(out, {t});
   }
 
   bool shift(std::vector<std::string>& out) {
@@ -141,11 +147,10 @@ struct Insn {
                count.expr.terms[0].value == 1 && !count.expr.terms[0].negative;
     if (!one && !(count.kind == OpKind::reg && count.reg == "cl"))
       return fail("the 8086 shifts by 1 or by cl only");
-    if (!is_rm(ops[0])) return fail(st.op + " takes a register or memory");
-    int size = operand_size(ops[0]);
-    if (!size) return fail(st.op + " needs byte ptr or word ptr here");
+    int size = 0;
     std::string t;
-    return text_of(ops[0], size, Use::value, t) && emit(out, {t, one ? "1" : "cl"});
+    return rm_size(ops[0], size) && text_of(ops[0], size, Use::value, t) &&
+           emit(out, {t, one ? "1" : "cl"});
   }
 
   bool push_pop(std::vector<std::string>& out) {
