@@ -36,6 +36,19 @@ struct DataLine {
     pending.clear();
   }
 
+  // A run of one value as one line, after the constants before it.
+  void times(uint32_t repeat, const std::string& value) {
+    flush();
+    out.push_back(" times " + std::to_string(repeat) + " " + data_word() + " " + value);
+  }
+
+  // The value of a data item, where a bare name stands for its address.
+  bool item_value(const std::vector<Token>& toks, Value& v) {
+    Expr e;
+    return parse_expr(toks, 0, toks.size(), e, error) &&
+           evaluate(e, Use::address, resolve, v, error);
+  }
+
   // A constant or address item; in .data? only "?" is accepted.
   bool item(const std::vector<Token>& toks, uint32_t repeat) {
     if (seg == Segment::udata) {
@@ -53,19 +66,15 @@ struct DataLine {
       for (char c : toks[0].text) pending.push_back(static_cast<unsigned char>(c));
       return true;
     }
-    Expr e;
     Value v;
-    if (!parse_expr(toks, 0, toks.size(), e, error) ||
-        !evaluate(e, Use::address, resolve, v, error))
-      return false;
+    if (!item_value(toks, v)) return false;
     if (v.constant) {
       if (!fits(v.number, size))
         return fail("the value " + hex(v.number) + " does not fit in " + (size == 1 ? "a byte" : "a word"));
       for (uint32_t i = 0; i < repeat; ++i) pending.push_back(v.number & (size == 1 ? 0xFFu : 0xFFFFu));
       return true;
     }
-    flush();
-    out.push_back(" times " + std::to_string(repeat) + " " + data_word() + " " + v.text);
+    times(repeat, v.text);
     return true;
   }
 
@@ -81,25 +90,17 @@ struct DataLine {
       return fail("write dup as: count dup (value)");
     std::vector<Token> inner(toks.begin() + static_cast<long>(at) + 2, toks.end() - 1);
     if (inner.empty()) return fail("dup needs a value in ( )");
-    if (seg != Segment::udata && count.number > 64) {
-      // A long run of one constant goes out as one line.
-      if (!is_unset(inner)) {
-        Expr ie;
-        Value iv;
-        if (!parse_expr(inner, 0, inner.size(), ie, error) ||
-            !evaluate(ie, Use::address, resolve, iv, error))
-          return false;
-        if (iv.constant && !fits(iv.number, size)) return fail("the value " + hex(iv.number) + " does not fit");
-        flush();
-        out.push_back(" times " + std::to_string(count.number) + " " + data_word() + " " +
-                      (iv.constant ? hex(iv.number & (size == 1 ? 0xFFu : 0xFFFFu)) : iv.text));
-        return true;
-      }
-      flush();
-      out.push_back(" times " + std::to_string(count.number) + " " + data_word() + " 0");
+    if (seg == Segment::udata || count.number <= 64) return item(inner, count.number);
+    // A long run of one value goes out as one line.
+    if (is_unset(inner)) {
+      times(count.number, "0");
       return true;
     }
-    return item(inner, count.number);
+    Value iv;
+    if (!item_value(inner, iv)) return false;
+    if (iv.constant && !fits(iv.number, size)) return fail("the value " + hex(iv.number) + " does not fit");
+    times(count.number, iv.constant ? hex(iv.number & (size == 1 ? 0xFFu : 0xFFFFu)) : iv.text);
+    return true;
   }
 
   bool run() {
