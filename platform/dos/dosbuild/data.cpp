@@ -71,7 +71,7 @@ struct DataLine {
     if (v.constant) {
       if (!fits(v.number, size))
         return fail("the value " + hex(v.number) + " does not fit in " + (size == 1 ? "a byte" : "a word"));
-      for (uint32_t i = 0; i < repeat; ++i) pending.push_back(v.number & (size == 1 ? 0xFFu : 0xFFFFu));
+      for (uint32_t i = 0; i < repeat; ++i) pending.push_back(low_part(v.number, size));
       return true;
     }
     times(repeat, v.text);
@@ -99,7 +99,7 @@ struct DataLine {
     Value iv;
     if (!item_value(inner, iv)) return false;
     if (iv.constant && !fits(iv.number, size)) return fail("the value " + hex(iv.number) + " does not fit");
-    times(count.number, iv.constant ? hex(iv.number & (size == 1 ? 0xFFu : 0xFFFFu)) : iv.text);
+    times(count.number, iv.constant ? hex(low_part(iv.number, size)) : iv.text);
     return true;
   }
 

@@ -41,7 +41,7 @@ struct Insn {
       if (v.constant && size != 0 && !fits(v.number, size))
         return fail("the value " + hex(v.number) + " does not fit in " +
                     (size == 1 ? "a byte" : "a word"));
-      if (v.constant && size != 0) v.text = hex(v.number & (size == 1 ? 0xFFu : 0xFFFFu));
+      if (v.constant && size != 0) v.text = hex(low_part(v.number, size));
       text = v.text;
       return true;
     }

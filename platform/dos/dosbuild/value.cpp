@@ -15,6 +15,8 @@ bool fits(uint32_t value, int size) {
   return value <= 0xFFFFu || value >= 0xFFFF8000u;
 }
 
+uint32_t low_part(uint32_t value, int size) { return value & (size == 1 ? 0xFFu : 0xFFFFu); }
+
 bool evaluate(const Expr& e, Use use, const Resolver& resolve, Value& v, std::string& error) {
   v = Value{};
   std::string names;

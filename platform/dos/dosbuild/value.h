@@ -25,6 +25,9 @@ bool evaluate(const Expr& e, Use use, const Resolver& resolve, Value& v, std::st
 // unsigned or as a sign-extended 32-bit value: 0FFFFFFFFh is the word 0FFFFh.
 bool fits(uint32_t value, int size);
 
+// The byte (size 1) or the word (size 2) that a fitting constant is laid down as.
+uint32_t low_part(uint32_t value, int size);
+
 std::string hex(uint32_t value);
 
 }  // namespace dosbuild
