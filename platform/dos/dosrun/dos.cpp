@@ -77,9 +77,9 @@ void Dos::interrupt(unsigned number) {
   // A software interrupt leaves IP behind its two-byte INT instruction, and
   // so do the one-byte INT3 and INTO behind theirs; a processor exception
   // (divide error and the like) leaves it on the faulting instruction.
-  bool software = cpu_.peek(linear(cs, static_cast<uint16_t>(ip - 2))) == kIntOpcode &&
-                  cpu_.peek(linear(cs, static_cast<uint16_t>(ip - 1))) == number;
   uint8_t previous = cpu_.peek(linear(cs, static_cast<uint16_t>(ip - 1)));
+  bool software = cpu_.peek(linear(cs, static_cast<uint16_t>(ip - 2))) == kIntOpcode &&
+                  previous == number;
   bool one_byte = !software && ((number == 3 && previous == kInt3Opcode) ||
                                 (number == 4 && previous == kIntoOpcode));
   uint16_t site = static_cast<uint16_t>(ip - (software ? 2 : one_byte ? 1 : 0));
