@@ -25,9 +25,11 @@ struct MzHeader {
   uint16_t relocation_table; // 18h: file offset of the table
 };
 
-uint16_t word(const std::vector<uint8_t>& bytes, size_t at) {
+uint16_t word(const uint8_t* bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
+
+uint16_t word(const std::vector<uint8_t>& bytes, size_t at) { return word(bytes.data(), at); }
 
 void putWord(uint8_t* memory, uint32_t at, uint16_t value) {
   memory[at] = value & 0xFF;
@@ -93,8 +95,7 @@ std::string relocate(const std::vector<uint8_t>& file, const MzHeader& h, uint8_
       return format("malformed MZ header: relocation %u at %04X:%04X lies outside the image",
                     i, segment, offset);
     uint32_t linear = uint32_t{load_segment} * kParagraph + at;
-    uint16_t value = static_cast<uint16_t>(memory[linear] | (memory[linear + 1] << 8));
-    putWord(memory, linear, static_cast<uint16_t>(value + load_segment));
+    putWord(memory, linear, static_cast<uint16_t>(word(memory, linear) + load_segment));
   }
   return "";
 }
