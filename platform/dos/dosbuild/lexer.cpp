@@ -118,10 +118,9 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
       out.push_back({TokKind::punct, std::string(1, c), 0});
       ++i;
     } else {
-      error = "unexpected character '" + std::string(1, c) + "'";
-      if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
-        error = "unexpected character (byte " + std::to_string(static_cast<unsigned char>(c)) + ")";
-      }
+      const unsigned char byte = static_cast<unsigned char>(c);
+      error = byte < 32 || byte > 126 ? "unexpected character (byte " + std::to_string(byte) + ")"
+                                      : "unexpected character '" + std::string(1, c) + "'";
       return false;
     }
   }
