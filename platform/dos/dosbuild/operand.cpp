@@ -12,8 +12,7 @@ namespace {
 // Reads "byte ptr" or "word ptr" at toks[i]; advances i when found.
 bool read_ptr(const std::vector<Token>& toks, size_t& i, size_t end, int& size,
               std::string& error) {
-  if (i + 1 >= end || toks[i + 1].kind != TokKind::ident || !is_word(toks[i + 1], "ptr"))
-    return true;
+  if (i + 1 >= end || !is_word(toks[i + 1], "ptr")) return true;
   int found = is_word(toks[i], "byte") ? 1 : is_word(toks[i], "word") ? 2 : 0;
   if (found == 0) {
     error = "only byte ptr and word ptr are known";
