@@ -127,10 +127,11 @@ struct Reader {
 
   void stack(const Statement& st) {
     uint32_t top = 0;
-    if (st.args.size() != 1 || !constant_value(st.args[0], top)) {
-      if (st.args.size() != 1) error(".stack needs one size");
+    if (st.args.size() != 1) {
+      error(".stack needs one size");
       return;
     }
+    if (!constant_value(st.args[0], top)) return;
     if (top < 0x100 || top > 0xFFFE || (top & 1)) {
       error(".stack needs an even size from 100h to 0FFFEh");
       return;
