@@ -24,6 +24,10 @@ BOOL Fill(HANDLE console, DWORD code, WORD value, DWORD length, COORD start, LPD
   return Control(console, code, &record, port::kRecordSizeField, count, sizeof(DWORD));
 }
 
+BOOL WriteText(HANDLE console, DWORD code, const void *characters, DWORD count, LPDWORD count_written) {
+  return Control(console, code, const_cast<void *>(characters), count, count_written, sizeof(DWORD));
+}
+
 BOOL Scroll(HANDLE console, const SMALL_RECT *scroll, const SMALL_RECT *clip, COORD destination,
             const CHAR_INFO *fill) {
   port::ScrollRecord record = {port::AsGiven(scroll), port::AsGiven(clip), destination, port::AsGiven(fill)};
@@ -108,11 +112,9 @@ extern "C" BOOL ScrollConsoleScreenBufferW(HANDLE console, const SMALL_RECT *scr
 }
 
 extern "C" BOOL WriteConsoleW(HANDLE console, const void *characters, DWORD count, LPDWORD count_written, LPVOID) {
-  return Control(console, port::kWriteConsoleW, const_cast<void *>(characters), count, count_written,
-                 sizeof(DWORD));
+  return WriteText(console, port::kWriteConsoleW, characters, count, count_written);
 }
 
 extern "C" BOOL WriteConsoleA(HANDLE console, const void *characters, DWORD count, LPDWORD count_written, LPVOID) {
-  return Control(console, port::kWriteConsoleA, const_cast<void *>(characters), count, count_written,
-                 sizeof(DWORD));
+  return WriteText(console, port::kWriteConsoleA, characters, count, count_written);
 }
