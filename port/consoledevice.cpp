@@ -18,9 +18,7 @@ BOOL OnDevice(DWORD code, LPVOID input, LPVOID output, DWORD output_size, LPDWOR
   HANDLE device = OpenConsoleDevice();
   if (device == INVALID_HANDLE_VALUE) return on_open_failure;
   BOOL result = port::Control(device, code, input, 0, output, output_size, returned);
-  DWORD error = GetLastError();
-  CloseHandle(device);
-  SetLastError(error);
+  port::CloseKeepingLastError(device);
   return result;
 }
 

@@ -9,19 +9,23 @@ namespace {
 
 BOOL Block(HANDLE console, DWORD code, const CHAR_INFO *buffer, COORD size, COORD coord, SMALL_RECT *region) {
   port::BlockRecord record = {MappedForDriver(buffer), size, coord, MappedForDriver(region)};
-  return Control(console, code, &record, 4, nullptr, 0);
+  return Control(console, code, &record, port::kRecordSizeField, nullptr, 0);
 }
 
 BOOL Run(HANDLE console, DWORD code, const void *data, DWORD length, COORD start, LPDWORD count) {
   port::RunRecord record = {MappedForDriver(data), length, start};
-  return Control(console, code, &record, 4, count, sizeof(DWORD));
+  return Control(console, code, &record, port::kRecordSizeField, count, sizeof(DWORD));
 }
 
 // The upper 16 bits of the value word stay 0, so that the request carries no
 // stray bytes of the caller's stack.
 BOOL Fill(HANDLE console, DWORD code, WORD value, DWORD length, COORD start, LPDWORD count) {
   port::FillRecord record = {value, length, start};
-  return Control(console, code, &record, 4, count, sizeof(DWORD));
+  return Control(console, code, &record, port::kRecordSizeField, count, sizeof(DWORD));
+}
+
+BOOL WriteText(HANDLE console, DWORD code, const void *characters, DWORD count, LPDWORD count_written) {
+  return Control(console, code, const_cast<void *>(characters), count, count_written, sizeof(DWORD));
 }
 
 BOOL Scroll(HANDLE console, const SMALL_RECT *scroll, const SMALL_RECT *clip, COORD destination,
@@ -108,11 +112,9 @@ extern "C" BOOL ScrollConsoleScreenBufferW(HANDLE console, const SMALL_RECT *scr
 }
 
 extern "C" BOOL WriteConsoleW(HANDLE console, const void *characters, DWORD count, LPDWORD count_written, LPVOID) {
-  return Control(console, port::kWriteConsoleW, const_cast<void *>(characters), count, count_written,
-                 sizeof(DWORD));
+  return WriteText(console, port::kWriteConsoleW, characters, count, count_written);
 }
 
 extern "C" BOOL WriteConsoleA(HANDLE console, const void *characters, DWORD count, LPDWORD count_written, LPVOID) {
-  return Control(console, port::kWriteConsoleA, const_cast<void *>(characters), count, count_written,
-                 sizeof(DWORD));
+  return WriteText(console, port::kWriteConsoleA, characters, count, count_written);
 }

@@ -62,8 +62,6 @@ extern "C" HANDLE CreateConsoleScreenBuffer(DWORD access, DWORD share, LPVOID se
   if (buffer == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
   DWORD handle_value = static_cast<DWORD>(reinterpret_cast<uintptr_t>(buffer));
   if (Control(buffer, port::kNewScreenBuffer, &handle_value, sizeof handle_value, nullptr, 0)) return buffer;
-  DWORD error = GetLastError();
-  CloseHandle(buffer);
-  SetLastError(error);
+  port::CloseKeepingLastError(buffer);
   return INVALID_HANDLE_VALUE;
 }

@@ -15,6 +15,12 @@ BOOL Control(HANDLE console, DWORD code, LPVOID input, DWORD input_size, LPVOID 
   return DeviceIoControl(console, code, input, input_size, output, output_size, returned, nullptr);
 }
 
+void CloseKeepingLastError(HANDLE device) {
+  DWORD error = GetLastError();
+  CloseHandle(device);
+  SetLastError(error);
+}
+
 WirePointer MappedForDriver(const void *pointer) {
   return AsGiven(MapPtrToProcess(const_cast<void *>(pointer), GetCurrentProcess()));
 }

@@ -26,6 +26,10 @@ ConsoleState &Console();
 BOOL Control(HANDLE console, DWORD code, LPVOID input, DWORD input_size, LPVOID output,
              DWORD output_size, LPDWORD returned = nullptr);
 
+// Closes a handle of the console device; the last error stays that of the
+// request made on it.
+void CloseKeepingLastError(HANDLE device);
+
 // A pointer mapped for the current process, as a wire value.
 WirePointer MappedForDriver(const void *pointer);
 // A pointer passed as the caller gave it.

@@ -57,6 +57,10 @@ enum ConsoleCode : DWORD {
 // A 32-bit pointer on the wire.
 typedef DWORD WirePointer;
 
+// The size field of a block, run or fill request: the driver reads the whole
+// record whatever it says.
+constexpr DWORD kRecordSizeField = 4;
+
 // A block of cells: ReadConsoleOutput, WriteConsoleOutput. Pointers mapped.
 struct BlockRecord {
   WirePointer buffer;

@@ -25,10 +25,8 @@ int64_t seconds_1601_to_1970() {
   static bool known;
   if (!known) {
     const SYSTEMTIME new_year_1601 = {1601, 1, 0, 1, 0, 0, 0, 0};
-    const SYSTEMTIME new_year_1970 = {1970, 1, 0, 1, 0, 0, 0, 0};
     uint64_t start, end;
-    known = port_time::instant_of(new_year_1601, &start) &&
-            port_time::instant_of(new_year_1970, &end);
+    known = port_time::instant_of(new_year_1601, &start) && instant_of_1970(&end);
     if (known) seconds = (int64_t)((end - start) / ticks_per_second);
   }
   return seconds;

@@ -107,12 +107,8 @@ int Finish(bool overflow, int count) {
   return count;
 }
 
-bool CheckArguments(const void *source, int source_length, const void *destination, int size) {
-  if (source == nullptr || source_length < -1 || size < 0 || (size > 0 && destination == nullptr)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  return true;
+bool ValidArguments(const void *source, int source_length, const void *destination, int size) {
+  return source != nullptr && source_length >= -1 && size >= 0 && (size == 0 || destination != nullptr);
 }
 
 }  // namespace
@@ -121,7 +117,7 @@ extern "C" UINT GetACP(void) { return CP_WESTERN; }
 
 extern "C" int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR source, int source_length,
                                    LPWSTR destination, int destination_size) {
-  if (!CheckArguments(source, source_length, destination, destination_size) ||
+  if (!ValidArguments(source, source_length, destination, destination_size) ||
       !KnownCodePage(&code_page)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -151,7 +147,7 @@ extern "C" int MultiByteToWideChar(UINT code_page, DWORD, LPCSTR source, int sou
 extern "C" int WideCharToMultiByte(UINT code_page, DWORD, LPCWSTR source, int source_length,
                                    LPSTR destination, int destination_size, LPCSTR default_char,
                                    BOOL *used_default_char) {
-  if (!CheckArguments(source, source_length, destination, destination_size) ||
+  if (!ValidArguments(source, source_length, destination, destination_size) ||
       !KnownCodePage(&code_page)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

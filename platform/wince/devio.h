@@ -1,5 +1,6 @@
 // Devices: opening a device by name (CreateFileW) and its I/O-control call.
 #pragma once
+#include "files_api.h"  // FILE_ATTRIBUTE_NORMAL
 #include "win32types.h"
 
 #define GENERIC_READ 0x80000000u
@@ -9,7 +10,6 @@
 #define CREATE_NEW 1u
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
-#define FILE_ATTRIBUTE_NORMAL 0x00000080u
 
 namespace wce {
 

@@ -80,24 +80,26 @@ std::shared_ptr<KernelObject> TakeSlot(HANDLE handle, bool allow_permanent) {
   return std::move(slot.object);
 }
 
-}  // namespace
-
-bool RemoveHandle(HANDLE handle) {
-  std::shared_ptr<KernelObject> object = TakeSlot(handle, true);
+// Empties the handle's slot and tells its object; false when there was none
+// to close.
+bool CloseSlot(HANDLE handle, bool allow_permanent) {
+  std::shared_ptr<KernelObject> object = TakeSlot(handle, allow_permanent);
   if (!object) return false;
   object->HandleClosed(handle);
   return true;
 }
 
+}  // namespace
+
+bool RemoveHandle(HANDLE handle) { return CloseSlot(handle, true); }
+
 }  // namespace wce
 
 extern "C" BOOL CloseHandle(HANDLE handle) {
-  std::shared_ptr<wce::KernelObject> object = wce::TakeSlot(handle, false);
-  if (!object) {
+  if (!wce::CloseSlot(handle, false)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  object->HandleClosed(handle);
   return TRUE;
 }
 

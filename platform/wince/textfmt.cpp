@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "codepage.h"
-#include "widestr.h"
 
 namespace {
 
@@ -183,19 +182,22 @@ class Formatter {
       const WCHAR *wide = va_arg(arguments_, const WCHAR *);
       static const WCHAR kNull[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
       if (wide == nullptr) wide = kNull;
-      text = FromWide(wide, Limited(lstrlenW(wide), directive.precision));
+      text = FromWide(wide, Length(wide, directive.precision));
     } else {
       const CHAR *narrow = va_arg(arguments_, const CHAR *);
       if (narrow == nullptr) narrow = "(null)";
-      int length = 0;
-      while (narrow[length] != 0 && (directive.precision < 0 || length < directive.precision)) ++length;
-      text = FromNarrow(narrow, length);
+      text = FromNarrow(narrow, Length(narrow, directive.precision));
     }
     Pad(directive, text);
   }
 
-  static int Limited(int length, int precision) {
-    return precision >= 0 && precision < length ? precision : length;
+  // Up to the terminating 0, or at most `precision` units: text cut by the
+  // precision is not read past it, so it needs no 0 there.
+  template <typename Char>
+  static int Length(const Char *text, int precision) {
+    int length = 0;
+    while (text[length] != 0 && (precision < 0 || length < precision)) ++length;
+    return length;
   }
 
   static std::vector<Unit> FromWide(const WCHAR *text, int length) {

@@ -276,6 +276,28 @@ bool ValidContextFlags(DWORD flags) {
   return (flags & CONTEXT_ARM) != 0 && (flags & ~CONTEXT_FULL) == 0;
 }
 
+bool Chooses(DWORD flags, DWORD part) { return (flags & part) == part; }
+
+// Hands the saved registers of the suspended thread the handle names to
+// `transfer`, with the thread's control lock held; FALSE (last error set) for
+// an unknown thread, a missing context, wrong flags or a running thread.
+template <typename Transfer>
+BOOL WithParkedRegisters(HANDLE handle, const CONTEXT *context, Transfer transfer) {
+  std::shared_ptr<ThreadObject> thread = FindThread(handle);
+  if (!thread || context == nullptr || !ValidContextFlags(context->ContextFlags)) {
+    SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  wce::SuspendGuard guard(thread->control);
+  ucontext_t *saved = thread->parked_context.load();
+  if (thread->suspend_count == 0 || saved == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  transfer(saved->uc_mcontext);
+  return TRUE;
+}
+
 }  // namespace
 
 namespace wce {
@@ -372,57 +394,35 @@ extern "C" DWORD ResumeThread(HANDLE handle) {
 }
 
 extern "C" BOOL GetThreadContext(HANDLE handle, CONTEXT *context) {
-  std::shared_ptr<ThreadObject> thread = FindThread(handle);
-  if (!thread || context == nullptr || !ValidContextFlags(context->ContextFlags)) {
-    SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  wce::SuspendGuard guard(thread->control);
-  ucontext_t *saved = thread->parked_context.load();
-  if (thread->suspend_count == 0 || saved == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const mcontext_t &registers = saved->uc_mcontext;
-  if ((context->ContextFlags & CONTEXT_INTEGER) == CONTEXT_INTEGER) {
-    for (int index = 0; index < 13; ++index) {
-      context->*kContextIntegers[index] = static_cast<DWORD>(registers.*kSavedIntegers[index]);
+  return WithParkedRegisters(handle, context, [context](const mcontext_t &registers) {
+    if (Chooses(context->ContextFlags, CONTEXT_INTEGER)) {
+      for (int index = 0; index < 13; ++index) {
+        context->*kContextIntegers[index] = static_cast<DWORD>(registers.*kSavedIntegers[index]);
+      }
     }
-  }
-  if ((context->ContextFlags & CONTEXT_CONTROL) == CONTEXT_CONTROL) {
-    context->Sp = static_cast<DWORD>(registers.arm_sp);
-    context->Lr = static_cast<DWORD>(registers.arm_lr);
-    context->Pc = static_cast<DWORD>(registers.arm_pc);
-    context->Psr = static_cast<DWORD>(registers.arm_cpsr);
-  }
-  return TRUE;
+    if (Chooses(context->ContextFlags, CONTEXT_CONTROL)) {
+      context->Sp = static_cast<DWORD>(registers.arm_sp);
+      context->Lr = static_cast<DWORD>(registers.arm_lr);
+      context->Pc = static_cast<DWORD>(registers.arm_pc);
+      context->Psr = static_cast<DWORD>(registers.arm_cpsr);
+    }
+  });
 }
 
 extern "C" BOOL SetThreadContext(HANDLE handle, const CONTEXT *context) {
-  std::shared_ptr<ThreadObject> thread = FindThread(handle);
-  if (!thread || context == nullptr || !ValidContextFlags(context->ContextFlags)) {
-    SetLastError(thread ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  wce::SuspendGuard guard(thread->control);
-  ucontext_t *saved = thread->parked_context.load();
-  if (thread->suspend_count == 0 || saved == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  mcontext_t &registers = saved->uc_mcontext;
-  if ((context->ContextFlags & CONTEXT_INTEGER) == CONTEXT_INTEGER) {
-    for (int index = 0; index < 13; ++index) {
-      registers.*kSavedIntegers[index] = context->*kContextIntegers[index];
+  return WithParkedRegisters(handle, context, [context](mcontext_t &registers) {
+    if (Chooses(context->ContextFlags, CONTEXT_INTEGER)) {
+      for (int index = 0; index < 13; ++index) {
+        registers.*kSavedIntegers[index] = context->*kContextIntegers[index];
+      }
     }
-  }
-  if ((context->ContextFlags & CONTEXT_CONTROL) == CONTEXT_CONTROL) {
-    registers.arm_sp = context->Sp;
-    registers.arm_lr = context->Lr;
-    registers.arm_pc = context->Pc;
-    registers.arm_cpsr = context->Psr;
-  }
-  return TRUE;
+    if (Chooses(context->ContextFlags, CONTEXT_CONTROL)) {
+      registers.arm_sp = context->Sp;
+      registers.arm_lr = context->Lr;
+      registers.arm_pc = context->Pc;
+      registers.arm_cpsr = context->Psr;
+    }
+  });
 }
 
 extern "C" HANDLE GetThreadActiveProcess(HANDLE handle) {
