@@ -27,6 +27,8 @@ std::string Narrow(const WCHAR *wide) {
 
 TEST(Formatting, WideFormatsTakeWideTextWithSAndNarrowTextWithCapitalS) {
   std::vector<WCHAR> hello = W("hello");
+  // Text without a terminating 0: a precision must be all that is read of it.
+  static const WCHAR unterminated[3] = {'a', 'b', 'c'};
   const struct {
     const char *format;
     std::string expected;
@@ -47,6 +49,7 @@ TEST(Formatting, WideFormatsTakeWideTextWithSAndNarrowTextWithCapitalS) {
          return _snwprintf(out, n, f, -5000000000LL, 12LL);
        }},
       {"%s", "(null)", [](WCHAR *out, size_t n, const WCHAR *f) { return _snwprintf(out, n, f, nullptr); }},
+      {"[%.3s]", "[abc]", [](WCHAR *out, size_t n, const WCHAR *f) { return _snwprintf(out, n, f, unterminated); }},
   };
   for (const auto &row : cases) {
     SCOPED_TRACE(row.format);
