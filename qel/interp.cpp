@@ -11,7 +11,10 @@
 //
 // An entry is filled only when the whole instruction, operand word included,
 // lies in the arena: the handlers read their operand word unchecked. Loads,
-// stores and jump targets are checked in the handlers. In the modes other
+// stores and jump targets are checked in the handlers. Nor is an entry filled
+// for an instruction that ends within a word of the arena's end: a run that
+// falls off the end then comes from `undecoded`, which names the instruction
+// at fault without every handler keeping track of it. In the modes other
 // than "r" no entry is ever filled, so every instruction passes `undecoded`,
 // which runs the tracer step first.
 //
@@ -196,17 +199,24 @@ void interp_debug(char m) {
 #define OPERAND word_at(mem, insn + 4)
 #define VM_PC (arena_base + pc)
 
+    // The instruction at fault when pc runs off the end of the arena: the one
+    // `undecoded` dispatched last, or a block copy, which moves pc itself.
+    // No other instruction can be the one: an instruction is cached only when
+    // the word after it lies in the arena, and jumps check their target.
+    size_t runoff_insn = pc;
     NEXT;
 
 undecoded: {
     if (tracing && !tracer_step(VM_PC)) return;
     // Running off the end of the arena: the last instruction run is at fault.
-    if (pc > arena_size - 4) fault_at("execute", VM_PC, (uint32_t)insn);
+    if (pc > arena_size - 4) fault_at("execute", VM_PC, (uint32_t)runoff_insn);
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
-    if (instruction_bytes(id) > arena_size - pc) fault_at("execute", VM_PC + 4, pc);
+    const uint32_t bytes = instruction_bytes(id);
+    if (bytes > arena_size - pc) fault_at("execute", VM_PC + 4, pc);
     const uint16_t h = handler_of(w, id);
-    if (!tracing) decode_cache[decode_cache_lead + pc] = h;
+    if (!tracing && bytes <= arena_size - 4 - pc) decode_cache[decode_cache_lead + pc] = h;
+    runoff_insn = pc;
     goto *handlers[h];
 }
 
@@ -293,6 +303,7 @@ op_code: {
     BEGIN(2);
     const int32_t n = (int32_t)OPERAND;
     for (int32_t i = 0; i < n; i++, pc += 4) store_at_rc(mem, read32(mem, VM_PC, insn), insn);
+    runoff_insn = insn;
     NEXT;
 }
 
