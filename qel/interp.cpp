@@ -100,9 +100,7 @@ inline void store_at_rc(unsigned char *mem, uint32_t w, uint32_t insn) {
 // Arena offset of a jump target; a target outside the arena is reported as
 // the execution of that address by the jump, call or return at insn.
 inline uint32_t target_offset(vmaddr target, size_t insn) {
-    uint32_t off = target - arena_base;
-    if (off > arena_size - 4) fault_at("execute", target, (uint32_t)insn);
-    return off;
+    return checked(target, 4, "execute", (uint32_t)insn);
 }
 
 // r0 = routine(r0 .. r7) for the host routine at address a.
