@@ -89,9 +89,9 @@ inline bool peek32(vmaddr a, uint32_t *v) {
     return true;
 }
 
-// Length of the NUL-terminated text at a (checked; a text that runs off the
-// arena is a fault).
-uint32_t vm_strlen(vmaddr a);
+// The NUL-terminated text at a, for reading (checked; a text that runs off
+// the arena is a fault).
+const char *vm_text(vmaddr a);
 
 // Host routines callable from VM code: r0..r7 in, result in r0.
 typedef int32_t (*host_routine)(const int32_t args[8]);
