@@ -28,8 +28,6 @@ void write_all_streams(const char *fmt, const char *arg) {
         if (f) std::fprintf(f, fmt, arg);
 }
 
-void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
-
 void check_position(codeptr p) {
     if (p >= cod_end) fatal("Code overflow");
 }

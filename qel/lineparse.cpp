@@ -10,6 +10,8 @@ int gnw;
 
 bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
+void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
+
 namespace {
 
 constexpr size_t form_max = 99;        // characters of a form
@@ -23,8 +25,6 @@ bool starts_with(const char *s, const char *prefix) {
 }
 
 bool ends_name(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
 
 // The text of an "ascii" or "unicode" line: the rest of the line without its
 // line end. A line that has none (the last line of a file) keeps all of its

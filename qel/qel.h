@@ -164,6 +164,7 @@ codeptr compile_op(codeptr p, const char *form, int nargs,
 any value_of_label(const char *name);
 void setbradr(codeptr from, codeptr to);
 bool isdgt(int c);
+void report_invalid(const char *line);   // "Invalid instruction <line>"; assembly goes on
 
 // dbg
 void interp();
