@@ -222,10 +222,12 @@ op_mov_r0_im: BEGIN(2); r[R0].u = OPERAND; NEXT;
 op_mov_r1_im: BEGIN(2); r[R1].u = OPERAND; NEXT;
 op_mov_ra_im: BEGIN(2); r[RA].u = OPERAND; NEXT;
 op_mov_ra_sva: BEGIN(1); r[RA].u = sva_base; NEXT;
-op_q_mov_r0_imr0: BEGIN(1); store_at_rc(mem, 0x0021000F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_imr0: BEGIN(1); store_at_rc(mem, 0x0001010F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_ra_imr0: BEGIN(1); store_at_rc(mem, 0x00210A0F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_r0: BEGIN(1); store_at_rc(mem, 0x00010100, insn); NEXT;
+    // Code generation at run time: the immediate loads with r0 as their value,
+    // and the move r1=r0, laid at rC.
+op_q_mov_r0_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_r0_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_r1_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_ra_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_ra_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_r0: BEGIN(1); store_at_rc(mem, move_word(R1, R0), insn); NEXT;
 
 #define MOVE_HANDLER(d, s) move_##d##s: BEGIN(1); r[0x##d] = r[0x##s]; NEXT;
     QEL_ALL_MOVES(MOVE_HANDLER)

@@ -83,7 +83,17 @@ struct codeword_row {
     const char *name;
 };
 
-extern const codeword_row codewords[OP_COUNT];
+inline constexpr codeword_row codewords[OP_COUNT] = {
+#define X(id, word, nwords, form, r0, r1, r2, kind, name) \
+    {OP_##id, word, nwords, form, {r0, r1, r2}, kind, name},
+#include "codewords.def"
+#undef X
+};
+
+// The code word of the register move rd = rs.
+constexpr uint32_t move_word(uint32_t d, uint32_t s) {
+    return codewords[OP_mov_r_r].word + 256 * d + s;
+}
 
 // The instruction a code word stands for: a row of the list, the register
 // move family, or OP_UNKNOWN. One exact comparison per word.

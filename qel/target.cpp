@@ -212,7 +212,7 @@ codeptr c_mov_ra_im(codeptr p, int32_t value, const char *name) {
 
 codeptr c_mov_r_r(codeptr p, int d, int s) {
     write_move(d, s);
-    return emit_word(p, 0x00010000u + 256u * (uint32_t)d + (uint32_t)s);
+    return emit_word(p, move_word((uint32_t)d, (uint32_t)s));
 }
 
 codeptr c_mov_r0_cont_ra_plus_im(codeptr p, int32_t offset) {
