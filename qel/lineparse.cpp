@@ -97,11 +97,11 @@ codeptr defword_line(codeptr p, const char *rest, const char *line) {
     codeptr code = p + 20 + 4 * nw;
     unsigned char *header = code_bytes(p, 20 + 4 * nw);
     if (f_tasm) defword_text(name);
-    const uint32_t fields[5] = {load32(sva_base + 4), code, 0, 0, p + 20};
+    const uint32_t fields[5] = {load32(chain_head_addr), code, 0, 0, p + 20};
     std::memcpy(header, fields, sizeof fields);
     std::memset(header + 20, 0, 4 * nw);
     std::memcpy(header + 20, name, n);
-    store32(sva_base + 4, p);
+    store32(chain_head_addr, p);
     return code;
 }
 

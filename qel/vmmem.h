@@ -25,6 +25,7 @@ constexpr vmaddr stack_room = arena_base;
 constexpr vmaddr cod_base = 0x00110000;
 constexpr vmaddr cod_end = cod_base + 4 * cod_words;
 constexpr vmaddr sva_base = 0x00118000;
+constexpr vmaddr chain_head_addr = sva_base + 4;   // sva[1]: head of the dictionary chain
 constexpr vmaddr dic_base = 0x00118100;
 constexpr vmaddr dic_end = dic_base + 4 * dic_words;
 constexpr vmaddr hostfn_base = 0xFFF00000;
