@@ -62,8 +62,7 @@ bool data_directive(codeptr *pp, const char *form, int32_t a0) {
         p = (codeptr)next;
     } else if (std::strcmp(form, "db") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " db 0%Xh\n", a0);
-        if (p >= cod_end) fatal("Code overflow");
-        store8(p, (unsigned char)a0);
+        *code_bytes(p, 1) = (unsigned char)a0;
         p += 1;
     } else if (std::strcmp(form, "dw") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " dw 0%Xh\n", a0);

@@ -38,12 +38,6 @@ size_t directive_text(const char *rest, char *text, size_t size) {
     return n;
 }
 
-// Bytes that a directive lays at p must fit in code memory.
-unsigned char *code_bytes(codeptr p, uint32_t n) {
-    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
-    return vm_ptr(p, n, "write");
-}
-
 codeptr ascii_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);

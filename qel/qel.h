@@ -195,5 +195,8 @@ void dmpcode();
 void dmpcodeadrlen(int32_t adr, int32_t len);
 void initqel();
 
-// target: code emission shared by the encoders
+// target: code emission shared by the encoders and the data directives
 codeptr emit_word(codeptr p, uint32_t w);
+// The n bytes at p for a directive to fill; bytes past code memory end the
+// assembly with "Code overflow".
+unsigned char *code_bytes(codeptr p, uint32_t n);

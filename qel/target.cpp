@@ -27,6 +27,11 @@ codeptr emit_word(codeptr p, uint32_t w) {
     return p + 4;
 }
 
+unsigned char *code_bytes(codeptr p, uint32_t n) {
+    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
+    return vm_ptr(p, n, "write");
+}
+
 void asm_call_ext(const char *name) {
     if (!f_tasm) return;
     std::fputs(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
