@@ -32,15 +32,15 @@ void check_position(codeptr p) {
     if (p >= cod_end) fatal("Code overflow");
 }
 
-// ":name" defines a label at the current position.
+// ":name" defines a label at the current position. The table holds one
+// entry fewer than its size: the label that would fill it is one too many.
 bool define_label(codeptr p, const char *name) {
     size_t n = std::strlen(name);
     if (n == 0 || n >= (size_t)label_name_size) return false;   // cannot be stored
-    if (nlab >= max_labels) fatal("Too much labels");
+    if (nlab >= max_labels - 1) fatal("Too much labels");
     std::memcpy(label[nlab].name, name, n + 1);
     label[nlab].value.u = p;
     nlab++;
-    if (nlab > max_labels - 1) fatal("Too much labels");
     write_all_streams("%s:\n", name);
     return true;
 }
