@@ -28,21 +28,19 @@ void write_all_streams(const char *fmt, const char *arg) {
         if (f) std::fprintf(f, fmt, arg);
 }
 
-void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
-
 void check_position(codeptr p) {
     if (p >= cod_end) fatal("Code overflow");
 }
 
-// ":name" defines a label at the current position.
+// ":name" defines a label at the current position. The table holds one
+// entry fewer than its size: the label that would fill it is one too many.
 bool define_label(codeptr p, const char *name) {
     size_t n = std::strlen(name);
     if (n == 0 || n >= (size_t)label_name_size) return false;   // cannot be stored
-    if (nlab >= max_labels) fatal("Too much labels");
+    if (nlab >= max_labels - 1) fatal("Too much labels");
     std::memcpy(label[nlab].name, name, n + 1);
     label[nlab].value.u = p;
     nlab++;
-    if (nlab > max_labels - 1) fatal("Too much labels");
     write_all_streams("%s:\n", name);
     return true;
 }
@@ -64,8 +62,7 @@ bool data_directive(codeptr *pp, const char *form, int32_t a0) {
         p = (codeptr)next;
     } else if (std::strcmp(form, "db") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " db 0%Xh\n", a0);
-        if (p >= cod_end) fatal("Code overflow");
-        store8(p, (unsigned char)a0);
+        *code_bytes(p, 1) = (unsigned char)a0;
         p += 1;
     } else if (std::strcmp(form, "dw") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " dw 0%Xh\n", a0);

@@ -1,13 +1,5 @@
-// The code-word table and the decoder that the interpreter and the
-// disassembler share.
+// The decoder of code words that the interpreter and the disassembler share.
 #include "decode.h"
-
-const codeword_row codewords[OP_COUNT] = {
-#define X(id, word, nwords, form, r0, r1, r2, kind, name) \
-    {OP_##id, word, nwords, form, {r0, r1, r2}, kind, name},
-#include "codewords.def"
-#undef X
-};
 
 decode_slot decode_slots[1u << decode_hash_bits];
 uint32_t decode_multiplier;
@@ -33,7 +25,7 @@ bool try_fill(uint32_t m) {
         if (is_executable(r) && !put(r.word, r.id)) return false;
     for (uint32_t d = 0; d < 16; d++)
         for (uint32_t s = 0; s < 16; s++)
-            if (!put(0x00010000u + 256 * d + s, OP_mov_r_r)) return false;
+            if (!put(move_word(d, s), OP_mov_r_r)) return false;
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include "hostint.h"
 #include "vmmem.h"
 
-static vmaddr chain_head() { return load32(sva_base + 4); }
+static vmaddr chain_head() { return load32(chain_head_addr); }
 
 // True when the NUL-terminated text at a equals name.
 static bool name_equals(vmaddr a, const char *name) {
@@ -37,7 +37,7 @@ pword createword(const char *name) {
     store32(e + word_flags, 0);
     store32(e + word_apname, e + word_name);
     std::memcpy(vm_ptr(e + word_name, n + 1, "write"), name, n + 1);
-    store32(sva_base + 4, e);
+    store32(chain_head_addr, e);
     freedic = (vmaddr)next;
     return e;
 }

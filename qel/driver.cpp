@@ -49,16 +49,18 @@ void close_stream(FILE *&f) {
     f = nullptr;
 }
 
+[[noreturn]] void cannot_open(const char *source) {
+    std::printf("Cannot open file <%s>\n", source);
+    finish(status_failure);
+}
+
 } // namespace
 
 codeptr compile_file(codeptr p, const char *source, const char *tasm,
                      const char *asmi, const char *asml, const char *x86) {
     std::printf("compile file %s\n", source);
     FILE *in = std::fopen(source, "r");
-    if (!in) {
-        std::printf("Cannot open file <%s>\n", source);
-        finish(status_failure);
-    }
+    if (!in) cannot_open(source);
     // A block that the source leaves open ends with its pass: the next pass
     // compiles the same "code" line again.
     code_block_open = false;
@@ -81,10 +83,7 @@ codeptr compile_file(codeptr p, const char *source, const char *tasm,
     // must not pass for an empty program.
     const bool unreadable = std::ferror(in) != 0;
     std::fclose(in);
-    if (unreadable) {
-        std::printf("Cannot open file <%s>\n", source);
-        finish(status_failure);
-    }
+    if (unreadable) cannot_open(source);
 
     if (f_tasm) std::fprintf(f_tasm, "main endp\nend start\n");
     if (f_asml) std::fprintf(f_asml, "\n");

@@ -22,9 +22,7 @@ uint32_t f_fopen(int32_t m, vmaddr name) {
     uint32_t h = 1;
     while (h <= max_files && files[h]) h++;
     if (h > max_files) return 0;
-    uint32_t n = vm_strlen(name);
-    const char *text = (const char *)vm_ptr(name, n + 1, "read");
-    FILE *f = std::fopen(text, modes[sel]);
+    FILE *f = std::fopen(vm_text(name), modes[sel]);
     if (!f) return 0;
     files[h] = f;
     return h;
@@ -62,10 +60,8 @@ int32_t f_printdec(int32_t x) {
 // begin with one. Values beyond 32 bits wrap as the conversion of the host's
 // C library gives them.
 int32_t f_sscandec(vmaddr s) {
-    uint32_t n = vm_strlen(s);
-    const char *text = (const char *)vm_ptr(s, n + 1, "read");
     int x = 0;
-    if (std::sscanf(text, "%d", &x) != 1) x = 0;
+    if (std::sscanf(vm_text(s), "%d", &x) != 1) x = 0;
     return host_read_dec(x);
 }
 

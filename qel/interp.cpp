@@ -11,7 +11,10 @@
 //
 // An entry is filled only when the whole instruction, operand word included,
 // lies in the arena: the handlers read their operand word unchecked. Loads,
-// stores and jump targets are checked in the handlers. In the modes other
+// stores and jump targets are checked in the handlers. Nor is an entry filled
+// for an instruction that ends within a word of the arena's end: a run that
+// falls off the end then comes from `undecoded`, which names the instruction
+// at fault without every handler keeping track of it. In the modes other
 // than "r" no entry is ever filled, so every instruction passes `undecoded`,
 // which runs the tracer step first.
 //
@@ -97,9 +100,7 @@ inline void store_at_rc(unsigned char *mem, uint32_t w, uint32_t insn) {
 // Arena offset of a jump target; a target outside the arena is reported as
 // the execution of that address by the jump, call or return at insn.
 inline uint32_t target_offset(vmaddr target, size_t insn) {
-    uint32_t off = target - arena_base;
-    if (off > arena_size - 4) fault_at("execute", target, (uint32_t)insn);
-    return off;
+    return checked(target, 4, "execute", (uint32_t)insn);
 }
 
 // r0 = routine(r0 .. r7) for the host routine at address a.
@@ -196,17 +197,24 @@ void interp_debug(char m) {
 #define OPERAND word_at(mem, insn + 4)
 #define VM_PC (arena_base + pc)
 
+    // The instruction at fault when pc runs off the end of the arena: the one
+    // `undecoded` dispatched last, or a block copy, which moves pc itself.
+    // No other instruction can be the one: an instruction is cached only when
+    // the word after it lies in the arena, and jumps check their target.
+    size_t runoff_insn = pc;
     NEXT;
 
 undecoded: {
     if (tracing && !tracer_step(VM_PC)) return;
     // Running off the end of the arena: the last instruction run is at fault.
-    if (pc > arena_size - 4) fault_at("execute", VM_PC, (uint32_t)insn);
+    if (pc > arena_size - 4) fault_at("execute", VM_PC, (uint32_t)runoff_insn);
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
-    if (instruction_bytes(id) > arena_size - pc) fault_at("execute", VM_PC + 4, pc);
+    const uint32_t bytes = instruction_bytes(id);
+    if (bytes > arena_size - pc) fault_at("execute", VM_PC + 4, pc);
     const uint16_t h = handler_of(w, id);
-    if (!tracing) decode_cache[decode_cache_lead + pc] = h;
+    if (!tracing && bytes <= arena_size - 4 - pc) decode_cache[decode_cache_lead + pc] = h;
+    runoff_insn = pc;
     goto *handlers[h];
 }
 
@@ -214,10 +222,12 @@ op_mov_r0_im: BEGIN(2); r[R0].u = OPERAND; NEXT;
 op_mov_r1_im: BEGIN(2); r[R1].u = OPERAND; NEXT;
 op_mov_ra_im: BEGIN(2); r[RA].u = OPERAND; NEXT;
 op_mov_ra_sva: BEGIN(1); r[RA].u = sva_base; NEXT;
-op_q_mov_r0_imr0: BEGIN(1); store_at_rc(mem, 0x0021000F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_imr0: BEGIN(1); store_at_rc(mem, 0x0001010F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_ra_imr0: BEGIN(1); store_at_rc(mem, 0x00210A0F, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_r0: BEGIN(1); store_at_rc(mem, 0x00010100, insn); NEXT;
+    // Code generation at run time: the immediate loads with r0 as their value,
+    // and the move r1=r0, laid at rC.
+op_q_mov_r0_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_r0_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_r1_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_ra_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_ra_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_r0: BEGIN(1); store_at_rc(mem, move_word(R1, R0), insn); NEXT;
 
 #define MOVE_HANDLER(d, s) move_##d##s: BEGIN(1); r[0x##d] = r[0x##s]; NEXT;
     QEL_ALL_MOVES(MOVE_HANDLER)
@@ -293,6 +303,7 @@ op_code: {
     BEGIN(2);
     const int32_t n = (int32_t)OPERAND;
     for (int32_t i = 0; i < n; i++, pc += 4) store_at_rc(mem, read32(mem, VM_PC, insn), insn);
+    runoff_insn = insn;
     NEXT;
 }
 

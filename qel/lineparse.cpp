@@ -10,6 +10,8 @@ int gnw;
 
 bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
+void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
+
 namespace {
 
 constexpr size_t form_max = 99;        // characters of a form
@@ -24,8 +26,6 @@ bool starts_with(const char *s, const char *prefix) {
 
 bool ends_name(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
-
 // The text of an "ascii" or "unicode" line: the rest of the line without its
 // line end. A line that has none (the last line of a file) keeps all of its
 // characters.
@@ -36,12 +36,6 @@ size_t directive_text(const char *rest, char *text, size_t size) {
     std::memcpy(text, rest, n);
     text[n] = 0;
     return n;
-}
-
-// Bytes that a directive lays at p must fit in code memory.
-unsigned char *code_bytes(codeptr p, uint32_t n) {
-    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
-    return vm_ptr(p, n, "write");
 }
 
 codeptr ascii_line(codeptr p, const char *rest) {
@@ -97,11 +91,11 @@ codeptr defword_line(codeptr p, const char *rest, const char *line) {
     codeptr code = p + 20 + 4 * nw;
     unsigned char *header = code_bytes(p, 20 + 4 * nw);
     if (f_tasm) defword_text(name);
-    const uint32_t fields[5] = {load32(sva_base + 4), code, 0, 0, p + 20};
+    const uint32_t fields[5] = {load32(chain_head_addr), code, 0, 0, p + 20};
     std::memcpy(header, fields, sizeof fields);
     std::memset(header + 20, 0, 4 * nw);
     std::memcpy(header + 20, name, n);
-    store32(sva_base + 4, p);
+    store32(chain_head_addr, p);
     return code;
 }
 

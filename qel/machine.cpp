@@ -19,7 +19,7 @@ void fatal(const char *message) {
 }
 
 void init() {
-    store32(sva_base + 4, 0);
+    store32(chain_head_addr, 0);
     freedic = dic_base;
     qelin = std::fopen("qelin.txt", "r");
     if (!qelin) qelin = stdin;

@@ -15,7 +15,7 @@ int main(int argc, char **argv) {
     codeptr end = compile_file(cod_base, argv[2], nullptr, nullptr, nullptr, nullptr);
     unsigned size = (end - cod_base) / 4;
     std::printf("Program size: %u = 0x%X instructions\n", size, size);
-    store32(sva_base + 4, 0);
+    store32(chain_head_addr, 0);
     gnw = 0;
     std::printf("Second pass\n");
     gcp = compile_file(cod_base, argv[2], argc > 3 ? argv[3] : nullptr, nullptr, nullptr, nullptr);

@@ -83,7 +83,17 @@ struct codeword_row {
     const char *name;
 };
 
-extern const codeword_row codewords[OP_COUNT];
+inline constexpr codeword_row codewords[OP_COUNT] = {
+#define X(id, word, nwords, form, r0, r1, r2, kind, name) \
+    {OP_##id, word, nwords, form, {r0, r1, r2}, kind, name},
+#include "codewords.def"
+#undef X
+};
+
+// The code word of the register move rd = rs.
+constexpr uint32_t move_word(uint32_t d, uint32_t s) {
+    return codewords[OP_mov_r_r].word + 256 * d + s;
+}
 
 // The instruction a code word stands for: a row of the list, the register
 // move family, or OP_UNKNOWN. One exact comparison per word.
@@ -164,6 +174,7 @@ codeptr compile_op(codeptr p, const char *form, int nargs,
 any value_of_label(const char *name);
 void setbradr(codeptr from, codeptr to);
 bool isdgt(int c);
+void report_invalid(const char *line);   // "Invalid instruction <line>"; assembly goes on
 
 // dbg
 void interp();
@@ -184,5 +195,8 @@ void dmpcode();
 void dmpcodeadrlen(int32_t adr, int32_t len);
 void initqel();
 
-// target: code emission shared by the encoders
+// target: code emission shared by the encoders and the data directives
 codeptr emit_word(codeptr p, uint32_t w);
+// The n bytes at p for a directive to fill; bytes past code memory end the
+// assembly with "Code overflow".
+unsigned char *code_bytes(codeptr p, uint32_t n);

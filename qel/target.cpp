@@ -27,6 +27,11 @@ codeptr emit_word(codeptr p, uint32_t w) {
     return p + 4;
 }
 
+unsigned char *code_bytes(codeptr p, uint32_t n) {
+    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
+    return vm_ptr(p, n, "write");
+}
+
 void asm_call_ext(const char *name) {
     if (!f_tasm) return;
     std::fputs(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
@@ -212,7 +217,7 @@ codeptr c_mov_ra_im(codeptr p, int32_t value, const char *name) {
 
 codeptr c_mov_r_r(codeptr p, int d, int s) {
     write_move(d, s);
-    return emit_word(p, 0x00010000u + 256u * (uint32_t)d + (uint32_t)s);
+    return emit_word(p, move_word((uint32_t)d, (uint32_t)s));
 }
 
 codeptr c_mov_r0_cont_ra_plus_im(codeptr p, int32_t offset) {

@@ -16,10 +16,9 @@ void vm_fault_at(const char *what, vmaddr addr) {
     finish(status_fault);
 }
 
-uint32_t vm_strlen(vmaddr a) {
-    if (!vm_valid(a, 1)) vm_fault("read", a);
-    const unsigned char *start = arena + (a - arena_base);
-    const void *nul = std::memchr(start, 0, arena_size - (a - arena_base));
-    if (!nul) vm_fault("read", arena_base + arena_size);
-    return (uint32_t)((const unsigned char *)nul - start);
+const char *vm_text(vmaddr a) {
+    const uint32_t off = vm_offset(a, 1, "read");
+    const char *start = (const char *)arena + off;
+    if (!std::memchr(start, 0, arena_size - off)) vm_fault("read", arena_base + arena_size);
+    return start;
 }

@@ -25,6 +25,7 @@ constexpr vmaddr stack_room = arena_base;
 constexpr vmaddr cod_base = 0x00110000;
 constexpr vmaddr cod_end = cod_base + 4 * cod_words;
 constexpr vmaddr sva_base = 0x00118000;
+constexpr vmaddr chain_head_addr = sva_base + 4;   // sva[1]: head of the dictionary chain
 constexpr vmaddr dic_base = 0x00118100;
 constexpr vmaddr dic_end = dic_base + 4 * dic_words;
 constexpr vmaddr hostfn_base = 0xFFF00000;
@@ -89,9 +90,9 @@ inline bool peek32(vmaddr a, uint32_t *v) {
     return true;
 }
 
-// Length of the NUL-terminated text at a (checked; a text that runs off the
-// arena is a fault).
-uint32_t vm_strlen(vmaddr a);
+// The NUL-terminated text at a, for reading (checked; a text that runs off
+// the arena is a fault).
+const char *vm_text(vmaddr a);
 
 // Host routines callable from VM code: r0..r7 in, result in r0.
 typedef int32_t (*host_routine)(const int32_t args[8]);
