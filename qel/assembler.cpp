@@ -3,13 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 #include "hostint.h"
+#include "machine.h"
 #include "target.h"
-#include "vmmem.h"
 
-label_entry label[max_labels];
-int nlab;
-
-any value_of_label(const char *name) {
+any machine::value_of_label(const char *name) {
     for (int i = 0; i < nlab; i++)
         if (std::strcmp(label[i].name, name) == 0) return label[i].value;
     any none;
@@ -17,24 +14,19 @@ any value_of_label(const char *name) {
     return none;
 }
 
-void setbradr(codeptr from, codeptr to) {
+void machine::setbradr(codeptr from, codeptr to) {
     store32(from + 4, (uint32_t)(addr_diff(to, addr_step(from, 8)) >> 2));
 }
 
-namespace {
-
-void write_all_streams(const char *fmt, const char *arg) {
+void machine::write_all_streams(const char *fmt, const char *arg) {
     for (FILE *f : {f_tasm, f_asmi, f_asml, f_x86})
         if (f) std::fprintf(f, fmt, arg);
 }
 
-void check_position(codeptr p) {
-    if (p >= cod_end) fatal("Code overflow");
-}
 
 // ":name" defines a label at the current position. The table holds one
 // entry fewer than its size: the label that would fill it is one too many.
-bool define_label(codeptr p, const char *name) {
+bool machine::define_label(codeptr p, const char *name) {
     size_t n = std::strlen(name);
     if (n == 0 || n >= (size_t)label_name_size) return false;   // cannot be stored
     if (nlab >= max_labels - 1) fatal("Too much labels");
@@ -47,7 +39,7 @@ bool define_label(codeptr p, const char *name) {
 
 // Data directives: "align", "res", "db", "dw". False when the form is none
 // of them.
-bool data_directive(codeptr *pp, const char *form, int32_t a0) {
+bool machine::data_directive(codeptr *pp, const char *form, int32_t a0) {
     codeptr p = *pp;
     if (std::strcmp(form, "align") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " align %d\n", a0);
@@ -74,15 +66,19 @@ bool data_directive(codeptr *pp, const char *form, int32_t a0) {
     return true;
 }
 
+namespace {
+
 bool operands_fit(const codeword_row &row, const int32_t *a) {
     for (int i = 0; i < 3; i++)
         if (row.req[i] != ANY && row.req[i] != a[i]) return false;
     return true;
 }
 
+} // namespace
+
 // Calls the encoder of row with the operands; false when the row cannot be
 // encoded here (a code block directive that does not fit the open block).
-bool encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char largs[][200]) {
+bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char largs[][200]) {
     codeptr p = *pp;
     switch (row.id) {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) CALL_##kind(id)
@@ -105,13 +101,11 @@ bool encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char lar
     return true;
 }
 
-} // namespace
-
-codeptr compile_op(codeptr p, const char *form, int, const int32_t *iargs,
+codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iargs,
                    char largs[][200], const char *line) {
     if (form[0] == ':') {
         if (!define_label(p, form + 1)) report_invalid(line);
-        check_position(p);
+        if (p >= cod_end) fatal("Code overflow");
         return p;
     }
     if (data_directive(&p, form, iargs[0])) return p;
@@ -125,6 +119,6 @@ codeptr compile_op(codeptr p, const char *form, int, const int32_t *iargs,
         }
         if (!done) report_invalid(line);
     }
-    check_position(p);
+    if (p >= cod_end) fatal("Code overflow");
     return p;
 }

@@ -1,9 +1,8 @@
 // compile_file: one pass of the assembler over a source file, with the
 // opening and closing text of each open x86 text stream.
 #include <cstring>
-#include "vmmem.h"
-
-FILE *f_tasm, *f_asmi, *f_asml, *f_x86;
+#include <initializer_list>
+#include "machine.h"
 
 namespace {
 
@@ -49,18 +48,35 @@ void close_stream(FILE *&f) {
     f = nullptr;
 }
 
-[[noreturn]] void cannot_open(const char *source) {
-    std::printf("Cannot open file <%s>\n", source);
-    finish(status_failure);
+// Closes the source and every text stream when a pass ends, also when a
+// fatal condition ends it early (what the streams hold so far is kept).
+struct pass_files {
+    machine &m;
+    FILE *in;
+    ~pass_files() {
+        if (in) std::fclose(in);
+        for (FILE **f : {&m.f_tasm, &m.f_asmi, &m.f_asml, &m.f_x86}) close_stream(*f);
+    }
+};
+
+[[noreturn]] void cannot_open(machine &m, const char *source) {
+    std::fprintf(m.out, "Cannot open file <%s>\n", source);
+    m.finish(status_failure);
 }
 
 } // namespace
 
-codeptr compile_file(codeptr p, const char *source, const char *tasm,
-                     const char *asmi, const char *asml, const char *x86) {
-    std::printf("compile file %s\n", source);
+codeptr machine::compile_file(codeptr p, const char *source, const char *tasm,
+                              const char *asmi, const char *asml, const char *x86) {
+    std::fprintf(out, "compile file %s\n", source);
     FILE *in = std::fopen(source, "r");
-    if (!in) cannot_open(source);
+    if (!in) cannot_open(*this, source);
+    return compile_stream(p, in, source, tasm, asmi, asml, x86);
+}
+
+codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const char *tasm,
+                                const char *asmi, const char *asml, const char *x86) {
+    pass_files open_files{*this, in};
     // A block that the source leaves open ends with its pass: the next pass
     // compiles the same "code" line again.
     code_block_open = false;
@@ -82,14 +98,36 @@ codeptr compile_file(codeptr p, const char *source, const char *tasm,
     // A source that opens but cannot be read (a directory) is no source: it
     // must not pass for an empty program.
     const bool unreadable = std::ferror(in) != 0;
-    std::fclose(in);
-    if (unreadable) cannot_open(source);
+    if (unreadable) cannot_open(*this, source);
 
     if (f_tasm) std::fprintf(f_tasm, "main endp\nend start\n");
     if (f_asml) std::fprintf(f_asml, "\n");
-    close_stream(f_tasm);
-    close_stream(f_asmi);
-    close_stream(f_asml);
-    close_stream(f_x86);
     return p;
+}
+
+// Opens the source of one pass: the file, or the text when there is one.
+static FILE *open_source(const char *source, const char *text) {
+    return text ? fmemopen((void *)text, std::strlen(text), "r") : std::fopen(source, "r");
+}
+
+void machine::assemble_program(const char *source, const char *text, const char *tasm) {
+    std::fprintf(out, "file %s\n", source);
+    for (int pass = 1; pass <= 2; pass++) {
+        std::fprintf(out, pass == 1 ? "First pass\n" : "Second pass\n");
+        std::fprintf(out, "compile file %s\n", source);
+        FILE *in = open_source(source, text);
+        if (!in) cannot_open(*this, source);
+        codeptr end = compile_stream(cod_base, in, source, pass == 2 ? tasm : nullptr, nullptr,
+                                     nullptr, nullptr);
+        if (pass == 1) {
+            unsigned size = (end - cod_base) / 4;
+            std::fprintf(out, "Program size: %u = 0x%X instructions\n", size, size);
+            // The second pass lays the dictionary headers again.
+            store32(chain_head_addr, 0);
+            gnw = 0;
+        } else {
+            gcp = end;
+        }
+    }
+    std::fprintf(out, "Done\n");
 }

@@ -2,15 +2,12 @@
 // here; every other line is cut into a form and hexadecimal operands for
 // compile_op.
 #include <cstring>
+#include "machine.h"
 #include "target.h"
-#include "vmmem.h"
-
-char last_label[last_label_size];
-int gnw;
 
 bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-void report_invalid(const char *line) { std::printf("Invalid instruction <%s>\n", line); }
+void machine::report_invalid(const char *line) { std::fprintf(out, "Invalid instruction <%s>\n", line); }
 
 namespace {
 
@@ -38,7 +35,9 @@ size_t directive_text(const char *rest, char *text, size_t size) {
     return n;
 }
 
-codeptr ascii_line(codeptr p, const char *rest) {
+} // namespace
+
+codeptr machine::ascii_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
     if (f_tasm) std::fprintf(f_tasm, " db \"%s\",0\n", text);
@@ -46,7 +45,7 @@ codeptr ascii_line(codeptr p, const char *rest) {
     return p + (uint32_t)n + 1;
 }
 
-codeptr unicode_line(codeptr p, const char *rest) {
+codeptr machine::unicode_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
     if (f_tasm) {
@@ -63,7 +62,7 @@ codeptr unicode_line(codeptr p, const char *rest) {
     return p + 2 * ((uint32_t)n + 1);
 }
 
-void defword_text(const char *name) {
+void machine::defword_text(const char *name) {
     int g = ++gnw;
     std::fprintf(f_tasm, "align 4\n");
     if (g == 1) std::fprintf(f_tasm, "w1: dw 0\n");
@@ -76,7 +75,7 @@ void defword_text(const char *name) {
 
 // "defword NAME" lays a dictionary header at p; the code that follows it is
 // the word's code.
-codeptr defword_line(codeptr p, const char *rest, const char *line) {
+codeptr machine::defword_line(codeptr p, const char *rest, const char *line) {
     while (*rest == ' ' || *rest == '\t') rest++;
     size_t n = 0;
     while (!ends_name(rest[n])) n++;
@@ -99,6 +98,8 @@ codeptr defword_line(codeptr p, const char *rest, const char *line) {
     return code;
 }
 
+namespace {
+
 // The parts of an ordinary line.
 struct cut_line {
     char form[form_max + 1];
@@ -110,7 +111,7 @@ struct cut_line {
 // Cuts line into form and operands; false when the line exceeds a bound
 // (form, operand run, number of operands, label reference) or has an "@"
 // without a name.
-bool cut(const char *line, cut_line &out) {
+bool cut(machine &m, const char *line, cut_line &out) {
     size_t nform = 0;
     out.nargs = 0;
     const char *s = line;
@@ -129,9 +130,9 @@ bool cut(const char *line, cut_line &out) {
                 if (n == 0 || n > label_ref_max) return false;
                 std::memcpy(out.largs[k], s, n);
                 out.largs[k][n] = 0;
-                std::memcpy(last_label, s, n);
-                last_label[n] = 0;
-                out.iargs[k] = value_of_label(out.largs[k]).i;
+                std::memcpy(m.last_label, s, n);
+                m.last_label[n] = 0;
+                out.iargs[k] = m.value_of_label(out.largs[k]).i;
                 s += n;
                 if (*s) s++;   // the character after the name is passed over
             } else {
@@ -158,7 +159,7 @@ bool cut(const char *line, cut_line &out) {
 
 } // namespace
 
-codeptr compile_string(codeptr p, const char *line) {
+codeptr machine::compile_string(codeptr p, const char *line) {
     if (starts_with(line, "tasm ")) {
         if (f_tasm) std::fprintf(f_tasm, "%s\n", line + 5);
         return p;
@@ -168,7 +169,7 @@ codeptr compile_string(codeptr p, const char *line) {
     if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
     if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
     cut_line parts;
-    if (!cut(line, parts)) {
+    if (!cut(*this, line, parts)) {
         report_invalid(line);
         return p;
     }

@@ -38,7 +38,7 @@ TEST_F(StreamsTest, StreamsWithoutNameStayClosed) {
     stream_files b = bodies(files, {false, true, false, true});
     EXPECT_EQ(b.intel, " add %ax,%dx\n");
     EXPECT_EQ(b.bytes, " .byte 0x01, 0xD0\n");
-    EXPECT_EQ(f_tasm, nullptr);
+    EXPECT_EQ(vm.f_tasm, nullptr);
 }
 
 } // namespace

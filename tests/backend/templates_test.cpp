@@ -135,7 +135,7 @@ TEST_F(TemplatesTest, ClosedStreamsWriteNothingAndKeepTheWords) {
         write_source({f.line});
         codeptr end_open = pass(all_streams);
         std::vector<uint32_t> words_open = words_until(end_open);
-        std::memset(arena, 0, sizeof arena);
+        std::memset(vm.arena, 0, arena_size);
         codeptr end_closed = pass(no_streams);
         EXPECT_EQ(end_closed, end_open);
         EXPECT_EQ(words_until(end_closed), words_open);
@@ -167,8 +167,8 @@ TEST_F(TemplatesTest, LocalLabelsCountPerOpenStream) {
     write_source({"bp rA", "bz rA"});
     pass(tasm_only);
     EXPECT_EQ(bodies(files, tasm_only).tasm, " cmp ax,0\n jl l1\n jmp si\nl1:\n cmp ax,0\n jne l2\n jmp si\nl2:\n");
-    EXPECT_EQ(label_asmi, 0);
-    EXPECT_EQ(label_asml, 0);
+    EXPECT_EQ(vm.label_asmi, 0);
+    EXPECT_EQ(vm.label_asml, 0);
 
     pass(all_streams);
     stream_files b = bodies(files);
