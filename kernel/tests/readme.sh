@@ -19,6 +19,8 @@
 # Blocks are concatenated without their final line ends; trailing line ends
 # of the whole output are not compared.
 set -euo pipefail
+# shellcheck source=output.sh
+source "$(dirname "$0")/output.sh"
 
 abspath() { [ -z "$1" ] || readlink -f "$1"; }
 readme=$(abspath "${1:?README}") kernel=$(abspath "${2:?kernel.qel}") qel=$(abspath "${3:?qel}")
@@ -73,14 +75,6 @@ awk -v root="$work/sections" '
   }
   fence == 1 { body = (lines++ ? body "\n" : "") $0 }
 ' "$readme"
-
-trim_line_ends() { # prints the file without its trailing CR and LF characters
-  local text
-  text=$(cat "$1"; printf x)
-  text=${text%x}
-  while [[ $text == *$'\n' || $text == *$'\r' ]]; do text=${text%?}; done
-  printf '%s' "$text"
-}
 
 compare() { # what, expected file, actual file
   trim_line_ends "$2" > "$2.trimmed"; echo >> "$2.trimmed"
