@@ -5,9 +5,10 @@
 // much faster to read). Everything runs in process and touches no file; NASM
 // is not run.
 //
-// Beyond not crashing, a text that translates must give NASM text that says
-// only what dosbuild meant: printable characters and line ends, and no NASM
-// preprocessor line but the %line marks that dosbuild writes itself.
+// Beyond not crashing: a text that translates must give NASM text that says
+// only what dosbuild meant, printable characters and line ends, and no NASM
+// preprocessor line but the %line marks that dosbuild writes itself; one that
+// does not gives messages, each of printable characters and line ends.
 //
 // The seeds in corpus/ (named by their SHA-1, as libFuzzer names what it
 // adds) are qel's TASM text of sample/sample.qel, the first 400 lines of its
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "diag.h"
 #include "file_text.h"
 #include "link.h"
 
@@ -41,13 +43,20 @@ const std::string& rtlib_stand_in() {
   return text;
 }
 
+bool printable_lines(const std::string& text) {
+  for (char c : text)
+    if (c != '\n' && (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F))
+      return false;
+  return true;
+}
+
 bool plain_nasm_text(const std::string& text) {
   for (const std::string& line : dosbuild::split_lines(text)) {
     if (!line.empty() && line[0] == '%' && line.compare(0, 6, "%line ") != 0) return false;
     for (char c : line)
-      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+      if (static_cast<unsigned char>(c) > 0x7E) return false;
   }
-  return true;
+  return printable_lines(text);
 }
 
 void translate(const std::vector<dosbuild::Source>& sources) {
@@ -56,7 +65,7 @@ void translate(const std::vector<dosbuild::Source>& sources) {
   bool ok = dosbuild::translate_sources(sources, out, diag);
   if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
   for (const dosbuild::Diagnostic& d : diag.all())
-    if (d.message.empty()) std::abort();
+    if (d.message.empty() || !printable_lines(dosbuild::format(d))) std::abort();
   if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
 }
 

@@ -8,10 +8,31 @@
 
 namespace dosbuild {
 
+namespace {
+
+// The text with its control characters but the line end written as \xNN,
+// so that a message quoting the input cannot steer the terminal.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+      char code[5];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      out += code;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string format(const Diagnostic& d) {
-  if (d.file.empty()) return d.message;
-  if (d.line == 0) return d.file + ": " + d.message;
-  return d.file + ":" + std::to_string(d.line) + ": " + d.message;
+  std::string where = d.file.empty() ? "" : d.line == 0 ? d.file + ": "
+                                                        : d.file + ":" + std::to_string(d.line) + ": ";
+  return printable(where + d.message);
 }
 
 namespace {

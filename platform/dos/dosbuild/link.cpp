@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "file_text.h"
@@ -169,10 +170,9 @@ struct Linker {
 // NASM reports some errors once per pass; each line is kept once.
 std::string unique_lines(const std::string& text) {
   std::string out;
-  std::vector<std::string> seen;
+  std::set<std::string> seen;
   for (const std::string& line : split_lines(text)) {
-    if (line.empty() || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
-    seen.push_back(line);
+    if (line.empty() || !seen.insert(line).second) continue;
     out += (out.empty() ? "" : "\n") + line;
   }
   return out;
@@ -202,8 +202,9 @@ bool check_layout(uint32_t image_end, uint32_t udata_end, uint32_t stack_top, Di
     return false;
   }
   if (image_end + kStackRoom > stack_top) {
+    const uint32_t room = stack_top > kStackRoom ? stack_top - kStackRoom : 0;
     diag.error("", 0, "code and data end at " + hex(image_end) + " and reach into the stack's room (" +
-                          hex(stack_top - kStackRoom) + " to " + hex(stack_top) + ")");
+                          hex(room) + " to " + hex(stack_top) + ")");
     return false;
   }
   return true;

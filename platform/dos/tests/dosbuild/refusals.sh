@@ -46,6 +46,7 @@ refuse "bad address register"  " mov ax,[dx]"               "t.asm:5: 'dx' canno
 refuse "stray text"            " mov ax,bx cx"              "t.asm:5:"
 refuse "bad character"         " mov ax,#1"                 "t.asm:5: unexpected character '#'"
 refuse "open string"           " db 'abc"                   "t.asm:5: string without its closing quote"
+refuse "control bytes quoted"  "'a\x1b[2Jb\tc'"            "t.asm:5: a line starts with a label, an instruction or a directive, not 'a\\x1B[2Jb\\x09c'"
 refuse "code in .data?"        ".data?\n nop\n.code"             "t.asm:6: instructions do not belong in .data?"
 refuse "values in .data?"      ".data?\n db 1\n.code"            "t.asm:6: .data? holds only uninitialised data (?)"
 refuse "far proc"              "p proc far\np endp"         "t.asm:5: only near procs"
@@ -76,6 +77,8 @@ once "undefined symbol" " jge nowhere\n jmp nowhere\n dw nowhere" "t.asm:5: unde
 
 printf '.model tiny\n.stack 07000h\n.code\nstart:\n ret\n' > t.asm
 check "no end" "t.asm: the file has no end directive" 1
+printf '.model tiny\n.stack 0100h\n.code\nstart:\n ret\nend start\n' > t.asm
+check "stack below its room" "code and data end at 0x1 and reach into the stack's room (0x0 to 0x100)" 1
 printf '.model tiny\n.code\nstart:\n ret\nend start\n' > t.asm
 check "no stack" "no file gives .stack" 1
 printf '.model tiny\n.stack 07000h\n.code\nstart:\n ret\nend\n' > t.asm
