@@ -16,7 +16,10 @@ uint32_t machine::f_fopen(int32_t m, vmaddr name) {
     uint32_t h = 1;
     while (h <= max_files && files[h]) h++;
     if (h > max_files) return 0;
-    FILE *f = std::fopen(vm_text(name), modes[sel]);
+    const char *text = vm_text(name);
+    // A host that confines the program to its current directory.
+    if (plain_file_names && std::strchr(text, '/')) return 0;
+    FILE *f = std::fopen(text, modes[sel]);
     if (!f) return 0;
     files[h] = f;
     return h;

@@ -174,6 +174,15 @@ void machine::interp_debug(char m) {
     // registers across the loop (the empty asm keeps the compiler from
     // recomputing them at every dispatch).
     const void *const *table = handlers;
+    // With a step limit every dispatch goes through `counted`, which counts
+    // the instruction and then dispatches it; without one the loop is not
+    // slowed at all.
+    const void *counting[H_COUNT];
+    uint64_t steps_left = step_limit;
+    if (step_limit != 0) {
+        for (const void *&entry : counting) entry = &&counted;
+        table = counting;
+    }
     const uint16_t *cache = decode_cache + decode_cache_lead;
     unsigned char *mem = arena;
     asm("" : "+r"(table), "+r"(cache), "+r"(mem));
@@ -190,6 +199,14 @@ void machine::interp_debug(char m) {
     // the word after it lies in the arena, and jumps check their target.
     size_t runoff_insn = pc;
     NEXT;
+
+counted:
+    if (steps_left-- == 0) {
+        std::fprintf(out, "\nstep limit reached\n");
+        run_status = status_step_limit;
+        return;
+    }
+    goto *handlers[cache[pc]];
 
 undecoded: {
     if (tracing && !tracer_step(VM_PC)) return;

@@ -36,6 +36,9 @@ struct machine {
     FILE *out = stdout;       // the program's output and every message
     FILE *console = stdin;    // the console: program input after "qelin.txt", debugger commands
     bool use_qelin_file = true;   // read "qelin.txt" first, when it exists
+    // Settings of an embedding host, kept by reset():
+    uint64_t step_limit = 0;      // instructions a run may execute; 0: no limit
+    bool plain_file_names = false;   // "fopen" opens names without a '/' only
 
     // --- machine state (module qel) ---------------------------------------
     any reg[nregs];             // r0 .. rF
@@ -73,7 +76,7 @@ struct machine {
 
     // --- files of "fopen": handle h is files[h]; 0 is no file ---------------
     static constexpr int max_files = 16;
-    FILE *files[max_files + 1];
+    FILE *files[max_files + 1] = {};
 
     // --- the debugger's dump command ------------------------------------------
     unsigned dump_adr = 0;

@@ -121,6 +121,7 @@ constexpr int console_line_size = 100; // a console line: 99 characters and a NU
 constexpr int status_failure = 1;    // cannot open, overflows
 constexpr int status_usage = 2;      // missing arguments
 constexpr int status_fault = 3;      // a VM program left its address space
+constexpr int status_step_limit = 4; // a run reached the step limit of its host
 
 // ---------------------------------------------------------------------------
 // Helpers without machine state.

@@ -4,6 +4,8 @@
 #include <new>
 #include "machine.h"
 
+static_assert(QEL_STATUS_STEP_LIMIT == status_step_limit, "one step-limit status");
+
 struct qel_machine {
     machine vm;
     FILE *program_out = stdout;
@@ -111,6 +113,10 @@ int qel_set_messages(qel_machine *m, FILE *messages) {
     m->messages = messages ? messages : null_stream(m);
     return m->messages ? 0 : -1;
 }
+
+void qel_set_step_limit(qel_machine *m, unsigned long long steps) { m->vm.step_limit = steps; }
+
+void qel_confine_files(qel_machine *m, int confine) { m->vm.plain_file_names = confine != 0; }
 
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output) {
     return guarded(m, [&] { assemble(m, source, nullptr, x86_output); });

@@ -54,6 +54,15 @@ int qel_set_io(qel_machine *m, const qel_io *io);
  * program's output, as on the command line. */
 int qel_set_messages(qel_machine *m, FILE *messages);
 
+/* Ends every later run after that many VM instructions, with the line
+ * "step limit reached" and the status QEL_STATUS_STEP_LIMIT (a status the
+ * command line never sets); 0, the default, sets no limit. */
+enum { QEL_STATUS_STEP_LIMIT = 4 };
+void qel_set_step_limit(qel_machine *m, unsigned long long steps);
+/* With confine non-zero, "fopen" opens only names without a '/', files of
+ * the current directory; any other name fails as a missing file does. */
+void qel_confine_files(qel_machine *m, int confine);
+
 /* Two passes over a source file, printing what the command line prints; the
  * second pass writes the program as TASM text to x86_output when it is not
  * NULL. Returns 0, or the status of a condition that ended the assembly. */

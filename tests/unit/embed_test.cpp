@@ -103,4 +103,54 @@ TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
     qel_close(m);
 }
 
+TEST(Embedding, AStepLimitEndsTheRunAfterThatManyInstructions) {
+    struct limited {
+        const char *what, *source;
+        unsigned long long steps;
+        char mode;
+        const char *output;
+        int status;
+    } runs[] = {
+        {"a loop that never ends", ":l\n r0=0\n bp @l\n", 1000, 'r', "\nstep limit reached\n",
+         QEL_STATUS_STEP_LIMIT},
+        {"exit as the last instruction allowed", " r0=2\n r5=r0\n exit\n", 3, 'r', "", 2},
+        {"one instruction short of exit", " r0=2\n r5=r0\n exit\n", 2, 'r',
+         "\nstep limit reached\n", QEL_STATUS_STEP_LIMIT},
+        {"no limit", " r0=2\n r5=r0\n exit\n", 0, 'r', "", 2},
+        {"the tracer counts as well", ":l\n bp @l\n", 1, 't', nullptr, QEL_STATUS_STEP_LIMIT},
+    };
+    for (const limited &l : runs) {
+        embedded vm;
+        qel_set_step_limit(vm.m, l.steps);
+        ASSERT_EQ(qel_assemble_text(vm.m, "limited", l.source), 0) << l.what;
+        EXPECT_EQ(qel_run_mode(vm.m, l.mode), l.status) << l.what;
+        if (l.output) {
+            EXPECT_EQ(vm.io.output, l.output) << l.what;
+        }
+        // The limit holds for every run of the machine, each counted afresh.
+        vm.io.output.clear();
+        EXPECT_EQ(qel_run_mode(vm.m, l.mode), l.status) << l.what;
+    }
+}
+
+TEST(Embedding, AMachineClosedWithFilesOpenLeavesNothingToTheNext) {
+    // Each machine may take the memory of the one before: a new machine
+    // must not take the files it finds there for its own.
+    const char *source = " r1=@name\n r0=0\n fopen\n fopen\n exit\n:name\nascii /dev/null\n";
+    for (int i = 0; i < 4; i++) {
+        embedded vm;
+        EXPECT_EQ(vm.assemble_and_run(source), 2) << i;
+    }
+}
+
+TEST(Embedding, ConfinedFilesAreOnlyThoseOfTheCurrentDirectory) {
+    // fopen of /dev/null for reading: handle 1 when allowed, 0 when confined.
+    const char *source = " r1=@name\n r0=0\n fopen\n exit\n:name\nascii /dev/null\n";
+    for (int confine : {0, 1}) {
+        embedded vm;
+        qel_confine_files(vm.m, confine);
+        EXPECT_EQ(vm.assemble_and_run(source), confine ? 0 : 1) << confine;
+    }
+}
+
 } // namespace
