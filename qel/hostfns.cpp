@@ -5,6 +5,13 @@
 
 // --- files: "fopen" hands out small handles into this table -----------------
 
+const char *machine::file_path(const char *name, char (&path)[2 * file_dir_size]) {
+    if (!file_dir[0]) return name;
+    if (std::strchr(name, '/')) return nullptr;
+    size_t n = (size_t)std::snprintf(path, sizeof path, "%s/%s", file_dir, name);
+    return n < sizeof path ? path : nullptr;
+}
+
 FILE *machine::file_of(uint32_t handle) {
     return handle >= 1 && handle <= max_files ? files[handle] : nullptr;
 }
@@ -16,10 +23,9 @@ uint32_t machine::f_fopen(int32_t m, vmaddr name) {
     uint32_t h = 1;
     while (h <= max_files && files[h]) h++;
     if (h > max_files) return 0;
-    const char *text = vm_text(name);
-    // A host that confines the program to its current directory.
-    if (plain_file_names && std::strchr(text, '/')) return 0;
-    FILE *f = std::fopen(text, modes[sel]);
+    char buf[2 * file_dir_size];
+    const char *path = file_path(vm_text(name), buf);
+    FILE *f = path ? std::fopen(path, modes[sel]) : nullptr;
     if (!f) return 0;
     files[h] = f;
     return h;
@@ -68,8 +74,10 @@ void machine::initqel() {}
 
 static int32_t f_dummy(machine &, const int32_t *) { return 0; }
 
-static int32_t f_dummyprint(machine &, const int32_t *) {
-    FILE *f = std::fopen("dummy.txt", "w");
+static int32_t f_dummyprint(machine &m, const int32_t *) {
+    char buf[2 * machine::file_dir_size];
+    const char *path = m.file_path("dummy.txt", buf);
+    FILE *f = path ? std::fopen(path, "w") : nullptr;
     if (f) std::fclose(f);
     return 0;
 }

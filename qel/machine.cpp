@@ -45,6 +45,11 @@ void machine::reset() {
     dump_adr = dump_len = 0;
 }
 
+void machine::set_console(FILE *in) {
+    if (qelin == console) qelin = in;
+    console = in;
+}
+
 void machine::finish(int status) {
     std::fflush(out);
     throw halt{status};

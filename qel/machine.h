@@ -38,7 +38,10 @@ struct machine {
     bool use_qelin_file = true;   // read "qelin.txt" first, when it exists
     // Settings of an embedding host, kept by reset():
     uint64_t step_limit = 0;      // instructions a run may execute; 0: no limit
-    bool plain_file_names = false;   // "fopen" opens names without a '/' only
+    // The folder of the program's files, "" for none: then "fopen" opens only
+    // names without a '/', in that folder, and "dummyprint" writes there.
+    static constexpr size_t file_dir_size = 256;
+    char file_dir[file_dir_size] = "";
 
     // --- machine state (module qel) ---------------------------------------
     any reg[nregs];             // r0 .. rF
@@ -81,6 +84,9 @@ struct machine {
     // --- the debugger's dump command ------------------------------------------
     unsigned dump_adr = 0;
     unsigned dump_len = 0;
+
+    // Makes `in` the console; a run-time input that was the console follows it.
+    void set_console(FILE *in);
 
     // --- ending ---------------------------------------------------------------
     [[noreturn]] void finish(int status);            // flushes, throws halt
@@ -169,6 +175,9 @@ struct machine {
     void dmpcode();
     void dmpcodeadrlen(int32_t adr, int32_t len);
     void initqel();
+    // The path of a file name of the program: the name itself, or in
+    // file_dir when the host gave one; null when the name is not allowed.
+    const char *file_path(const char *name, char (&path)[2 * file_dir_size]);
     // r0 = routine(r0 .. r7) for the host routine at VM address a.
     void call_host(vmaddr a);
 

@@ -82,7 +82,7 @@ void qel_close(qel_machine *m) {
 
 int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
     if (input) {
-        m->vm.console = input;
+        m->vm.set_console(input);
         m->vm.use_qelin_file = false;
     }
     if (output) m->program_out = output;
@@ -116,7 +116,12 @@ int qel_set_messages(qel_machine *m, FILE *messages) {
 
 void qel_set_step_limit(qel_machine *m, unsigned long long steps) { m->vm.step_limit = steps; }
 
-void qel_confine_files(qel_machine *m, int confine) { m->vm.plain_file_names = confine != 0; }
+int qel_confine_files(qel_machine *m, const char *dir) {
+    const char *name = dir ? dir : "";
+    if (std::strlen(name) >= sizeof m->vm.file_dir) return -1;
+    std::strcpy(m->vm.file_dir, name);
+    return 0;
+}
 
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output) {
     return guarded(m, [&] { assemble(m, source, nullptr, x86_output); });

@@ -59,9 +59,12 @@ int qel_set_messages(qel_machine *m, FILE *messages);
  * command line never sets); 0, the default, sets no limit. */
 enum { QEL_STATUS_STEP_LIMIT = 4 };
 void qel_set_step_limit(qel_machine *m, unsigned long long steps);
-/* With confine non-zero, "fopen" opens only names without a '/', files of
- * the current directory; any other name fails as a missing file does. */
-void qel_confine_files(qel_machine *m, int confine);
+/* Keeps the program's files in the folder dir: "fopen" then opens only names
+ * without a '/', in dir (any other name fails as a missing file does), and
+ * "dummyprint" creates its file there. NULL, the default, takes names as
+ * they are. 0, or -1 when the folder's name is too long (255 characters at
+ * most). */
+int qel_confine_files(qel_machine *m, const char *dir);
 
 /* Two passes over a source file, printing what the command line prints; the
  * second pass writes the program as TASM text to x86_output when it is not

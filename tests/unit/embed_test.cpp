@@ -1,6 +1,8 @@
 // The embedding interface: machines made, fed and run by a host program in
 // one process, each independent of the others, every ending a status.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <string>
 #include "qelvm.h"
 
@@ -133,6 +135,27 @@ TEST(Embedding, AStepLimitEndsTheRunAfterThatManyInstructions) {
     }
 }
 
+TEST(Embedding, NewInputAndOutputBetweenAssemblyAndRuns) {
+    const char *echo_one = " getchar\n putchar\n r0=0\n exit\n";
+    embedded vm("a");
+    ASSERT_EQ(vm.assemble_and_run(echo_one), 0);
+    EXPECT_EQ(vm.io.output, "a");
+    // The streams given before are closed when new ones are set: neither the
+    // next run nor the next assembly may still use them.
+    for (const char *input : {"b", "c"}) {
+        captured_io io;
+        io.input = input;
+        qel_io cb = io.callbacks();
+        ASSERT_EQ(qel_set_io(vm.m, &cb), 0);
+        EXPECT_EQ(qel_run(vm.m), 0);
+        EXPECT_EQ(io.output, input);
+        io.output.clear();
+        io.next = 0;
+        EXPECT_EQ(vm.assemble_and_run(echo_one), 0);
+        EXPECT_EQ(io.output, input);
+    }
+}
+
 TEST(Embedding, AMachineClosedWithFilesOpenLeavesNothingToTheNext) {
     // Each machine may take the memory of the one before: a new machine
     // must not take the files it finds there for its own.
@@ -143,14 +166,35 @@ TEST(Embedding, AMachineClosedWithFilesOpenLeavesNothingToTheNext) {
     }
 }
 
-TEST(Embedding, ConfinedFilesAreOnlyThoseOfTheCurrentDirectory) {
-    // fopen of /dev/null for reading: handle 1 when allowed, 0 when confined.
-    const char *source = " r1=@name\n r0=0\n fopen\n exit\n:name\nascii /dev/null\n";
-    for (int confine : {0, 1}) {
+TEST(Embedding, ConfinedFilesStayInTheirFolder) {
+    char dir[] = "/tmp/qel-confined.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string made = std::string(dir) + "/made.txt", dummy = std::string(dir) + "/dummy.txt";
+    struct file_case {
+        const char *what, *name;
+        int mode, handle;   // fopen's mode; the handle it gives when confined
+    } cases[] = {
+        {"a name with a folder", "/dev/null", 0, 0},
+        {"a plain name, created in the folder", "made.txt", 1, 1},
+    };
+    for (const file_case &c : cases) {
+        const std::string source = " r1=@name\n r0=" + std::to_string(c.mode) +
+                                   "\n fopen\n exit\n:name\nascii " + c.name + "\n";
         embedded vm;
-        qel_confine_files(vm.m, confine);
-        EXPECT_EQ(vm.assemble_and_run(source), confine ? 0 : 1) << confine;
+        ASSERT_EQ(qel_confine_files(vm.m, dir), 0);
+        EXPECT_EQ(vm.assemble_and_run(source.c_str()), c.handle) << c.what;
     }
+    EXPECT_EQ(access(made.c_str(), F_OK), 0);
+    embedded vm;
+    ASSERT_EQ(qel_confine_files(vm.m, dir), 0);
+    EXPECT_EQ(vm.assemble_and_run(" dummyprint\n r0=0\n exit\n"), 0);
+    EXPECT_EQ(access(dummy.c_str(), F_OK), 0);
+    // Unconfined, the name is taken as it is.
+    ASSERT_EQ(qel_confine_files(vm.m, nullptr), 0);
+    EXPECT_EQ(vm.assemble_and_run(" r1=@name\n r0=0\n fopen\n exit\n:name\nascii /dev/null\n"), 1);
+    EXPECT_EQ(qel_confine_files(vm.m, std::string(300, 'd').c_str()), -1);
+    for (const std::string &f : {made, dummy}) unlink(f.c_str());
+    rmdir(dir);
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+// A qel source text through both passes of the assembler and a bounded run
+// of what it assembled, as an embedding host makes them (qelvm.h), and both
+// passes once more with all four x86 text streams open.
+//
+// The input is the source text up to the first NUL byte; after it comes the
+// run: a first byte 't' or 'd' traces or debugs the program instead of
+// running it, and the rest is the program's input (in "d" its commands too).
+// A run ends after run_steps instructions at the latest.
+//
+// Every input runs on two machines: one that all inputs share (twice, so that
+// a single input shows what the machine keeps from one use to the next), and
+// a new one. All three runs must end with the same status and the same
+// output; a difference is state that a machine kept from an earlier use.
+//
+// The seeds in corpus/ are the programs of examples/, sample/, bench/ and
+// kernel/ (the kernel with a few words of input) and sources from the tests.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "../vm_workdir.h"
+#include "machine.h"
+#include "qelvm.h"
+
+namespace {
+
+constexpr unsigned long long run_steps = 5000;
+
+// The program's input, and a digest of everything it writes.
+struct run_io {
+    const std::string *input;
+    size_t next = 0;
+    uint64_t digest = 14695981039346656037u;   // FNV-1a
+    size_t written = 0;
+
+    static int read_char(void *c) {
+        run_io *io = static_cast<run_io *>(c);
+        return io->next < io->input->size() ? (unsigned char)(*io->input)[io->next++] : -1;
+    }
+    static void write(void *c, const char *bytes, size_t n) {
+        run_io *io = static_cast<run_io *>(c);
+        for (size_t i = 0; i < n; i++) io->digest = (io->digest ^ (unsigned char)bytes[i]) * 1099511628211u;
+        io->written += n;
+    }
+};
+
+struct outcome {
+    int status;
+    uint64_t digest;
+    size_t written;
+    bool operator!=(const outcome &o) const {
+        return status != o.status || digest != o.digest || written != o.written;
+    }
+};
+
+qel_machine *configured(qel_machine *m) {
+    if (!m) std::abort();
+    qel_set_messages(m, nullptr);
+    qel_set_step_limit(m, run_steps);
+    if (qel_confine_files(m, vm_workdir::path()) != 0) std::abort();
+    return m;
+}
+
+outcome assemble_and_run(qel_machine *m, const std::string &source, char mode,
+                         const std::string &input) {
+    vm_workdir::empty();
+    run_io io;
+    io.input = &input;
+    qel_io callbacks = {&io, run_io::read_char, run_io::write};
+    if (qel_set_io(m, &callbacks) != 0) std::abort();
+    int status = qel_assemble_text(m, "fuzz.qel", source.c_str());
+    if (status == 0) status = qel_run_mode(m, mode);
+    if (qel_status(m) != status) std::abort();
+    return {status, io.digest, io.written};
+}
+
+// Both passes as the command line makes them, with the TASM, intel, AT&T and
+// byte streams open in the second.
+void assemble_with_every_stream(const std::string &source) {
+    static machine vm;
+    static FILE *null_out = std::fopen("/dev/null", "w");
+    vm.reset();
+    vm.out = null_out;
+    vm.init();
+    try {
+        for (int pass = 1; pass <= 2; pass++) {
+            FILE *in = fmemopen((void *)source.data(), source.size(), "r");
+            if (!in) std::abort();
+            const char *text = pass == 2 ? "/dev/null" : nullptr;
+            vm.compile_stream(cod_base, in, "fuzz.qel", text, text, text, text);
+            vm.store32(chain_head_addr, 0);
+            vm.gnw = 0;
+        }
+    } catch (const halt &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static qel_machine *shared = configured(qel_open());
+    const std::string all(reinterpret_cast<const char *>(data), size);
+    const size_t nul = all.find('\0');
+    const std::string source = all.substr(0, nul);
+    std::string input = nul == std::string::npos ? "" : all.substr(nul + 1);
+    char mode = 'r';
+    if (!input.empty() && (input[0] == 't' || input[0] == 'd')) {
+        mode = input[0];
+        input.erase(0, 1);
+    }
+
+    const outcome first = assemble_and_run(shared, source, mode, input);
+    qel_machine *fresh = configured(qel_open());
+    const outcome second = assemble_and_run(fresh, source, mode, input);
+    qel_close(fresh);
+    const outcome again = assemble_and_run(shared, source, mode, input);
+    if (first != second || again != second) std::abort();
+
+    if (!source.empty()) assemble_with_every_stream(source);
+    vm_workdir::empty();
+    return 0;
+}
