@@ -20,13 +20,13 @@ const char *const reg_name_x86[n_reg_names_x86] = {
 // Appends one code word; a word that would not fit in code memory ends the
 // assembly with "Code overflow".
 codeptr machine::emit_word(codeptr p, uint32_t w) {
-    if (p < cod_base || p > cod_end - 4) fatal("Code overflow");
+    if (p < cod_base || p > cod_end - 4) code_overflow();
     store32(p, w);
     return p + 4;
 }
 
 unsigned char *machine::code_bytes(codeptr p, uint32_t n) {
-    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
+    if ((uint64_t)p + n > cod_end) code_overflow();
     return vm_ptr(p, n, "write");
 }
 
