@@ -150,12 +150,6 @@ bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
     return true;
 }
 
-// Why no row encoded a form: none has it, its operands fit none of its rows,
-// or it is a code block directive out of place.
-static const char *unencoded_reason(bool form_known, bool operands_fit_a_row) {
-    if (!form_known) return "unknown form";
-    return operands_fit_a_row ? "no code block to close, or one already open" : "operands not allowed in the form";
-}
 
 codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iargs,
                    char largs[][200], const char *line) {
@@ -166,16 +160,18 @@ codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iar
     }
     if (data_directive(&p, form, iargs[0])) return p;
     if (form[0] != 0) {
-        bool known = false, fits = false, done = false;
+        // Why no row encodes the line: no row has its form, its operands fit
+        // none of the form's rows, or a code block directive is out of place.
+        const char *why = "unknown form '%s'";
         for (const codeword_row &row : codewords) {
             if (row.kind == K_NOFORM || std::strcmp(row.form, form) != 0) continue;
-            known = true;
+            why = "operands not allowed in the form '%s'";
             if (!operands_fit(row, iargs)) continue;
-            fits = true;
-            done = encode_row(&p, row, iargs, largs);
+            if (encode_row(&p, row, iargs, largs)) why = nullptr;
+            else why = row.kind == K_CODE ? "a code block is open already" : "no code block is open";
             break;
         }
-        if (!done) report_invalid(line, "%s '%s'", unencoded_reason(known, fits), form);
+        if (why) report_invalid(line, why, form);
     }
     if (p >= cod_end) code_overflow();
     return p;

@@ -14,9 +14,12 @@ constexpr int words_per_row = 3;
 constexpr int bytes_per_row = 8;
 constexpr int code_column = 26;   // three words with their blanks
 
-// One row: the address, the code column padded to its width, the text.
+// One row: the address, the code column padded to its width, the text; no
+// blanks at the end.
 void row(FILE *f, codeptr a, const char *code, const char *text) {
-    std::fprintf(f, "%06X  %-*s  %s\n", a, code_column, code, text);
+    if (text[0]) std::fprintf(f, "%06X  %-*s  %s\n", a, code_column, code, text);
+    else if (code[0]) std::fprintf(f, "%06X  %s\n", a, code);
+    else std::fprintf(f, "%06X\n", a);
 }
 
 } // namespace

@@ -17,13 +17,13 @@ const option_def options[] = {
      [](command_line &c, const char *) { c.action = command_line::show_help; }},
     {"version", 0, nullptr, "show the version and end",
      [](command_line &c, const char *) { c.action = command_line::show_version; }},
-    {"listing", 'l', "FILE", "write a listing: per line its address, code words and text, then the labels",
+    {"listing", 'l', "FILE", "write a listing: code and text of each line, labels",
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_LISTING] = a; }},
     {"intel", 0, "FILE", "write the program as GNU as text, Intel syntax",
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_INTEL] = a; }},
     {"att", 0, "FILE", "write the program as GNU as text, AT&T syntax",
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_ATT] = a; }},
-    {"bytes", 0, "FILE", "write the program as GNU as text, instructions as .byte lines",
+    {"bytes", 0, "FILE", "write the program as GNU as text, .byte lines",
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_BYTES] = a; }},
 };
 
@@ -99,8 +99,8 @@ void print_help(FILE *f) {
                "\n"
                "MODE (only its first letter counts):\n"
                "  r          run the program in the interpreter\n"
-               "  d          debug it: before every instruction the registers, the instruction and\n"
-               "             a command (empty line: step, q: quit, d [ADR LEN]: dump words)\n"
+               "  d          debug it: before every instruction the registers, the instruction\n"
+               "             and a command (empty line: step, q: quit, d [ADR LEN]: dump words)\n"
                "  t          trace it: the same display before every instruction, no commands\n"
                "  other      assemble only (status 1 when a line is invalid)\n"
                "X86-OUTPUT   write the program as TASM text for DOS\n"
@@ -110,7 +110,7 @@ void print_help(FILE *f) {
         char names[40];
         std::snprintf(names, sizeof names, "%c%c%s--%s%s%s", o.letter ? '-' : ' ', o.letter ? o.letter : ' ',
                       o.letter ? ", " : "  ", o.name, o.arg ? " " : "", o.arg ? o.arg : "");
-        std::fprintf(f, "  %-22s %s\n", names, o.help);
+        std::fprintf(f, "  %-20s %s\n", names, o.help);
     }
     std::fputs("\n"
                "Errors and warnings go to standard error as FILE:LINE: error: ... and\n"
