@@ -131,7 +131,7 @@ TEST(Embedding, DiagnosticsAndOutputs) {
     EXPECT_EQ(qel_errors(m), 1);
     EXPECT_EQ(qel_warnings(m), 2);
     EXPECT_EQ(contents(diagnostics), "src:1: error: invalid instruction 'mvoe': unknown form 'mvoe'\n"
-                                     "src:3: warning: label 'a' is defined again; its definition at line 1 is the one used\n"
+                                     "src:3: warning: label 'a' is defined again; its definition at line 2 is the one used\n"
                                      "src:4: warning: undefined label 'b' (its value is 0)\n");
     FILE *l = std::fopen(listing, "r");
     ASSERT_NE(l, nullptr);
