@@ -21,6 +21,10 @@ void machine::diagnose(severity kind, const char *fmt, ...) {
     std::fflush(diag);
 }
 
+void machine::note_code_line(codeptr a) {
+    if (src_line <= UINT16_MAX) code_line[(a - cod_base) / 4] = (uint16_t)src_line;
+}
+
 int machine::line_of(vmaddr a) const {
     if (a < cod_base || a >= cod_end) return 0;
     return code_line[(a - cod_base) / 4];

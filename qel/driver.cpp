@@ -105,7 +105,7 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
         codeptr from = p;
         p = compile_string(p, line);
         if (p >= cod_end) code_overflow();
-        if (pass == 2 && p != from && src_line <= UINT16_MAX) code_line[(from - cod_base) / 4] = (uint16_t)src_line;
+        if (pass == 2 && p != from) note_code_line(from);
         if (f_listing) list_line(from, p, line);
     }
     // A source that opens but cannot be read (a directory) is no source: it
@@ -147,12 +147,16 @@ void machine::check_outputs(const assembly_outputs &o) {
     }
 }
 
+namespace {
+
 // The listing is open for the second pass and ends with the label table.
 struct listing_file {
     machine &m;
     explicit listing_file(machine &vm, const char *name) : m(vm) { m.f_listing = open_stream(name); }
     ~listing_file() { close_stream(m.f_listing); }
 };
+
+} // namespace
 
 void machine::assemble_program(const char *source, const char *text, const assembly_outputs &outputs) {
     check_outputs(outputs);

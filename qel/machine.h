@@ -199,8 +199,10 @@ struct machine {
     void diagnose(severity kind, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
     bool reports_definitions() const { return pass != 2; }
     bool reports_references() const { return pass == 2; }
-    // The source line of the instruction at a, or 0.
+    // The source line of the instruction at a, or 0; note_code_line records
+    // the line being assembled for the code at a.
     int line_of(vmaddr a) const;
+    void note_code_line(codeptr a);
 
     // --- listing (listing.cpp) -------------------------------------------------------
     void list_line(codeptr from, codeptr to, const char *line);

@@ -120,7 +120,6 @@ line_streams assemble_by_lines(const std::string &source) {
     for (std::string l; std::getline(in, l);) s.lines.push_back(l + "\n");
 
     reset_machine();
-    vm.diag = nullptr;
     std::vector<long> cuts[4];
     std::vector<long> *cut_ptrs[4] = {&cuts[0], &cuts[1], &cuts[2], &cuts[3]};
     pass_over(s.lines, cut_ptrs);
@@ -149,7 +148,6 @@ line_streams assemble_by_lines(const std::string &source) {
         for (size_t i = 0; i + 1 < cuts[k].size(); i++)
             s.text[k].push_back(all.substr(cuts[k][i], cuts[k][i + 1] - cuts[k][i]));
     }
-    vm.diag = stderr;
     return s;
 }
 
