@@ -61,7 +61,7 @@ bool marker_addresses(const std::string &object, const std::string &prefix, size
 // "jl     23 <qm6>" becomes "jl +7" for a line starting at 1c.
 std::string normalised(const std::string &insn, unsigned long line_start) {
     std::istringstream in(insn);
-    std::string op, arg, rest;
+    std::string op, rest;
     in >> op;
     std::getline(in, rest);
     std::istringstream words(rest);
