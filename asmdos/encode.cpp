@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "asmdos_mem.h"
+#include "shared.h"
 
 namespace asmdos {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "asmdos.h"
-#include "asmdos_mem.h"
+#include "shared.h"
 
 namespace asmdos {
 
@@ -17,6 +17,9 @@ FILE *ftrace = nullptr;
 char exename[namesize] = "ProgramName";
 char exenamea[namesize] = "ProgramName";
 hoststate globals;
+}  // namespace asmdos
+arm_label labels[max_arm_labels];
+namespace asmdos {
 channel out;
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "asmdos.h"
-#include "asmdos_mem.h"
+#include "shared.h"
 
 namespace asmdos {
 

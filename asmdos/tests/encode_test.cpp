@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "asmdos_mem.h"
+#include "shared.h"
 #include "support.h"
 
 using namespace asmdos;
