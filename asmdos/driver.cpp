@@ -5,121 +5,238 @@
 #include <cstring>
 
 #include "asmdos.h"
+#include "driver.h"
 #include "shared.h"
 
 namespace asmdos {
 
-instr *code = nullptr;
-int adr = 0;
-int nl = 0;
-FILE *out1 = nullptr;
-FILE *ftrace = nullptr;
-char exename[namesize] = "ProgramName";
-char exenamea[namesize] = "ProgramName";
-hoststate globals;
-}  // namespace asmdos
-arm_label labels[max_arm_labels];
-namespace asmdos {
-channel out;
+// ---------------------------------------------------------------------------
+// The memory window.
 
-namespace {
+void assembler::usememory(void *bytes, uint32_t size) {
+    usememory(bytes, size, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bytes)));
+}
 
-constexpr int maxname = static_cast<int>(sizeof labels[0].name) - 1;
+void assembler::usememory(void *bytes, uint32_t size, uint32_t origin) {
+    memory.bytes = static_cast<unsigned char *>(bytes);
+    memory.size = bytes ? size : 0;
+    memory.origin = origin;
+}
+
+uint32_t assembler::machineaddress(const void *p) const {
+    const unsigned char *b = static_cast<const unsigned char *>(p);
+    if (memory.bytes && b >= memory.bytes && b <= memory.bytes + memory.size)
+        return memory.origin + static_cast<uint32_t>(b - memory.bytes);
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+unsigned char *assembler::hostbytes(uint32_t at, uint64_t count) const {
+    uint64_t offset = static_cast<uint32_t>(at - memory.origin);
+    if (!memory.bytes || offset > memory.size || count > memory.size - offset) return nullptr;
+    return memory.bytes + offset;
+}
 
 // ---------------------------------------------------------------------------
-// Log and trace. A missing stream writes nothing.
+// Log, trace and messages. A missing stream writes nothing.
+
+namespace {
 
 void vwrite(FILE *fd, const char *format, va_list args) {
     if (fd) std::vfprintf(fd, format, args);
 }
 
-__attribute__((format(printf, 1, 2))) void logline(const char *format, ...) {
+}  // namespace
+
+void logline(assembler &a, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    vwrite(out1, format, args);
+    vwrite(a.out1, format, args);
     va_end(args);
 }
 
-__attribute__((format(printf, 1, 2))) void tracestep(const char *format, ...) {
-    if (!ftrace) return;
-    std::fprintf(ftrace, "lastword=%X freespace=%X out.f=%X out.p=%X ",
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(globals.lastword)),
-                 static_cast<unsigned>(globals.freespace.i),
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(out.f)),
-                 static_cast<unsigned>(out.p.i));
+void tracestep(assembler &a, const char *format, ...) {
+    if (!a.ftrace) return;
+    std::fprintf(a.ftrace, "lastword=%X freespace=%X out.f=%X out.p=%X ",
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(a.globals.lastword)),
+                 static_cast<unsigned>(a.globals.freespace.i),
+                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(a.out.f)),
+                 static_cast<unsigned>(a.out.p.i));
     va_list args;
     va_start(args, format);
-    vwrite(ftrace, format, args);
+    vwrite(a.ftrace, format, args);
     va_end(args);
-    std::fflush(ftrace);
+    std::fflush(a.ftrace);
 }
 
-void logheader() {
-    logline("Nom executable: <%.*s>\n", static_cast<int>(strnlen(exename, namesize)), exename);
-    logline("exenamea=<%.*s>\n", static_cast<int>(strnlen(exenamea, namesize)), exenamea);
+void logheader(assembler &a) {
+    logline(a, "Nom executable: <%.*s>\n", static_cast<int>(strnlen(a.exename, namesize)), a.exename);
+    logline(a, "exenamea=<%.*s>\n", static_cast<int>(strnlen(a.exenamea, namesize)), a.exenamea);
 }
 
-unsigned hexof(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+void logfirstword(assembler &a, const instr *at) {
+    uint32_t address = a.machineaddress(at);
+    const unsigned char *p = at ? a.hostbytes(address, 4) : nullptr;
+    logline(a, "%X: %08X\n", address, p ? loadword(p) : 0u);
+}
+
+void sourceline::advance(const char *piece) {
+    size_t n = std::strlen(piece);
+    bool lfofcrlf = aftercr && n == 1 && piece[0] == '\n';
+    aftercr = n > 0 && piece[n - 1] == '\r';
+    if (n > 0 && (piece[n - 1] == '\n' || aftercr) && !lfofcrlf) ++number;
+}
+
+namespace {
+
+void message(assembler &a, const sourceline &where, const char *format, ...) {
+    if (!a.diag) return;
+    std::fprintf(a.diag, "%s:%d: ", where.name, where.number);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(a.diag, format, args);
+    va_end(args);
+}
+
+unsigned hexof(const assembler &a, const void *p) { return a.machineaddress(p); }
 
 // ---------------------------------------------------------------------------
 // The label table.
 
-int labelcount() { return nl < 0 ? 0 : (nl > max_arm_labels ? max_arm_labels : nl); }
+constexpr int maxname = static_cast<int>(sizeof arm_label{}.name) - 1;
+
+int labelcount(const assembler &a) { return a.nl < 0 ? 0 : (a.nl > max_arm_labels ? max_arm_labels : a.nl); }
 
 size_t namelength(const arm_label &l) { return strnlen(l.name, sizeof l.name); }
 
 // A name is entered when it is not empty, fits the table's 31 characters and
 // the table has room; otherwise it stays undefined.
-void enterlabel(const char *name, size_t length, uint32_t at) {
+void enterlabel(assembler &a, const char *name, size_t length, uint32_t at) {
     if (length == 0 || length > static_cast<size_t>(maxname)) return;
-    if (labelcount() >= max_arm_labels) return;
-    arm_label &l = labels[labelcount()];
+    if (labelcount(a) >= max_arm_labels) return;
+    arm_label &l = a.labels[labelcount(a)];
     std::memcpy(l.name, name, length);
     l.name[length] = '\0';
     l.adr = at;
-    nl = labelcount() + 1;
+    a.nl = labelcount(a) + 1;
 }
 
-void enterlabels(const char *line, uint32_t at) {
+void enterlabels(assembler &a, const char *line, uint32_t at) {
     const char *colon = std::strchr(line, ':');
     if (!colon) return;
     const char *name = line;
     for (;;) {
         const char *end = name;
         while (end < colon && *end != ',') ++end;
-        enterlabel(name, static_cast<size_t>(end - name), at);
+        enterlabel(a, name, static_cast<size_t>(end - name), at);
         if (end == colon) break;
         name = end + 1;
     }
 }
 
-void loglabels() {
-    for (int i = 0; i < labelcount(); ++i)
-        logline("%.*s=%X\n", static_cast<int>(namelength(labels[i])), labels[i].name, labels[i].adr);
+}  // namespace
+
+void loglabels(assembler &a) {
+    for (int i = 0; i < labelcount(a); ++i)
+        logline(a, "%.*s=%X\n", static_cast<int>(namelength(a.labels[i])), a.labels[i].name, a.labels[i].adr);
 }
 
+namespace {
+
 // The first entry whose name begins the text at `p`, or -1.
-int labelat(const char *p) {
-    for (int i = 0; i < labelcount(); ++i) {
-        size_t length = namelength(labels[i]);
-        if (length > 0 && std::strncmp(p, labels[i].name, length) == 0) return i;
+int labelat(const assembler &a, const char *p) {
+    for (int i = 0; i < labelcount(a); ++i) {
+        size_t length = namelength(a.labels[i]);
+        if (length > 0 && std::strncmp(p, a.labels[i].name, length) == 0) return i;
     }
     return -1;
 }
 
 // ---------------------------------------------------------------------------
-// The passes, one line at a time.
+// The passes over a file. Lines longer than 299 characters are read in pieces
+// of 299, each a line.
 
-void firstpassline(const char *line) {
+bool filepass(assembler &a, FILE *source, const char *name, passkind kind) {
+    char line[maxline];
+    sourceline where{name};
+    while (std::fgets(line, sizeof line, source)) {
+        sourceline here = where;
+        where.advance(line);
+        if (kind == passkind::first)
+            firstpassline(a, line);
+        else if (!secondpassline(a, line, here, kind))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool assemblefile(assembler &a, const char *filename, uint32_t base, passkind kind) {
+    FILE *source = std::fopen(filename, "r");
+    if (!source) {
+        logline(a, "Erreur ouverture <%s>\n", filename);
+        a.status = outcome::cannotopen;
+        return false;
+    }
+    logline(a, "Fichier ouvert\n");
+    a.adr = iadr(base);
+    filepass(a, source, filename, passkind::first);
+    std::fclose(source);
+    loglabels(a);
+    source = std::fopen(filename, "r");
+    if (!source) {
+        logline(a, "Erreur 2eme ouverture <%s>\n", filename);
+        a.status = outcome::cannotopen;
+        return false;
+    }
+    logline(a, "Fichier ouvert\n");
+    a.adr = iadr(base);
+    bool whole = filepass(a, source, filename, kind);
+    std::fclose(source);
+    return whole;
+}
+
+// ---------------------------------------------------------------------------
+// One line of each pass.
+
+void firstpassline(assembler &a, const char *line) {
     if (skippedline(line)) return;
-    enterlabels(line, uadr(adr));
+    enterlabels(a, line, uadr(a.adr));
     if (isstringline(line)) {
         int k = findstring(line).length;
-        logline("<k=%d>", k);
-        adr = iadr(uadr(adr) + stringbytes(k));
+        logline(a, "<k=%d>", k);
+        a.adr = iadr(uadr(a.adr) + stringbytes(k));
     } else {
-        adr = iadr(uadr(adr) + static_cast<uint32_t>(linesize(line)));
+        a.adr = iadr(uadr(a.adr) + static_cast<uint32_t>(linesize(line)));
     }
+}
+
+// A line that would leave the memory stops the pass with an error; a line
+// that fits no form is stored as the marker word with a warning.
+bool secondpassline(assembler &a, char *line, const sourceline &where, passkind kind) {
+    removeterminator(line);
+    if (skippedline(line)) return true;
+    char line1[maxline];
+    a.substlabels(line, line1);
+    if (kind == passkind::traced) tracestep(a, "adr=%X line1=<%s>\n", uadr(a.adr), line1);
+    if (kind == passkind::measure) {
+        a.measured += lineextent(line1, uadr(a.adr));
+        a.adr = iadr(static_cast<uint32_t>(uadr(a.adr) + lineextent(line1, uadr(a.adr))));
+        return true;
+    }
+    lineresult r = assembleline(a, line1, uadr(a.adr));
+    if (!r.fits) {
+        message(a, where, "error: %llX bytes at %X leave the memory from %X to %X: %s\n",
+                static_cast<unsigned long long>(r.bytes), uadr(a.adr), a.memory.origin,
+                static_cast<unsigned>(a.memory.origin + a.memory.size), line);
+        a.status = outcome::leftmemory;
+        return false;
+    }
+    if (r.marked)
+        message(a, where, "warning: no instruction form, marker word %08X stored: %s\n",
+                loadword(a.hostbytes(uadr(a.adr), 4)), line);
+    a.adr = iadr(r.next);
+    return true;
 }
 
 void removeterminator(char *line) {
@@ -127,86 +244,37 @@ void removeterminator(char *line) {
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
 }
 
-void secondpassline(char *line) {
-    removeterminator(line);
-    if (skippedline(line)) return;
-    char line1[maxline];
-    substlabels(line, line1);
-    adr = asmbl(line1, adr);
-}
+void assembler::initf() {}
 
-// Lines longer than 299 characters are read in pieces of 299, each a line.
-void filepass(FILE *source, void (*step)(char *)) {
-    char line[maxline];
-    while (std::fgets(line, sizeof line, source)) step(line);
-}
-
-void firstpassstep(char *line) { firstpassline(line); }
-
-// Both passes over a file at `base`; false when it cannot be opened.
-bool assemblefile(const char *filename, uint32_t base) {
-    FILE *source = std::fopen(filename, "r");
-    if (!source) {
-        logline("Erreur ouverture <%s>\n", filename);
-        return false;
-    }
-    logline("Fichier ouvert\n");
-    adr = iadr(base);
-    filepass(source, firstpassstep);
-    std::fclose(source);
-    loglabels();
-    source = std::fopen(filename, "r");
-    if (!source) {
-        logline("Erreur 2eme ouverture <%s>\n", filename);
-        return false;
-    }
-    logline("Fichier ouvert\n");
-    adr = iadr(base);
-    filepass(source, secondpassline);
-    std::fclose(source);
-    return true;
-}
-
-void logfirstword(const instr *at) {
-    logline("%X: %08X\n", hexof(at), at ? *at : 0u);
-}
-
-}  // namespace
-
-void initf() {}
-
-// Returns EOF when the source cannot be opened, so that a failure is never
-// taken for the 0 that closing the log returns after a run.
-int loadasm(FILE *fd) {
-    initf();
-    out1 = fd;
-    logline("Debut\n");
-    logheader();
-    char filename[namesize + 16];
-    std::snprintf(filename, sizeof filename, "%.*s.asm.txt", static_cast<int>(strnlen(exenamea, namesize)),
-                  exenamea);
-    if (!code || !assemblefile(filename, hexof(code))) return EOF;
-    logfirstword(code);
-    logline("appel code...\n");
-    int r = callcode(fd);
-    logline("resultat=%X\n", static_cast<unsigned>(r));
-    out1 = nullptr;
-    return fd ? std::fclose(fd) : 0;
-}
-
-int loadasm1(instr *adr1, const char *filename) {
+int assembler::loadasm1(instr *adr1, const char *filename) {
+    status = outcome::done;
     out1 = std::fopen("outasm.txt", "w");
-    logline("Debut\n");
-    logheader();
-    bool assembled = adr1 && filename && assemblefile(filename, hexof(adr1));
+    bool logged = out1 != nullptr;
+    logline(*this, "Debut\n");
+    logheader(*this);
+    bool assembled = adr1 && filename && assemblefile(*this, filename, hexof(*this, adr1), passkind::second);
+    if (!adr1 || !filename) status = outcome::cannotopen;
     if (assembled) {
-        logfirstword(code ? code : adr1);
-        logline("appel code...\n");
-        logline("resultat=%X\n", 0u);
+        logfirstword(*this, code ? code : adr1);
+        logline(*this, "appel code...\n");
+        logline(*this, "resultat=%X\n", 0u);
     }
-    if (out1) std::fclose(out1);
+    if (out1 && std::fclose(out1) != 0) logged = false;
     out1 = nullptr;
+    if (assembled && !logged) status = outcome::nolog;
     return assembled ? adr : 0;
+}
+
+long long assembler::measure(const char *filename, uint32_t base) {
+    status = outcome::done;
+    FILE *savedlog = out1, *savedtrace = ftrace, *saveddiag = diag;
+    out1 = ftrace = diag = nullptr;
+    measured = 0;
+    bool whole = filename && assemblefile(*this, filename, base, passkind::measure);
+    out1 = savedlog;
+    ftrace = savedtrace;
+    diag = saveddiag;
+    return whole ? static_cast<long long>(measured) : -1;
 }
 
 const char *getline(const char *ptr, char *line) {
@@ -217,15 +285,15 @@ const char *getline(const char *ptr, char *line) {
     return ptr;
 }
 
-void substlabels(const char *line, char *line1) {
-    tracestep("substlabels <%s> nl=%d\n", line, nl);
+void assembler::substlabels(const char *line, char *line1) {
+    tracestep(*this, "substlabels <%s> nl=%d\n", line, nl);
     size_t n = 0;
     auto append = [&](const char *text, size_t length) {
         for (size_t i = 0; i < length && n < maxline - 1; ++i) line1[n++] = text[i];
     };
     const char *p = line;
     while (*p) {
-        int found = labelat(p);
+        int found = labelat(*this, p);
         if (found < 0) {
             append(p++, 1);
             continue;
@@ -240,84 +308,6 @@ void substlabels(const char *line, char *line1) {
         append(number, static_cast<size_t>(length));
     }
     line1[n] = '\0';
-}
-
-int asmem(instr *adr1, const char *asmcode) {
-    if (!adr1) return 0;
-    if (!asmcode) asmcode = "";
-    out1 = ftrace;
-    tracestep("asmem\n");
-    tracestep("Debut\n");
-    logheader();
-    const char *ptr = asmcode;
-    adr = iadr(hexof(adr1));
-    tracestep("avant boucle\n");
-    char line[maxline];
-    for (;;) {
-        tracestep("debut boucle\n");
-        ptr = getline(ptr, line);
-        tracestep("ptr=%X line=<%s>\n", hexof(ptr), line);
-        tracestep("test ligne\n");
-        if (!skippedline(line)) {
-            tracestep("ligne a traiter\n");
-            firstpassline(line);
-            tracestep("fin traitement ligne\n");
-        }
-        if (*ptr == '\0') {
-            tracestep("fin\n");
-            break;
-        }
-        tracestep("fin boucle\n");
-    }
-    tracestep("apres boucle\n");
-    loglabels();
-    tracestep("2eme passe\n");
-    ptr = asmcode;
-    adr = iadr(hexof(adr1));
-    tracestep("avant boucle\n");
-    for (;;) {
-        tracestep("debut boucle\n");
-        ptr = getline(ptr, line);
-        tracestep("line=<%s>\n", line);
-        tracestep("traitement\n");
-        removeterminator(line);
-        tracestep("test\n");
-        if (!skippedline(line)) {
-            tracestep("substlabels\n");
-            char line1[maxline];
-            substlabels(line, line1);
-            tracestep("adr=%X line1=<%s>\n", uadr(adr), line1);
-            adr = asmbl(line1, adr);
-            tracestep("adr=%X\n", uadr(adr));
-        }
-        if (*ptr == '\0') {
-            tracestep("fin\n");
-            break;
-        }
-        tracestep("fin boucle\n");
-    }
-    tracestep("apres boucle\n");
-    tracestep("end asmem adr=%X\n", uadr(adr));
-    return adr;
-}
-
-// PC-relative forms are computed against the scratch area itself, the only
-// location this routine knows; the area bounds what a line may store.
-instr codeasm(const char *line) {
-    static instr scratch[scratchwords];
-    std::memset(scratch, 0, sizeof scratch);
-    uint32_t base = hexof(scratch);
-    assembleline(line ? line : "", base, base + sizeof scratch);
-    return scratch[0];
-}
-
-int callcode(FILE *fd) {
-    if (!code) return 0;
-    char *begin = reinterpret_cast<char *>(code);
-    uint32_t end = uadr(adr) > hexof(code) ? uadr(adr) : hexof(code) + 4;
-    __builtin___clear_cache(begin, reinterpret_cast<char *>(static_cast<uintptr_t>(end)));
-    auto entry = reinterpret_cast<int (*)(FILE *)>(code);
-    return entry(fd);
 }
 
 }  // namespace asmdos

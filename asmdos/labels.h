@@ -1,9 +1,10 @@
-// The label table that the VM core declares for the ARM assembler module.
-// The VM core's own assembler keeps its labels in `label` (see qel.h); this
-// table is filled and read only by the ARM assembler, which links beside the
-// core and keeps its own count of entries.
+// The label table of the ARM assembler: the first pass enters the names of a
+// source and the addresses they stand for, the second pass replaces each name
+// by its address, and the disassembler names addresses by such a table.
 #pragma once
 #include <cstdint>
+
+namespace asmdos {
 
 struct arm_label {
     char name[32];   // at most 31 characters and a NUL
@@ -11,4 +12,5 @@ struct arm_label {
 };
 
 constexpr int max_arm_labels = 256;
-extern arm_label labels[max_arm_labels];
+
+}  // namespace asmdos
