@@ -87,6 +87,56 @@ TEST_F(listing, linesassembleback) {
     }
 }
 
+// Every data-processing immediate encoding (each operation, flags bit,
+// rotation and 8-bit value, with the registers and the condition varying
+// along) and a large sample of other words: each listing line assembles back
+// into its word.
+TEST_F(listing, everyimmediateandasampleofwordslistback) {
+    int failures = 0;
+    auto listsback = [&](instr x) {
+        std::string line = listingline(x, at());
+        instr again = assembled(line);
+        if (again != x && ++failures <= 10) ADD_FAILURE() << line << " assembles to " << hex(again);
+    };
+    for (instr i = 0; i < (1u << 17); ++i) {
+        instr operation = i >> 13, flags = (i >> 12) & 1, rotation = (i >> 8) & 0xF, value = i & 0xFF;
+        instr rd = (i * 7) & 0xF, rn = (i >> 4) & 0xF, condition = (i * 5) & 0xF;
+        listsback(condition << 28 | 0x02000000 | operation << 21 | flags << 20 | rn << 16 | rd << 12 |
+                  rotation << 8 | value);
+    }
+    instr x = 12345;
+    for (int i = 0; i < (1 << 18); ++i) {
+        x = x * 1664525u + 1013904223u;
+        listsback(x);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The immediate forms hold a value below 0x100 without rotation: a word that
+// rotates such a value lists as the word alone, where its text would
+// assemble into another word; other texts stay.
+TEST_F(listing, rotatedsmallimmediates) {
+    struct {
+        instr x;
+        const char *listed;
+    } cases[] = {
+        {0xE3A001C0, "E3A001C0"},          // R0 = 30, 0xC0 rotated right by 2
+        {0x03A00F00, "3A00F00"},           // == R0 = 0, 0 rotated by 30
+        {0xE2810104, "E2810104"},          // R0 = R1 + 1, 4 rotated right by 2
+        {0xE3E001C0, "E3E001C0"},          // R0 = R0 ->~ 30
+        {0xE20001C0, " R0 = R0 & 30"},     // no form for "&": the "%" word comes back
+        {0xE3B001C0, " R0 ?= 30"},         // nor for "?="
+        {0xE3A01C01, " R1 = 100"},         // a value the forms cannot hold
+        {0xE3A000C0, " R0 = C0"},          // no rotation
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(text(c.x, 0x1000), c.listed) << hex(c.x);
+        EXPECT_EQ(hex(assembled(listingline(c.x, at()))), hex(c.x));
+    }
+    a.dasm = 0;
+    EXPECT_EQ(text(0xE3A001C0, 0x1000), " R0 = 30");   // annotated dumps show the value
+}
+
 TEST_F(listing, editorialcases) {
     EXPECT_EQ(text(0xE1A01002, 0x1000), " R1 = R2");
     EXPECT_EQ(listingline(0xE1A01002, 0x1000), "1000:  R1 = R2 \t % E1A01002");
