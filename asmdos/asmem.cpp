@@ -69,7 +69,7 @@ bool secondpass(assembler &a, const char *asmcode, uint32_t base) {
 }  // namespace
 
 int assembler::asmem(instr *adr1, const char *asmcode) {
-    status = outcome::done;
+    status = adr1 ? outcome::done : outcome::leftmemory;
     if (!adr1) return 0;
     if (!asmcode) asmcode = "";
     out1 = ftrace;

@@ -88,7 +88,8 @@ void sourceline::advance(const char *piece) {
 
 namespace {
 
-void message(assembler &a, const sourceline &where, const char *format, ...) {
+__attribute__((format(printf, 3, 4))) void message(assembler &a, const sourceline &where, const char *format,
+                                                    ...) {
     if (!a.diag) return;
     std::fprintf(a.diag, "%s:%d: ", where.name, where.number);
     va_list args;
@@ -97,7 +98,6 @@ void message(assembler &a, const sourceline &where, const char *format, ...) {
     va_end(args);
 }
 
-unsigned hexof(const assembler &a, const void *p) { return a.machineaddress(p); }
 
 // ---------------------------------------------------------------------------
 // The label table.
@@ -252,7 +252,7 @@ int assembler::loadasm1(instr *adr1, const char *filename) {
     bool logged = out1 != nullptr;
     logline(*this, "Debut\n");
     logheader(*this);
-    bool assembled = adr1 && filename && assemblefile(*this, filename, hexof(*this, adr1), passkind::second);
+    bool assembled = adr1 && filename && assemblefile(*this, filename, machineaddress(adr1), passkind::second);
     if (!adr1 || !filename) status = outcome::cannotopen;
     if (assembled) {
         logfirstword(*this, code ? code : adr1);
