@@ -33,7 +33,7 @@ const char details[] =
     "whole program, so ADDR must name free address space: not the first page (0 to\n"
     "FFF), not the tool itself (its image from 10000 and its heap after it) nor memory\n"
     "in use (the stack, the system's mappings, the top of the address space); under\n"
-    "qemu-arm 1000000 to 3FFFFFFF is free. run needs a multiple of 4 and, without ADDR,\n"
+    "qemu-arm 1000000 to 3F000000 is free. run needs a multiple of 4 and, without ADDR,\n"
     "takes memory wherever the system gives it. The memory is sized from what the\n"
     "second pass stores; a line that would still leave it stops the assembly with an\n"
     "error naming the file and line. dis maps nothing: its ADDR, 0 to FFFFFFFF, only\n"
