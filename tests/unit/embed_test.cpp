@@ -2,6 +2,7 @@
 // one process, each independent of the others, every ending a status.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include "qelvm.h"
@@ -195,6 +196,48 @@ TEST(Embedding, ConfinedFilesStayInTheirFolder) {
     EXPECT_EQ(qel_confine_files(vm.m, std::string(300, 'd').c_str()), -1);
     for (const std::string &f : {made, dummy}) unlink(f.c_str());
     rmdir(dir);
+
+std::string contents(FILE *f) {
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += (char)c;
+    return text;
+}
+
+// Diagnostics come through their own stream and are counted; the outputs
+// are files of the second pass, and one that cannot be created ends the
+// assembly before it starts.
+TEST(Embedding, DiagnosticsAndOutputs) {
+    qel_machine *m = qel_open();
+    FILE *diagnostics = tmpfile(), *messages = tmpfile();
+    ASSERT_TRUE(diagnostics && messages);
+    qel_set_messages(m, messages);
+    qel_set_diagnostics(m, diagnostics);
+    char listing[] = "/tmp/qel-embed-listing-XXXXXX";
+    int fd = mkstemp(listing);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    qel_set_output(m, QEL_OUTPUT_LISTING, listing);
+    EXPECT_EQ(qel_assemble_text(m, "src", "mvoe\n:a\n:a\n call @b\n ret\n"), 0);
+    EXPECT_EQ(qel_errors(m), 1);
+    EXPECT_EQ(qel_warnings(m), 2);
+    EXPECT_EQ(contents(diagnostics), "src:1: error: invalid instruction 'mvoe': unknown form 'mvoe'\n"
+                                     "src:3: warning: label 'a' is defined again; its definition at line 2 is the one used\n"
+                                     "src:4: warning: undefined label 'b' (its value is 0)\n");
+    FILE *l = std::fopen(listing, "r");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(contents(l).substr(0, 7), "110000 ");
+    std::fclose(l);
+    std::remove(listing);
+
+    qel_set_output(m, QEL_OUTPUT_BYTES, "/no/such/dir/out.s");
+    std::string before = contents(messages);
+    EXPECT_EQ(qel_assemble_text(m, "src", " ret\n"), 1);
+    EXPECT_EQ(contents(messages), before);   // nothing assembled
+    EXPECT_NE(contents(diagnostics).find("qel: error: cannot create '/no/such/dir/out.s'"), std::string::npos);
+    std::fclose(diagnostics);
+    std::fclose(messages);
+    qel_close(m);
 }
 
 } // namespace
