@@ -196,6 +196,7 @@ TEST(Embedding, ConfinedFilesStayInTheirFolder) {
     EXPECT_EQ(qel_confine_files(vm.m, std::string(300, 'd').c_str()), -1);
     for (const std::string &f : {made, dummy}) unlink(f.c_str());
     rmdir(dir);
+}
 
 std::string contents(FILE *f) {
     std::rewind(f);
