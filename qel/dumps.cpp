@@ -1,6 +1,7 @@
 // Code dumps of the "dumpcode" instruction and the debugger's d command.
 // Each dump waits for a line of standard input before every 16 words and at
 // its end; at the end of standard input it goes on without waiting.
+#include <algorithm>
 #include "machine.h"
 
 // Reads one line of the console into line: its first 99 characters, without
@@ -48,7 +49,10 @@ void machine::dmpcode() {
     wait_for_line();
 }
 
+// A dump holds at most as many words as VM memory: a longer one (a mistyped
+// length) would only repeat "????????" for hours.
 void machine::dmpcodeadrlen(int32_t adr, int32_t len) {
+    len = std::min(len, (int32_t)(arena_size / 4));
     std::fprintf(out, "Machine code:\n");
     for (int32_t i = 0; i < len; i++) {
         if (i % 16 == 0) {

@@ -65,6 +65,7 @@ void qel_set_step_limit(qel_machine *m, unsigned long long steps);
  * they are. 0, or -1 when the folder's name is too long (255 characters at
  * most). */
 int qel_confine_files(qel_machine *m, const char *dir);
+
 /* Where the diagnostics go ("prog.qel:3: error: invalid instruction ...",
  * warnings about labels, the line of a VM fault); NULL drops them. The
  * default is standard error. */

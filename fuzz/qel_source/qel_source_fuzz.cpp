@@ -1,26 +1,27 @@
 // A qel source text through both passes of the assembler and a bounded run
-// of what it assembled, as an embedding host makes them (qelvm.h), and both
-// passes once more with all four x86 text streams open.
+// of what it assembled, as an embedding host makes them (qelvm.h).
 //
 // The input is the source text up to the first NUL byte; after it comes the
 // run: a first byte 't' or 'd' traces or debugs the program instead of
 // running it, and the rest is the program's input (in "d" its commands too).
 // A run ends after run_steps instructions at the latest.
 //
-// Every input runs on two machines: one that all inputs share (twice, so that
-// a single input shows what the machine keeps from one use to the next), and
-// a new one. All three runs must end with the same status and the same
-// output; a difference is state that a machine kept from an earlier use.
+// Every input runs on two machines: one that all inputs share, which writes
+// every text of the second pass (the x86 streams and the listing), and runs
+// it twice, so that a single input shows what the machine keeps from one use
+// to the next; and a new one. All three runs must end with the same status,
+// the same counts of errors and warnings and the same output; a difference
+// is state that a machine kept from an earlier use.
 //
 // The seeds in corpus/ are the programs of examples/, sample/, bench/ and
 // kernel/ (the kernel with a few words of input) and sources from the tests.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "../vm_workdir.h"
-#include "machine.h"
 #include "qelvm.h"
 
 namespace {
@@ -46,19 +47,29 @@ struct run_io {
 };
 
 struct outcome {
-    int status;
+    int status, errors, warnings;
     uint64_t digest;
     size_t written;
     bool operator!=(const outcome &o) const {
-        return status != o.status || digest != o.digest || written != o.written;
+        return status != o.status || errors != o.errors || warnings != o.warnings ||
+               digest != o.digest || written != o.written;
     }
 };
 
 qel_machine *configured(qel_machine *m) {
     if (!m) std::abort();
     qel_set_messages(m, nullptr);
+    qel_set_diagnostics(m, nullptr);
     qel_set_step_limit(m, run_steps);
     if (qel_confine_files(m, vm_workdir::path()) != 0) std::abort();
+    return m;
+}
+
+// The machine that every input uses writes every text of the second pass.
+qel_machine *with_every_output(qel_machine *m) {
+    for (qel_output o : {QEL_OUTPUT_TASM, QEL_OUTPUT_INTEL, QEL_OUTPUT_ATT, QEL_OUTPUT_BYTES,
+                         QEL_OUTPUT_LISTING})
+        qel_set_output(m, o, "/dev/null");
     return m;
 }
 
@@ -72,34 +83,13 @@ outcome assemble_and_run(qel_machine *m, const std::string &source, char mode,
     int status = qel_assemble_text(m, "fuzz.qel", source.c_str());
     if (status == 0) status = qel_run_mode(m, mode);
     if (qel_status(m) != status) std::abort();
-    return {status, io.digest, io.written};
-}
-
-// Both passes as the command line makes them, with the TASM, intel, AT&T and
-// byte streams open in the second.
-void assemble_with_every_stream(const std::string &source) {
-    static machine vm;
-    static FILE *null_out = std::fopen("/dev/null", "w");
-    vm.reset();
-    vm.out = null_out;
-    vm.init();
-    try {
-        for (int pass = 1; pass <= 2; pass++) {
-            FILE *in = fmemopen((void *)source.data(), source.size(), "r");
-            if (!in) std::abort();
-            const char *text = pass == 2 ? "/dev/null" : nullptr;
-            vm.compile_stream(cod_base, in, "fuzz.qel", text, text, text, text);
-            vm.store32(chain_head_addr, 0);
-            vm.gnw = 0;
-        }
-    } catch (const halt &) {
-    }
+    return {status, qel_errors(m), qel_warnings(m), io.digest, io.written};
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static qel_machine *shared = configured(qel_open());
+    static qel_machine *shared = with_every_output(configured(qel_open()));
     const std::string all(reinterpret_cast<const char *>(data), size);
     const size_t nul = all.find('\0');
     const std::string source = all.substr(0, nul);
@@ -116,8 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     qel_close(fresh);
     const outcome again = assemble_and_run(shared, source, mode, input);
     if (first != second || again != second) std::abort();
-
-    if (!source.empty()) assemble_with_every_stream(source);
     vm_workdir::empty();
     return 0;
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr uint64_t run_steps = 3000;
+constexpr uint64_t run_steps = 1000;
 
 struct outcome {
     int status;

@@ -144,4 +144,16 @@ TEST_F(TracerTest, AddressDumpOutsideVmMemoryAtEndOfInputGoesOn) {
     EXPECT_TRUE(ends_with(out, "\n... 10: 40: ???????? \nEnd...\nEnd of code dump\n"));
 }
 
+TEST_F(TracerTest, AddressDumpHoldsAtMostTheWordsOfVmMemory) {
+    feed_stdin("");
+    testing::internal::CaptureStdout();
+    vm.dmpcodeadrlen(cod_base, 0x30110000);
+    std::string out = testing::internal::GetCapturedStdout();
+    char last_line[40];
+    std::snprintf(last_line, sizeof last_line, "\n%X: %X: ", arena_size / 4 - 1, cod_base + arena_size - 4);
+    EXPECT_TRUE(ends_with(out, "???????? \nEnd...\nEnd of code dump\n"));
+    EXPECT_NE(out.find(last_line), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), (long)arena_size / 4 + 3);
+}
+
 } // namespace
