@@ -288,12 +288,13 @@ __attribute__((format(printf, 2, 3))) void put(FILE *fd, const char *format, ...
     va_end(args);
 }
 
-// A listing line must assemble back into its word. The immediate forms of
-// the notation hold a value below 0x100 with no rotation, so a word that
-// rotates such a value (E3A001C0 is 0xC0 rotated right by 2, read as 30)
-// would come back as another word; its text is not written.
-bool listsback(const wordclass &c, const textbuf &t, instr x, uint32_t at) {
-    if (c.text != movimm && c.text != dpimm) return true;
+// A listing line must assemble back into its word. A text with a form that
+// gives another word is not written: the immediate forms of the notation
+// hold a value below 0x100 with no rotation, so a word that rotates such a
+// value (E3A001C0 is 0xC0 rotated right by 2, read as 30) would come back as
+// another word, and so would a load from or a store to PC minus 0 (E51F0000),
+// whose target the forms reach as PC plus 0.
+bool listsback(const textbuf &t, instr x, uint32_t at) {
     instr again;
     return !formword(t.s, at, again) || again == x;
 }
@@ -314,7 +315,7 @@ void assembler::printasm(char *s, instr x, int at, size_t size) const {
     t.add("%s ", cond[x >> 28]);
     const wordclass &c = classof(x);
     if (c.text) c.text(t, word{x, uadr(at), *this});
-    if (!c.text || (dasm && !listsback(c, t, x, uadr(at)))) {
+    if (!c.text || (dasm && !listsback(t, x, uadr(at)))) {
         t.clear();
         t.add("%X", x);
     }

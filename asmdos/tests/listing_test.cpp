@@ -137,6 +137,27 @@ TEST_F(listing, rotatedsmallimmediates) {
     EXPECT_EQ(text(0xE3A001C0, 0x1000), " R0 = 30");   // annotated dumps show the value
 }
 
+// A load from or a store to PC minus 0 has the target of PC plus 0, which
+// is how the forms reach it: such a word lists as the word alone.
+TEST_F(listing, pcminuszero) {
+    struct {
+        instr x;
+        const char *listed;
+    } cases[] = {
+        {0xE51F0000, "E51F0000"},          // R0 = [PC - 0]
+        {0x450F3000, "450F3000"},          // <0 [PC - 0] = R3
+        {0xE59F0000, " R0 = [1108]"},      // PC plus 0
+        {0xE51F0004, " R0 = [1104]"},      // PC minus 4
+        {0xE55F0000, " R0 = $[1108]"},     // a byte: no form, the "%" word comes back
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(text(c.x, 0x1100), c.listed) << hex(c.x);
+        EXPECT_EQ(hex(assembled(listingline(c.x, at()))), hex(c.x));
+    }
+    a.dasm = 0;
+    EXPECT_EQ(text(0xE51F0000, 0x1100), " R0 = [RF-0==1108]");   // annotated dumps show the offset
+}
+
 TEST_F(listing, editorialcases) {
     EXPECT_EQ(text(0xE1A01002, 0x1000), " R1 = R2");
     EXPECT_EQ(listingline(0xE1A01002, 0x1000), "1000:  R1 = R2 \t % E1A01002");

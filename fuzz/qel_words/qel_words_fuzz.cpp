@@ -42,6 +42,7 @@ outcome run(machine &vm, const uint8_t *data, size_t size, char mode) {
     vm_workdir::empty();
     vm.reset();
     vm.out = null_out;
+    vm.diag = nullptr;
     FILE *input = size ? fmemopen((void *)data, size, "r") : std::fopen("/dev/null", "r");
     if (!input) std::abort();
     vm.set_console(input);
