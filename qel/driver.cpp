@@ -184,4 +184,5 @@ void machine::assemble_program(const char *source, const char *text, const assem
     }
     pass = 0;
     std::fprintf(out, "Done\n");
+    keep_program();
 }

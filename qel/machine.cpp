@@ -2,7 +2,8 @@
 #include "machine.h"
 
 machine::machine()
-    : arena(new unsigned char[arena_size]), decode_cache(new uint16_t[decode_cache_entries]) {
+    : arena(new unsigned char[arena_size]), decode_cache(new uint16_t[decode_cache_entries]),
+      program_image(new unsigned char[arena_size]) {
     reset();
 }
 
@@ -10,14 +11,20 @@ machine::~machine() {
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     if (qelin && qelin != console) std::fclose(qelin);
+    delete[] program_image;
     delete[] decode_cache;
     delete[] arena;
 }
 
-void machine::reset() {
+void machine::close_files() {
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     std::memset(files, 0, sizeof files);
+}
+
+void machine::reset() {
+    close_files();
+    program_kept = false;
     std::memset(arena, 0, arena_size);
     std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
     std::memset(reg, 0, sizeof reg);
@@ -109,10 +116,38 @@ const char *machine::vm_text(vmaddr a) {
     return start;
 }
 
-void machine::init() {
-    store32(chain_head_addr, 0);
-    freedic = dic_base;
+void machine::open_run_input() {
     if (qelin && qelin != console) std::fclose(qelin);
     qelin = use_qelin_file ? std::fopen("qelin.txt", "r") : nullptr;
     if (!qelin) qelin = console;
+}
+
+void machine::init() {
+    store32(chain_head_addr, 0);
+    freedic = dic_base;
+    open_run_input();
+}
+
+void machine::keep_program() {
+    std::memcpy(program_image, arena, arena_size);
+    program_kept = true;
+}
+
+void machine::restore_program() {
+    if (!program_kept) return;
+    close_files();
+    std::memcpy(arena, program_image, arena_size);
+    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
+    std::memset(reg, 0, sizeof reg);
+    std::memset(stack, 0, sizeof stack);
+    std::memset(wr, 0, sizeof wr);
+    std::memset(awr, 0, sizeof awr);
+    sp = 0;
+    run_status = 0;
+    fault_ip = 0;
+    cr = 0;
+    freedic = dic_base;   // the assembly makes no entries there
+    input_ended = false;
+    dump_adr = dump_len = 0;
+    open_run_input();
 }

@@ -45,6 +45,12 @@ struct machine {
     // Everything as at the start of the program: memory cleared, labels,
     // registers, streams and counters reset; files of "fopen" closed.
     void reset();
+    // The program as its assembly left it, so that every run of it starts
+    // alike: keep_program after an assembly; restore_program before a run
+    // brings back that memory, clears the registers and the return stack,
+    // closes the files of "fopen" and opens the run-time input again.
+    void keep_program();
+    void restore_program();
 
     // --- where the machine talks ------------------------------------------
     FILE *out = stdout;       // the program's output and every message
@@ -73,6 +79,8 @@ struct machine {
     // interpreter's decode cache beside it.
     unsigned char *arena;
     uint16_t *decode_cache;     // decode_cache_lead + arena_size + 1 entries
+    unsigned char *program_image;   // the arena as the last assembly left it
+    bool program_kept = false;
     vmaddr fault_ip = 0;        // the instruction executing, for fault messages
 
     // --- assembler state ----------------------------------------------------
@@ -300,6 +308,8 @@ private:
     void dump_word(uint32_t i, vmaddr a);
     bool read_console_line(char (&line)[console_line_size]);
     FILE *file_of(uint32_t handle);
+    void close_files();
+    void open_run_input();   // "qelin.txt" when it is used and exists, else the console
     vmaddr chain_head();
     bool name_equals(vmaddr a, const char *name);
 };

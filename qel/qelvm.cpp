@@ -155,6 +155,7 @@ int qel_run_mode(qel_machine *m, char mode) {
     std::fflush(m->vm.out);
     m->vm.out = m->program_out;
     int status = guarded(m, [&] {
+        m->vm.restore_program();
         m->vm.mode = mode;
         if (mode == 'r') m->vm.interp();
         else m->vm.debug();

@@ -7,11 +7,12 @@
 // A run ends after run_steps instructions at the latest.
 //
 // Every input runs on two machines: one that all inputs share, which writes
-// every text of the second pass (the x86 streams and the listing), and runs
+// every text of the second pass (the x86 streams and the listing), and uses
 // it twice, so that a single input shows what the machine keeps from one use
-// to the next; and a new one. All three runs must end with the same status,
-// the same counts of errors and warnings and the same output; a difference
-// is state that a machine kept from an earlier use.
+// to the next; and a new one. All three must end with the same status, the
+// same counts of errors and warnings and the same output, and the program
+// the shared machine assembled must run to the same end once more; a
+// difference is state that a machine kept from an earlier use.
 //
 // The seeds in corpus/ are the programs of examples/, sample/, bench/ and
 // kernel/ (the kernel with a few words of input) and sources from the tests.
@@ -47,12 +48,15 @@ struct run_io {
 };
 
 struct outcome {
+    bool assembled;
     int status, errors, warnings;
     uint64_t digest;
     size_t written;
-    bool operator!=(const outcome &o) const {
-        return status != o.status || errors != o.errors || warnings != o.warnings ||
-               digest != o.digest || written != o.written;
+    bool same_run(const outcome &o) const {
+        return status == o.status && digest == o.digest && written == o.written;
+    }
+    bool same(const outcome &o) const {
+        return assembled == o.assembled && errors == o.errors && warnings == o.warnings && same_run(o);
     }
 };
 
@@ -73,17 +77,19 @@ qel_machine *with_every_output(qel_machine *m) {
     return m;
 }
 
-outcome assemble_and_run(qel_machine *m, const std::string &source, char mode,
-                         const std::string &input) {
+// One use of a machine: the source assembled (none: the program it holds)
+// and run with the input.
+outcome use(qel_machine *m, const std::string *source, char mode, const std::string &input) {
     vm_workdir::empty();
     run_io io;
     io.input = &input;
     qel_io callbacks = {&io, run_io::read_char, run_io::write};
     if (qel_set_io(m, &callbacks) != 0) std::abort();
-    int status = qel_assemble_text(m, "fuzz.qel", source.c_str());
-    if (status == 0) status = qel_run_mode(m, mode);
+    int status = source ? qel_assemble_text(m, "fuzz.qel", source->c_str()) : 0;
+    const bool assembled = status == 0;
+    if (assembled) status = qel_run_mode(m, mode);
     if (qel_status(m) != status) std::abort();
-    return {status, qel_errors(m), qel_warnings(m), io.digest, io.written};
+    return {assembled, status, qel_errors(m), qel_warnings(m), io.digest, io.written};
 }
 
 } // namespace
@@ -100,12 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         input.erase(0, 1);
     }
 
-    const outcome first = assemble_and_run(shared, source, mode, input);
+    const outcome first = use(shared, &source, mode, input);
     qel_machine *fresh = configured(qel_open());
-    const outcome second = assemble_and_run(fresh, source, mode, input);
+    const outcome second = use(fresh, &source, mode, input);
     qel_close(fresh);
-    const outcome again = assemble_and_run(shared, source, mode, input);
-    if (first != second || again != second) std::abort();
+    const outcome again = use(shared, &source, mode, input);
+    if (!first.same(second) || !again.same(second)) std::abort();
+    // The assembled program run once more comes to the same end.
+    if (again.assembled && !use(shared, nullptr, mode, input).same_run(again)) std::abort();
     vm_workdir::empty();
     return 0;
 }

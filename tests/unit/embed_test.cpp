@@ -157,6 +157,31 @@ TEST(Embedding, NewInputAndOutputBetweenAssemblyAndRuns) {
     }
 }
 
+TEST(Embedding, EveryRunOfAProgramStartsAlike) {
+    struct rerun {
+        const char *what, *source, *input, *output;
+        int status;
+    } runs[] = {
+        {"memory the run changed", " rA=@x\n r0=[rA]\n printhex\n r1=1\n r0=r0+r1\n [rA]=r0\n"
+                                   " r5=r0\n ret\n:x\n dw 5\n", "", " 5 \nstack underflow\n", 0},
+        {"the end of the input", " getword\n printhex\n getword\n", "A", " A ", 0},
+        {"a file left open", " r1=@name\n r0=0\n fopen\n exit\n:name\nascii /dev/null\n", "", "", 1},
+        {"the dictionary", " getword\n r0=rA\n exit\n", "w", "", 0x118100},
+    };
+    for (const rerun &r : runs) {
+        embedded vm;
+        ASSERT_EQ(qel_assemble_text(vm.m, "rerun", r.source), 0) << r.what;
+        for (int run = 1; run <= 2; run++) {
+            captured_io io;
+            io.input = r.input;
+            qel_io cb = io.callbacks();
+            ASSERT_EQ(qel_set_io(vm.m, &cb), 0);
+            EXPECT_EQ(qel_run(vm.m), r.status) << r.what << ", run " << run;
+            EXPECT_EQ(io.output, r.output) << r.what << ", run " << run;
+        }
+    }
+}
+
 TEST(Embedding, AMachineClosedWithFilesOpenLeavesNothingToTheNext) {
     // Each machine may take the memory of the one before: a new machine
     // must not take the files it finds there for its own.
