@@ -111,6 +111,10 @@ void KeyDecoder::Feed(const uint8_t *bytes, size_t count, std::vector<TerminalKe
 }
 
 void KeyDecoder::FeedByte(uint8_t byte, std::vector<TerminalKey> &keys) {
+  if (discarding_) {
+    discarding_ = !(byte >= 0x40 && byte <= 0x7E);
+    return;
+  }
   if (pending_.empty()) {
     if (byte == kEscape || Utf8Length(byte) != 0) pending_ = std::string(1, char(byte));
     else if (byte < 0x80) AddCharacter(byte, 0, keys);
@@ -148,12 +152,14 @@ void KeyDecoder::FeedByte(uint8_t byte, std::vector<TerminalKey> &keys) {
     pending_.clear();
   } else if (pending_.size() > kLongestSequence) {
     pending_.clear();
+    discarding_ = true;
   }
 }
 
 void KeyDecoder::Flush(std::vector<TerminalKey> &keys) {
   if (pending_ == std::string(1, char(kEscape))) AddCharacter(kEscape, 0, keys);
   pending_.clear();
+  discarding_ = false;
 }
 
 }  // namespace wce

@@ -40,7 +40,8 @@ class KeyDecoder {
 
  private:
   void FeedByte(uint8_t byte, std::vector<TerminalKey> &keys);
-  std::string pending_;  // an escape sequence or a UTF-8 character begun
+  std::string pending_;     // an escape sequence or a UTF-8 character begun
+  bool discarding_ = false;  // inside a sequence too long to be a key, up to its final byte
 };
 
 }  // namespace wce
