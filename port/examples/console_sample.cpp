@@ -130,9 +130,11 @@ void LogKey(const Screen &screen, const KEY_EVENT_RECORD &key) {
   blank.Char.UnicodeChar = ' ';
   blank.Attributes = kLog;
   ScrollConsoleScreenBufferA(screen.out, &below_top, &box, COORD{2, LogTop()}, &blank);
-  char line[48] = "key '?'  virtual key ";
   const unsigned char character = static_cast<unsigned char>(key.uChar.AsciiChar);
-  line[5] = character >= 0x20 && character < 0x7F ? static_cast<char>(character) : ' ';
+  const bool shown = character >= 0x20 && character < 0x7F;
+  char line[48] = "(no text)  virtual key ";
+  if (shown) line[0] = 'k', line[1] = 'e', line[2] = 'y', line[3] = ' ', line[4] = '\'',
+             line[5] = static_cast<char>(character), line[6] = '\'', line[7] = line[8] = ' ';
   Hex(line + Length(line), key.wVirtualKeyCode);
   Put(screen, 3, LogBottom(screen), line, kLog);
 }
@@ -160,8 +162,13 @@ int main() {
   __consoleinit();  // the platform's start-up code of a console program does this
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), in = GetStdHandle(STD_INPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO information;
-  if (!GetConsoleScreenBufferInfo(out, &information) || information.dwSize.X < 72 || information.dwSize.Y < 14)
+  if (!GetConsoleScreenBufferInfo(out, &information) || information.dwSize.X < 72 || information.dwSize.Y < 14) {
+    const char message[] = "The sample needs a console of at least 72 x 14 cells.\n";
+    DWORD done;
+    WriteConsoleA(out, message, DWORD(sizeof message - 1), &done, nullptr);
+    __consoleexit();
     return 1;
+  }
   const Screen screen = {out, information.dwSize.X, SHORT(information.dwSize.Y - 1)};
   port_signal(crt::kSigInt, OnInterrupt);
   SetConsoleTitleA("Windows CE console sample");

@@ -49,11 +49,11 @@ tmx capture-pane -p -e -t 0 | head -1 | grep -Eq $'\e\\[([0-9]+;)*44(;[0-9]+)*m'
 
 tmx send-keys -t 0 h e l l o
 wait_for '^║  Keys: hello +║$'
-wait_for "^║  key 'o'  virtual key 0x4F +║$"
-expect "^║  key 'h'  virtual key 0x48 +║$"
+wait_for "^║  key 'o'    virtual key 0x4F +║$"
+expect "^║  key 'h'    virtual key 0x48 +║$"
 
 tmx send-keys -t 0 BSpace Up
-wait_for "virtual key 0x26"
+wait_for '^║  \(no text\)  virtual key 0x26 +║$'
 expect '^║  Keys: hell +║$'
 expect_not 'Keys: hello'
 
