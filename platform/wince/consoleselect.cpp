@@ -19,7 +19,7 @@ TerminalConsole *terminal_console = nullptr;
 void RestoreTerminal() { terminal_console->Restore(); }
 
 DeviceDriver *ChooseDriver() {
-  if (double_wanted || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return &ConsoleDriver();
+  if (double_wanted || !isatty(STDOUT_FILENO)) return &ConsoleDriver();
   // Never destroyed: its thread reads keys until the process ends, and the
   // exit-time restore needs it.
   terminal_console = new TerminalConsole(STDIN_FILENO, STDOUT_FILENO);

@@ -1,6 +1,7 @@
 // Which console driver stands behind the console device and the standard
-// streams: the terminal console when the program's standard input and output
-// are a terminal, else the recording double. Chosen once, at the first use.
+// streams: the terminal console when the program's standard output is a
+// terminal (keys come from standard input, in raw mode when that is a
+// terminal too), else the recording double. Chosen once, at the first use.
 #pragma once
 #include "devio.h"
 

@@ -91,7 +91,7 @@ void TerminalConsole::StartReading() {
   if (reading_) return;
   reading_ = true;
   termios raw;
-  if (tcgetattr(input_descriptor_, &saved_) == 0) {
+  if (isatty(input_descriptor_) && tcgetattr(input_descriptor_, &saved_) == 0) {
     saved_valid_ = true;
     raw = saved_;
     raw.c_lflag &= ~tcflag_t(ECHO | ICANON | ISIG | IEXTEN);

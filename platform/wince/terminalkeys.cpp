@@ -8,7 +8,8 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr size_t kLongestSequence = 16;
 
 TerminalKey CharacterKey(uint32_t code, DWORD extra_state) {
-  if (code == 0x0D) return {kKeyReturn, 0x0D, extra_state};
+  // Enter: a terminal sends a carriage return, a file of keys a line feed.
+  if (code == 0x0D || code == 0x0A) return {kKeyReturn, 0x0D, extra_state};
   if (code == 0x09) return {kKeyTab, 0x09, extra_state};
   if (code == 0x08 || code == 0x7F) return {kKeyBack, 0x08, extra_state};
   if (code == kEscape) return {kKeyEscape, kEscape, extra_state};

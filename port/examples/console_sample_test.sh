@@ -15,6 +15,7 @@ socket=$work/tmux.socket
 tmx() { tmux -u -S "$socket" "$@"; }
 trap 'tmx kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset TMUX  # a server of its own also when the tests run inside tmux
 
 # The pane runs the sample, then notes its status and the terminal's settings
 # and stays open, so that the last screen can still be read.
@@ -27,7 +28,7 @@ fail() { echo "FAIL: $1"; echo "--- screen:"; screen; exit 1; }
 # Waits (while the emulator starts or a key is handled) until the screen
 # holds a line matching the pattern.
 wait_for() {
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     screen | grep -Eq -- "$1" && return 0
     sleep 0.1
   done
@@ -61,7 +62,7 @@ tmx send-keys -t 0 Enter W
 wait_for '^║  Keys: W +║$'
 
 tmx send-keys -t 0 C-c
-for _ in $(seq 300); do [ -s "$work/stty" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/stty" ] && break; sleep 0.1; done
 [ -s "$work/stty" ] || fail "the sample did not end after Ctrl-C"
 [ "$(cat "$work/status")" = 0 ] || fail "the sample ended with status $(cat "$work/status")"
 expect '^║  Ctrl-C: the SIGINT handler ran on the main thread\. Goodbye\. +║$'

@@ -47,6 +47,7 @@ TEST(TerminalKeys, BytesOfAKeyBecomeItsKeyEvent) {
       {" ", {wce::kKeySpace, ' ', 0}},
       {"+", {0, '+', 0}},
       {"\r", {wce::kKeyReturn, '\r', 0}},
+      {"\n", {wce::kKeyReturn, '\r', 0}},
       {"\t", {wce::kKeyTab, '\t', 0}},
       {"\x7f", {wce::kKeyBack, '\b', 0}},
       {"\x03", {'C', 3, ctrl}},
