@@ -38,11 +38,7 @@ class TerminalConsole : public DeviceDriver {
   // cursor on the line below what the program drew. Once; safe at any exit.
   void Restore();
 
- private:
-  struct Reply {
-    BOOL result;
-    DWORD returned;
-  };
+  // A request's buffers as the driver gets them, and its answer.
   struct Request {
     HANDLE handle;
     DWORD code;
@@ -51,13 +47,21 @@ class TerminalConsole : public DeviceDriver {
     LPVOID output;
     DWORD output_size;
   };
+  struct Reply {
+    BOOL result;
+    DWORD returned;
+  };
 
-  // Requests (terminalrequests.cpp); each runs with the lock held, except
-  // the reads that wait for keys, which take it themselves.
+ private:
+
+  // Requests (terminalrequests.cpp, terminalinput.cpp, terminalsettings.cpp);
+  // each runs with the lock held, except the reads that wait for keys, which
+  // take it themselves.
   Reply Serve(const Request &request);
   Reply ServeInput(const Request &request);
   Reply ServeOutput(const Request &request);
   Reply ServeSettings(const Request &request);
+  bool ChangeSetting(const Request &request);
   Reply ServeRun(const Request &request);
   Reply ServeBlock(const Request &request);
   Reply ServeScroll(const Request &request);
