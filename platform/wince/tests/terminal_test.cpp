@@ -3,18 +3,18 @@
 // a pseudo-terminal, as a program on a real terminal would meet them.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "consoleselect.h"
+#include "handles.h"
 #include "consolewire.h"
 #include "lasterror.h"
+#include "pseudoterminal.h"
+#include "stdstreams.h"
 #include "terminalconsole.h"
 #include "terminalkeys.h"
 #include "terminalscreen.h"
@@ -161,62 +161,9 @@ TEST(TerminalScreen, RenderDrawsEverythingOnceThenOnlyChanges) {
   EXPECT_EQ(2, screen.RowBelowContent());
 }
 
-// A terminal console on a pseudo-terminal; the test plays the terminal.
-class PseudoTerminal {
- public:
-  PseudoTerminal(unsigned short width, unsigned short height) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    grantpt(master_);
-    unlockpt(master_);
-    winsize size = {height, width, 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    console_ = new wce::TerminalConsole(slave_, slave_);  // kept: its key reader may still run
-  }
-  bool Ready() const { return master_ >= 0 && slave_ >= 0; }
-
-  BOOL Request(DWORD code, const void *input, DWORD input_size, void *output = nullptr, DWORD output_size = 0,
-               DWORD *returned = nullptr) {
-    return console_->IoControl(reinterpret_cast<HANDLE>(0x1234), code, const_cast<void *>(input), input_size, output, output_size,
-                               returned, nullptr);
-  }
-  void Type(const std::string &bytes) { ASSERT_EQ(ssize_t(bytes.size()), write(master_, bytes.data(), bytes.size())); }
-  // What the console wrote so far.
-  std::string Shown() {
-    std::string shown;
-    char bytes[4096];
-    pollfd ready = {master_, POLLIN, 0};
-    while (poll(&ready, 1, 0) > 0) {
-      const ssize_t count = read(master_, bytes, sizeof bytes);
-      if (count <= 0) break;
-      shown.append(bytes, size_t(count));
-    }
-    return shown;
-  }
-  bool InLineMode() const {
-    termios settings;
-    return tcgetattr(slave_, &settings) == 0 && (settings.c_lflag & ICANON) != 0;
-  }
-  // Waits until the console holds at least `count` input events.
-  DWORD WaitForEvents(DWORD count) {
-    DWORD events = 0;
-    for (int tries = 0; tries < 5000; ++tries) {
-      Request(port::kGetInputEvents, nullptr, 0, &events, sizeof events);
-      if (events >= count) break;
-      Sleep(1);
-    }
-    return events;
-  }
-  wce::TerminalConsole &Console() { return *console_; }
-
- private:
-  int master_ = -1, slave_ = -1;
-  wce::TerminalConsole *console_;
-};
-
 TEST(TerminalConsole, WritesTextAndAnswersWhatIsOnTheScreen) {
   ASSERT_TRUE(double_chosen);
-  PseudoTerminal terminal(20, 5);
+  wce::PseudoTerminal terminal(20, 5);
   ASSERT_TRUE(terminal.Ready());
   char kind[4] = {};
   ASSERT_TRUE(terminal.Request(port::kQueryDevice, nullptr, 0, kind, sizeof kind));
@@ -253,7 +200,7 @@ TEST(TerminalConsole, WritesTextAndAnswersWhatIsOnTheScreen) {
 }
 
 TEST(TerminalConsole, RefusesWhatTheTerminalCannotBe) {
-  PseudoTerminal terminal(20, 5);
+  wce::PseudoTerminal terminal(20, 5);
   const COORD outside = {20, 0};
   EXPECT_FALSE(terminal.Request(port::kSetCursorPosition, &outside, sizeof outside));
   EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
@@ -268,7 +215,7 @@ TEST(TerminalConsole, RefusesWhatTheTerminalCannotBe) {
 }
 
 TEST(TerminalConsole, TitleControlCharactersCannotEscapeTheTitle) {
-  PseudoTerminal terminal(20, 5);
+  wce::PseudoTerminal terminal(20, 5);
   ASSERT_TRUE(terminal.Request(port::kSetTitleA, "a\x1b]2;b\x07" "c", 0));
   EXPECT_EQ("\x1b]0;a ]2;b c\x07", terminal.Shown());
   char title[8] = {};
@@ -279,11 +226,11 @@ TEST(TerminalConsole, TitleControlCharactersCannotEscapeTheTitle) {
 }
 
 TEST(TerminalConsole, KeysArriveInRawModeAndTheTerminalIsPutBack) {
-  PseudoTerminal terminal(20, 5);
+  wce::PseudoTerminal terminal(20, 5);
   ASSERT_TRUE(terminal.InLineMode());
   EXPECT_EQ(0u, terminal.WaitForEvents(0));
   EXPECT_FALSE(terminal.InLineMode());
-  terminal.Type("k\x1b[A");
+  ASSERT_TRUE(terminal.Type("k\x1b[A"));
   ASSERT_EQ(4u, terminal.WaitForEvents(4));  // down and up of each key
   INPUT_RECORD records[4] = {};
   DWORD count = 0, requested = 4;
@@ -301,9 +248,9 @@ TEST(TerminalConsole, KeysArriveInRawModeAndTheTerminalIsPutBack) {
 }
 
 TEST(TerminalConsole, ALineReadEchoesAndEditsUntilEnter) {
-  PseudoTerminal terminal(20, 5);
+  wce::PseudoTerminal terminal(20, 5);
   terminal.WaitForEvents(0);
-  terminal.Type("xy\x7fz\r");
+  ASSERT_TRUE(terminal.Type("xy\x7fz\r"));
   char line[16] = {};
   DWORD count = 0;
   ASSERT_TRUE(terminal.Request(port::kReadConsoleA, line, 3, &count, sizeof count));
@@ -318,6 +265,70 @@ TEST(TerminalConsole, ALineReadEchoesAndEditsUntilEnter) {
   CONSOLE_SCREEN_BUFFER_INFO information = {};
   ASSERT_TRUE(terminal.Request(port::kGetScreenBufferInfo, nullptr, 0, &information, sizeof information));
   EXPECT_EQ(1, information.dwCursorPosition.Y);  // Enter echoed as a new line
+}
+
+struct WaitingRead {
+  wce::PseudoTerminal *terminal;
+  std::atomic<bool> done{false};
+  BOOL result = FALSE;
+  DWORD count = 99;
+};
+
+DWORD ReadOnce(LPVOID parameter) {
+  WaitingRead *read = static_cast<WaitingRead *>(parameter);
+  INPUT_RECORD records[2];
+  read->result = read->terminal->Request(port::kReadInput, records, 2, &read->count, sizeof read->count);
+  read->done = true;
+  return 0;
+}
+
+// Stopping the thread (as the signal support does to run a handler on it)
+// ends its wait: the read answers at once, with no events.
+TEST(TerminalConsole, AReadWaitingForKeysEndsWhenItsThreadIsStopped) {
+  wce::PseudoTerminal terminal(20, 5);
+  WaitingRead read;
+  read.terminal = &terminal;
+  HANDLE thread = CreateThread(nullptr, 0, ReadOnce, &read, 0, nullptr);
+  ASSERT_NE(nullptr, thread);
+  for (int tries = 0; tries < 5000 && !read.done; ++tries) {
+    if (SuspendThread(thread) != DWORD(-1)) ResumeThread(thread);
+    Sleep(1);
+  }
+  ASSERT_TRUE(read.done);
+  EXPECT_TRUE(read.result);
+  EXPECT_EQ(0u, read.count);
+  CloseHandle(thread);
+  wce::WaitForCreatedThreads();
+}
+
+TEST(TerminalConsole, WithoutProcessedInputCtrlCIsAKey) {
+  wce::PseudoTerminal terminal(20, 5);
+  terminal.handle = _fileno(_getstdfilex(0));  // the mode of the standard input
+  const DWORD raw_keys = 0;
+  ASSERT_TRUE(terminal.Request(port::kSetMode, &raw_keys, sizeof raw_keys));
+  terminal.WaitForEvents(0);  // the first input request: from now on keys come as typed
+  ASSERT_TRUE(terminal.Type("\x03"));
+  ASSERT_EQ(2u, terminal.WaitForEvents(2));
+  INPUT_RECORD records[2] = {};
+  DWORD count = 0;
+  ASSERT_TRUE(terminal.Request(port::kReadInput, records, 2, &count, sizeof count));
+  EXPECT_EQ('C', records[0].Event.KeyEvent.wVirtualKeyCode);
+  EXPECT_EQ(3, records[0].Event.KeyEvent.uChar.UnicodeChar);
+  EXPECT_EQ(wce::kLeftCtrlPressed, records[0].Event.KeyEvent.dwControlKeyState);
+}
+
+// With processed input Ctrl-C is the control event; without the port
+// library's handlers the process ends as the console's default handler ends it.
+TEST(TerminalConsoleDeathTest, CtrlCWithoutThePortLibraryEndsTheProcessWithExitCodeZero) {
+  EXPECT_EXIT(
+      {
+        wce::PseudoTerminal terminal(20, 5);
+        terminal.WaitForEvents(0);
+        terminal.Type("\x03");
+        for (int waited = 0; waited < 10000; ++waited) Sleep(1);
+        std::exit(7);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
