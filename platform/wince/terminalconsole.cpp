@@ -31,12 +31,13 @@ constexpr SHORT kWidestScreen = 500, kTallestScreen = 300;
 constexpr int kEscapeWaitMs = 50;
 constexpr long kReadPollNs = 5 * 1000000L;
 
-COORD TerminalSize(int descriptor) {
+// A screen buffer the size of the terminal, or 80 x 25 when it does not say.
+TerminalScreen ScreenOfTerminal(int descriptor) {
   winsize size = {};
   if (ioctl(descriptor, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
       size.ws_col > kWidestScreen || size.ws_row > kTallestScreen)
-    return COORD{kDefaultWidth, kDefaultHeight};
-  return COORD{SHORT(size.ws_col), SHORT(size.ws_row)};
+    return TerminalScreen(kDefaultWidth, kDefaultHeight);
+  return TerminalScreen(SHORT(size.ws_col), SHORT(size.ws_row));
 }
 
 void WriteAll(int descriptor, const std::string &text) {
@@ -71,7 +72,7 @@ INPUT_RECORD KeyRecord(const TerminalKey &key, BOOL down) {
 TerminalConsole::TerminalConsole(int input_descriptor, int output_descriptor)
     : input_descriptor_(input_descriptor),
       output_descriptor_(output_descriptor),
-      screen_(TerminalSize(output_descriptor).X, TerminalSize(output_descriptor).Y) {}
+      screen_(ScreenOfTerminal(output_descriptor)) {}
 
 bool TerminalConsole::Serves(LPCWSTR name) const { return lstrcmpW(name, kConsoleDeviceName) == 0; }
 
