@@ -132,6 +132,7 @@ void TerminalConsole::Deliver(const TerminalKey &key) {
     SuspendGuard guard(lock_);
     processed = (input_mode_ & kProcessedInput) != 0;
     if (key.character != kCtrlC || !processed) {
+      if (input_.size() + 2 > kLargestInputQueue) return;
       input_.push_back(KeyRecord(key, TRUE));
       input_.push_back(KeyRecord(key, FALSE));
       return;

@@ -21,6 +21,9 @@
 
 namespace wce {
 
+// The input events the console holds at most; keys typed past them are lost.
+constexpr size_t kLargestInputQueue = 8192;
+
 // Console modes: input and output.
 constexpr DWORD kProcessedInput = 0x0001, kLineInput = 0x0002, kEchoInput = 0x0004;
 constexpr DWORD kProcessedOutput = 0x0001, kWrapAtEndOfLine = 0x0002;

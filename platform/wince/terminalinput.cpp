@@ -34,8 +34,9 @@ TerminalConsole::Reply TerminalConsole::ServeInput(const Request &request) {
     case port::kWriteInput: {
       if (request.input == nullptr && request.input_size != 0) return Reply{Fail(ERROR_INVALID_PARAMETER), 0};
       const INPUT_RECORD *records = static_cast<const INPUT_RECORD *>(request.input);
-      input_.insert(input_.end(), records, records + request.input_size);
-      if (Fits<DWORD>(request.output, request.output_size)) *count = request.input_size;
+      const DWORD written = DWORD(std::min(size_t(request.input_size), kLargestInputQueue - input_.size()));
+      input_.insert(input_.end(), records, records + written);
+      if (Fits<DWORD>(request.output, request.output_size)) *count = written;
       return Reply{TRUE, sizeof(DWORD)};
     }
     default: break;

@@ -267,6 +267,19 @@ TEST(TerminalConsole, ALineReadEchoesAndEditsUntilEnter) {
   EXPECT_EQ(1, information.dwCursorPosition.Y);  // Enter echoed as a new line
 }
 
+TEST(TerminalConsole, TheInputQueueHoldsAtMostItsRoom) {
+  wce::PseudoTerminal terminal(20, 5);
+  std::vector<INPUT_RECORD> records(wce::kLargestInputQueue - 1);
+  DWORD written = 0;
+  ASSERT_TRUE(terminal.Request(port::kWriteInput, records.data(), DWORD(records.size()), &written, sizeof written));
+  EXPECT_EQ(records.size(), written);
+  ASSERT_TRUE(terminal.Request(port::kWriteInput, records.data(), 2, &written, sizeof written));
+  EXPECT_EQ(1u, written);
+  EXPECT_EQ(wce::kLargestInputQueue, terminal.WaitForEvents(0));
+  ASSERT_TRUE(terminal.Request(port::kFlushInput, nullptr, 0));
+  EXPECT_EQ(0u, terminal.WaitForEvents(0));
+}
+
 struct WaitingRead {
   wce::PseudoTerminal *terminal;
   std::atomic<bool> done{false};
