@@ -32,11 +32,16 @@ bool try_fill(uint32_t m) {
 } // namespace
 
 void build_decoder() {
-    if (decode_multiplier) return;
-    // 0xFFFFFFFF marks an empty slot; it is no instruction, so a lookup of it
-    // finds OP_UNKNOWN either way.
-    for (uint32_t m = 0x9E3779B1u;; m += 2)
-        if (try_fill(m)) { decode_multiplier = m; return; }
+    // The table is the same for every machine: it is made once, by the first
+    // caller (a function-local static is initialised exactly once, also when
+    // machines in several threads start together).
+    static const bool built = [] {
+        // 0xFFFFFFFF marks an empty slot; it is no instruction, so a lookup
+        // of it finds OP_UNKNOWN either way.
+        for (uint32_t m = 0x9E3779B1u;; m += 2)
+            if (try_fill(m)) { decode_multiplier = m; return true; }
+    }();
+    (void)built;
 }
 
 op_id decode_word(uint32_t w) {

@@ -1,20 +1,19 @@
 // The word dictionary: one chain, headed by sva[1], through the headers that
 // "defword" lays in code memory and the entries made at run time in `dic`.
-#include <cstring>
 #include "hostint.h"
-#include "vmmem.h"
+#include "machine.h"
 
-static vmaddr chain_head() { return load32(chain_head_addr); }
+vmaddr machine::chain_head() { return load32(chain_head_addr); }
 
 // True when the NUL-terminated text at a equals name.
-static bool name_equals(vmaddr a, const char *name) {
+bool machine::name_equals(vmaddr a, const char *name) {
     size_t n = std::strlen(name);
     for (size_t i = 0; i <= n; i++)
         if (load8(a + (vmaddr)i) != (unsigned char)name[i]) return false;
     return true;
 }
 
-pword findword(const char *name) {
+pword machine::findword(const char *name) {
     // A chain that VM code has bent into a loop would never end: no chain in
     // VM memory can hold more entries than the arena has words.
     uint32_t steps = arena_size / 4;
@@ -25,7 +24,7 @@ pword findword(const char *name) {
     return 0;
 }
 
-pword createword(const char *name) {
+pword machine::createword(const char *name) {
     uint32_t n = (uint32_t)std::strlen(name);
     vmaddr e = freedic;
     uint64_t next = ((uint64_t)e + n + 25 + 3) & ~(uint64_t)3;
@@ -42,20 +41,20 @@ pword createword(const char *name) {
     return e;
 }
 
-pword getwordstr(const char *name) {
+pword machine::getwordstr(const char *name) {
     pword e = findword(name);
     return e ? e : createword(name);
 }
 
-pword getword() {
+pword machine::getword() {
     readword();
     return getwordstr((const char *)wr);
 }
 
-int32_t f_scanhex() {
+int32_t machine::f_scanhex() {
     unsigned int x = 0;
     if (std::fscanf(qelin, "%X", &x) != 1) x = 0;
     return (int32_t)host_read_hex(x);
 }
 
-void f_printhex(int32_t x) { std::printf(" %X ", host_print_hex(x)); }
+void machine::f_printhex(int32_t x) { std::fprintf(out, " %X ", host_print_hex(x)); }

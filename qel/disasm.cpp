@@ -2,7 +2,8 @@
 // table, or the register move by its fields, or "".
 #include "qel.h"
 
-static char buf_instr_name[100];
+// The text of a register move is made in a buffer of the calling thread.
+static thread_local char buf_instr_name[100];
 
 const char *instr_name(instr x) {
     const uint32_t w = (uint32_t)x;

@@ -1,9 +1,9 @@
 // compile_file: one pass of the assembler over a source file, with the
 // opening and closing text of each open x86 text stream.
+#include <cerrno>
 #include <cstring>
-#include "vmmem.h"
-
-FILE *f_tasm, *f_asmi, *f_asml, *f_x86;
+#include <initializer_list>
+#include "machine.h"
 
 namespace {
 
@@ -49,21 +49,43 @@ void close_stream(FILE *&f) {
     f = nullptr;
 }
 
-[[noreturn]] void cannot_open(const char *source) {
-    std::printf("Cannot open file <%s>\n", source);
-    finish(status_failure);
+// Closes the source and every text stream when a pass ends, also when a
+// fatal condition ends it early (what the streams hold so far is kept).
+struct pass_files {
+    machine &m;
+    FILE *in;
+    ~pass_files() {
+        if (in) std::fclose(in);
+        for (FILE **f : {&m.f_tasm, &m.f_asmi, &m.f_asml, &m.f_x86}) close_stream(*f);
+        m.src_line = 0;
+    }
+};
+
+[[noreturn]] void cannot_open(machine &m, const char *source) {
+    std::fprintf(m.out, "Cannot open file <%s>\n", source);
+    m.diagnose(severity::error, "cannot open source file '%s'", source);
+    m.finish(status_failure);
 }
 
 } // namespace
 
-codeptr compile_file(codeptr p, const char *source, const char *tasm,
-                     const char *asmi, const char *asml, const char *x86) {
-    std::printf("compile file %s\n", source);
+codeptr machine::compile_file(codeptr p, const char *source, const char *tasm,
+                              const char *asmi, const char *asml, const char *x86) {
+    std::fprintf(out, "compile file %s\n", source);
     FILE *in = std::fopen(source, "r");
-    if (!in) cannot_open(source);
+    if (!in) cannot_open(*this, source);
+    return compile_stream(p, in, source, tasm, asmi, asml, x86);
+}
+
+codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const char *tasm,
+                                const char *asmi, const char *asml, const char *x86) {
+    pass_files open_files{*this, in};
     // A block that the source leaves open ends with its pass: the next pass
     // compiles the same "code" line again.
     code_block_open = false;
+    src_name = source;
+    src_line = 0;
+    pass_labels = nlab;
     f_tasm = open_stream(tasm);
     f_asmi = open_stream(asmi);
     f_asml = open_stream(asml);
@@ -73,23 +95,93 @@ codeptr compile_file(codeptr p, const char *source, const char *tasm,
     write_lines(f_asml, att_prologue);
     write_lines(f_x86, bytes_prologue);
 
-    // A last line without a line end is assembled like every other line.
+    // A last line without a line end is assembled like every other line. A
+    // line longer than the buffer is read in pieces that share its number.
     char line[1000];
+    bool line_ended = true;
     while (std::fgets(line, sizeof line, in)) {
+        if (line_ended) src_line++;
+        line_ended = std::strchr(line, '\n') != nullptr;
+        codeptr from = p;
         p = compile_string(p, line);
-        if (p >= cod_end) fatal("Code overflow");
+        if (p >= cod_end) code_overflow();
+        if (pass == 2 && p != from) note_code_line(from);
+        if (f_listing) list_line(from, p, line);
     }
     // A source that opens but cannot be read (a directory) is no source: it
     // must not pass for an empty program.
     const bool unreadable = std::ferror(in) != 0;
-    std::fclose(in);
-    if (unreadable) cannot_open(source);
+    if (unreadable) cannot_open(*this, source);
 
     if (f_tasm) std::fprintf(f_tasm, "main endp\nend start\n");
     if (f_asml) std::fprintf(f_asml, "\n");
-    close_stream(f_tasm);
-    close_stream(f_asmi);
-    close_stream(f_asml);
-    close_stream(f_x86);
     return p;
+}
+
+// Opens the source of one pass: the file, or the text when there is one.
+static FILE *open_source(const char *source, const char *text) {
+    return text ? fmemopen((void *)text, std::strlen(text), "r") : std::fopen(source, "r");
+}
+
+// True when the file can be written: it exists and opens for writing, or it
+// can be created (the probe is removed again, so that only the second pass
+// makes the file).
+static bool can_create(const char *name) {
+    if (FILE *f = std::fopen(name, "r+")) {
+        std::fclose(f);
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    FILE *f = std::fopen(name, "w");
+    if (!f) return false;
+    std::fclose(f);
+    std::remove(name);
+    return true;
+}
+
+void machine::check_outputs(const assembly_outputs &o) {
+    for (const char *name : {o.tasm, o.intel, o.att, o.bytes, o.listing}) {
+        if (!name || can_create(name)) continue;
+        diagnose(severity::error, "cannot create '%s': %s", name, std::strerror(errno));
+        finish(status_failure);
+    }
+}
+
+namespace {
+
+// The listing is open for the second pass and ends with the label table.
+struct listing_file {
+    machine &m;
+    explicit listing_file(machine &vm, const char *name) : m(vm) { m.f_listing = open_stream(name); }
+    ~listing_file() { close_stream(m.f_listing); }
+};
+
+} // namespace
+
+void machine::assemble_program(const char *source, const char *text, const assembly_outputs &outputs) {
+    check_outputs(outputs);
+    std::fprintf(out, "file %s\n", source);
+    for (pass = 1; pass <= 2; pass++) {
+        std::fprintf(out, pass == 1 ? "First pass\n" : "Second pass\n");
+        std::fprintf(out, "compile file %s\n", source);
+        FILE *in = open_source(source, text);
+        if (!in) cannot_open(*this, source);
+        const bool second = pass == 2;
+        listing_file listing(*this, second ? outputs.listing : nullptr);
+        codeptr end = compile_stream(cod_base, in, source, second ? outputs.tasm : nullptr,
+                                     second ? outputs.intel : nullptr, second ? outputs.att : nullptr,
+                                     second ? outputs.bytes : nullptr);
+        if (f_listing) list_labels();
+        if (pass == 1) {
+            unsigned size = (end - cod_base) / 4;
+            std::fprintf(out, "Program size: %u = 0x%X instructions\n", size, size);
+            // The second pass lays the dictionary headers again.
+            store32(chain_head_addr, 0);
+            gnw = 0;
+        } else {
+            gcp = end;
+        }
+    }
+    pass = 0;
+    std::fprintf(out, "Done\n");
 }

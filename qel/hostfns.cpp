@@ -1,21 +1,15 @@
 // Host routines that the interpreter calls for the service instructions, and
 // the table of routines that VM code can call by address.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include "hostint.h"
-#include "vmmem.h"
+#include "machine.h"
 
 // --- files: "fopen" hands out small handles into this table -----------------
 
-constexpr int max_files = 16;
-static FILE *files[max_files + 1];   // handle h is files[h]; 0 is no file
-
-static FILE *file_of(uint32_t handle) {
+FILE *machine::file_of(uint32_t handle) {
     return handle >= 1 && handle <= max_files ? files[handle] : nullptr;
 }
 
-uint32_t f_fopen(int32_t m, vmaddr name) {
+uint32_t machine::f_fopen(int32_t m, vmaddr name) {
     static const char *const modes[] = {"r", "wb", "r+b"};
     int sel = m & 3;
     if (sel == 3) return 0;
@@ -28,21 +22,21 @@ uint32_t f_fopen(int32_t m, vmaddr name) {
     return h;
 }
 
-int32_t f_fclose(uint32_t handle) {
+int32_t machine::f_fclose(uint32_t handle) {
     FILE *f = file_of(handle);
     if (!f) return -1;
     files[handle] = nullptr;
     return std::fclose(f) == 0 ? 0 : -1;
 }
 
-int32_t f_fgetc(uint32_t handle) {
+int32_t machine::f_fgetc(uint32_t handle) {
     FILE *f = file_of(handle);
     if (!f) return -1;
     int c = std::fgetc(f);
     return c == EOF ? -1 : c;
 }
 
-int32_t f_fputc(uint32_t handle, int32_t c) {
+int32_t machine::f_fputc(uint32_t handle, int32_t c) {
     FILE *f = file_of(handle);
     if (!f) return -1;
     int r = std::fputc(c & 0xFF, f);
@@ -51,37 +45,37 @@ int32_t f_fputc(uint32_t handle, int32_t c) {
 
 // --- numbers ---------------------------------------------------------------
 
-int32_t f_printdec(int32_t x) {
-    std::printf(" %d ", (int)host_print_value(x));
+int32_t machine::f_printdec(int32_t x) {
+    std::fprintf(out, " %d ", (int)host_print_value(x));
     return 0;
 }
 
 // The decimal number at the start of the text at s; 0 when the text does not
 // begin with one. Values beyond 32 bits wrap as the conversion of the host's
 // C library gives them.
-int32_t f_sscandec(vmaddr s) {
+int32_t machine::f_sscandec(vmaddr s) {
     int x = 0;
     if (std::sscanf(vm_text(s), "%d", &x) != 1) x = 0;
     return host_read_dec(x);
 }
 
-void initqel() {}
+void machine::initqel() {}
 
 // --- routines callable by address ------------------------------------------
 
-static int32_t f_dummy(const int32_t *) { return 0; }
+static int32_t f_dummy(machine &, const int32_t *) { return 0; }
 
-static int32_t f_dummyprint(const int32_t *) {
+static int32_t f_dummyprint(machine &, const int32_t *) {
     FILE *f = std::fopen("dummy.txt", "w");
     if (f) std::fclose(f);
     return 0;
 }
 
-static int32_t call_printdec(const int32_t *a) { return f_printdec(a[0]); }
-static int32_t call_printhex(const int32_t *a) { f_printhex(a[0]); return 0; }
-static int32_t call_sscandec(const int32_t *a) { return f_sscandec((vmaddr)a[0]); }
-static int32_t call_fopen(const int32_t *a) { return (int32_t)f_fopen(a[0], (vmaddr)a[1]); }
-static int32_t call_initqel(const int32_t *) { initqel(); return 0; }
+static int32_t call_printdec(machine &m, const int32_t *a) { return m.f_printdec(a[0]); }
+static int32_t call_printhex(machine &m, const int32_t *a) { m.f_printhex(a[0]); return 0; }
+static int32_t call_sscandec(machine &m, const int32_t *a) { return m.f_sscandec((vmaddr)a[0]); }
+static int32_t call_fopen(machine &m, const int32_t *a) { return (int32_t)m.f_fopen(a[0], (vmaddr)a[1]); }
+static int32_t call_initqel(machine &m, const int32_t *) { m.initqel(); return 0; }
 
 static const host_routine_entry host_routines[] = {
     {"f_dummy", f_dummy},
@@ -104,4 +98,12 @@ vmaddr host_routine_addr(const char *name) {
     for (uint32_t i = 0; i < n_host_routines; i++)
         if (std::strcmp(host_routines[i].name, name) == 0) return hostfn_base + 4 * i;
     return 0;
+}
+
+void machine::call_host(vmaddr a) {
+    host_routine fn = host_routine_at(a);
+    if (!fn) vm_fault_at("call of no host routine", a);
+    int32_t args[8];
+    for (int i = 0; i < 8; i++) args[i] = host_int_arg(reg[i].i);
+    reg[R0].i = host_int_result(fn(*this, args));
 }

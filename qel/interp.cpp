@@ -22,11 +22,7 @@
 // its own dispatch jump.
 #include "decode.h"
 #include "hostint.h"
-#include "vmmem.h"
-
-int run_status;
-
-uint16_t decode_cache[decode_cache_lead + arena_size + 1];
+#include "machine.h"
 
 namespace {
 
@@ -54,10 +50,10 @@ uint32_t instruction_bytes(op_id id) {
 
 // Ends the run for an access outside the arena by the instruction at arena
 // offset insn.
-[[noreturn]] __attribute__((noinline, cold)) void fault_at(const char *what, vmaddr addr,
-                                                           uint32_t insn) {
-    fault_ip = arena_base + insn;
-    vm_fault(what, addr);
+[[noreturn]] __attribute__((noinline, cold)) void fault_at(machine &m, const char *what,
+                                                           vmaddr addr, uint32_t insn) {
+    m.fault_ip = arena_base + insn;
+    m.vm_fault(what, addr);
 }
 
 // The arena's bytes; the loop passes its own copy of the address, which it
@@ -69,47 +65,38 @@ inline uint32_t word_at(const unsigned char *mem, size_t off) {
 }
 
 // Arena offset of the n bytes at a, for the instruction at insn.
-inline uint32_t checked(vmaddr a, uint32_t n, const char *what, uint32_t insn) {
+inline uint32_t checked(machine &m, vmaddr a, uint32_t n, const char *what, uint32_t insn) {
     uint32_t off = a - arena_base;
-    if (off > arena_size - n) fault_at(what, a, insn);
+    if (off > arena_size - n) fault_at(m, what, a, insn);
     return off;
 }
 
-inline uint32_t read32(const unsigned char *mem, vmaddr a, uint32_t insn) {
-    return word_at(mem, checked(a, 4, "read", insn));
+inline uint32_t read32(machine &m, const unsigned char *mem, vmaddr a, uint32_t insn) {
+    return word_at(mem, checked(m, a, 4, "read", insn));
 }
 
-inline void write32(unsigned char *mem, vmaddr a, uint32_t v, uint32_t insn) {
-    uint32_t off = checked(a, 4, "write", insn);
+inline void write32(machine &m, unsigned char *mem, vmaddr a, uint32_t v, uint32_t insn) {
+    uint32_t off = checked(m, a, 4, "write", insn);
     std::memcpy(mem + off, &v, 4);
-    forget_decoded(off, 4);
+    m.forget_decoded(off, 4);
 }
 
-inline void write8(unsigned char *mem, vmaddr a, unsigned char v, uint32_t insn) {
-    uint32_t off = checked(a, 1, "write", insn);
+inline void write8(machine &m, unsigned char *mem, vmaddr a, unsigned char v, uint32_t insn) {
+    uint32_t off = checked(m, a, 1, "write", insn);
     mem[off] = v;
-    forget_decoded(off, 1);
+    m.forget_decoded(off, 1);
 }
 
 // Stores w at rC and advances rC by one word.
-inline void store_at_rc(unsigned char *mem, uint32_t w, uint32_t insn) {
-    write32(mem, reg[RC].u, w, insn);
-    reg[RC].u = addr_step(reg[RC].u, 4);
+inline void store_at_rc(machine &m, unsigned char *mem, uint32_t w, uint32_t insn) {
+    write32(m, mem, m.reg[RC].u, w, insn);
+    m.reg[RC].u = addr_step(m.reg[RC].u, 4);
 }
 
 // Arena offset of a jump target; a target outside the arena is reported as
 // the execution of that address by the jump, call or return at insn.
-inline uint32_t target_offset(vmaddr target, size_t insn) {
-    return checked(target, 4, "execute", (uint32_t)insn);
-}
-
-// r0 = routine(r0 .. r7) for the host routine at address a.
-void call_host(vmaddr a) {
-    host_routine fn = host_routine_at(a);
-    if (!fn) vm_fault_at("call of no host routine", a);
-    int32_t args[8];
-    for (int i = 0; i < 8; i++) args[i] = host_int_arg(reg[i].i);
-    reg[R0].i = host_int_result(fn(args));
+inline uint32_t target_offset(machine &m, vmaddr target, size_t insn) {
+    return checked(m, target, 4, "execute", (uint32_t)insn);
 }
 
 // The hexadecimal value of the word just read, as the conversion "%x" reads
@@ -138,17 +125,17 @@ int32_t word_hex_value(const char *s) {
     return (int32_t)host_read_hex((uint32_t)v);
 }
 
-bool push_return(vmaddr ret) {
+} // namespace
+
+bool machine::push_return(vmaddr ret) {
     if (sp > stack_size - 1) {
-        std::printf("\nstack overflow\n");
+        std::fprintf(out, "\nstack overflow\n");
         run_status = status_failure;
         return false;
     }
     stack[sp++] = ret;
     return true;
 }
-
-} // namespace
 
 // The sixteen register digits, for the table of register moves.
 #define QEL_REG_DIGITS(X, d) \
@@ -160,7 +147,7 @@ bool push_return(vmaddr ret) {
     QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B) \
     QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
 
-void interp_debug(char m) {
+void machine::interp_debug(char m) {
     static const void *const handlers[H_COUNT] = {
         &&undecoded,
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) &&op_##id,
@@ -173,7 +160,7 @@ void interp_debug(char m) {
     };
     build_decoder();
     mode = m;
-    std::memset(decode_cache, 0, sizeof decode_cache);
+    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
     const bool tracing = m != 'r';
     sp = 0;
     reg[RA].u = reg[RB].u = cod_base;
@@ -207,11 +194,11 @@ void interp_debug(char m) {
 undecoded: {
     if (tracing && !tracer_step(VM_PC)) return;
     // Running off the end of the arena: the last instruction run is at fault.
-    if (pc > arena_size - 4) fault_at("execute", VM_PC, (uint32_t)runoff_insn);
+    if (pc > arena_size - 4) fault_at(*this, "execute", VM_PC, (uint32_t)runoff_insn);
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
     const uint32_t bytes = instruction_bytes(id);
-    if (bytes > arena_size - pc) fault_at("execute", VM_PC + 4, pc);
+    if (bytes > arena_size - pc) fault_at(*this, "execute", VM_PC + 4, pc);
     const uint16_t h = handler_of(w, id);
     if (!tracing && bytes <= arena_size - 4 - pc) decode_cache[decode_cache_lead + pc] = h;
     runoff_insn = pc;
@@ -224,38 +211,38 @@ op_mov_ra_im: BEGIN(2); r[RA].u = OPERAND; NEXT;
 op_mov_ra_sva: BEGIN(1); r[RA].u = sva_base; NEXT;
     // Code generation at run time: the immediate loads with r0 as their value,
     // and the move r1=r0, laid at rC.
-op_q_mov_r0_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_r0_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_r1_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_ra_imr0: BEGIN(1); store_at_rc(mem, codewords[OP_mov_ra_im].word, insn); store_at_rc(mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_r0: BEGIN(1); store_at_rc(mem, move_word(R1, R0), insn); NEXT;
+op_q_mov_r0_imr0: BEGIN(1); store_at_rc(*this, mem, codewords[OP_mov_r0_im].word, insn); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_imr0: BEGIN(1); store_at_rc(*this, mem, codewords[OP_mov_r1_im].word, insn); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
+op_q_mov_ra_imr0: BEGIN(1); store_at_rc(*this, mem, codewords[OP_mov_ra_im].word, insn); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
+op_q_mov_r1_r0: BEGIN(1); store_at_rc(*this, mem, move_word(R1, R0), insn); NEXT;
 
 #define MOVE_HANDLER(d, s) move_##d##s: BEGIN(1); r[0x##d] = r[0x##s]; NEXT;
     QEL_ALL_MOVES(MOVE_HANDLER)
 #undef MOVE_HANDLER
 
-op_mov_r0_cont_ra: BEGIN(1); r[R0].u = read32(mem, r[RA].u, insn); NEXT;
-op_mov_r0_byte_cont_ra: BEGIN(1); r[R0].i = (int8_t)mem[checked(r[RA].u, 1, "read", insn)]; NEXT;
-op_mov_ra_cont_ra: BEGIN(1); r[RA].u = read32(mem, r[RA].u, insn); NEXT;
-op_mov_cont_ra_r0: BEGIN(1); write32(mem, r[RA].u, r[R0].u, insn); NEXT;
-op_mov_byte_cont_ra_r0: BEGIN(1); write8(mem, r[RA].u, (unsigned char)r[R0].u, insn); NEXT;
+op_mov_r0_cont_ra: BEGIN(1); r[R0].u = read32(*this, mem, r[RA].u, insn); NEXT;
+op_mov_r0_byte_cont_ra: BEGIN(1); r[R0].i = (int8_t)mem[checked(*this, r[RA].u, 1, "read", insn)]; NEXT;
+op_mov_ra_cont_ra: BEGIN(1); r[RA].u = read32(*this, mem, r[RA].u, insn); NEXT;
+op_mov_cont_ra_r0: BEGIN(1); write32(*this, mem, r[RA].u, r[R0].u, insn); NEXT;
+op_mov_byte_cont_ra_r0: BEGIN(1); write8(*this, mem, r[RA].u, (unsigned char)r[R0].u, insn); NEXT;
 op_mov_r0_cont_ra_plus_im: {
     BEGIN(2);
     const int32_t d = (int32_t)OPERAND;
-    r[R0].u = read32(mem, addr_step(r[RA].u, d / 4 * 4), insn);
+    r[R0].u = read32(*this, mem, addr_step(r[RA].u, d / 4 * 4), insn);
     NEXT;
 }
 op_mov_cont_ra_plus_im_r0: {
     BEGIN(2);
     const int32_t d = (int32_t)OPERAND;
-    write32(mem, addr_step(r[RA].u, d / 4 * 4), r[R0].u, insn);
+    write32(*this, mem, addr_step(r[RA].u, d / 4 * 4), r[R0].u, insn);
     NEXT;
 }
-op_mov_r0_cont_rb_inc: BEGIN(1); r[R0].u = read32(mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
-op_mov_r1_cont_rb_inc: BEGIN(1); r[R1].u = read32(mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
-op_mov_ra_cont_rb_inc: BEGIN(1); r[RA].u = read32(mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
-op_mov_cont_dec_rb_r0: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(mem, r[RB].u, r[R0].u, insn); NEXT;
-op_mov_cont_dec_rb_r1: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(mem, r[RB].u, r[R1].u, insn); NEXT;
-op_mov_cont_rc_inc_r0: BEGIN(1); store_at_rc(mem, r[R0].u, insn); NEXT;
+op_mov_r0_cont_rb_inc: BEGIN(1); r[R0].u = read32(*this, mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
+op_mov_r1_cont_rb_inc: BEGIN(1); r[R1].u = read32(*this, mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
+op_mov_ra_cont_rb_inc: BEGIN(1); r[RA].u = read32(*this, mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
+op_mov_cont_dec_rb_r0: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(*this, mem, r[RB].u, r[R0].u, insn); NEXT;
+op_mov_cont_dec_rb_r1: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(*this, mem, r[RB].u, r[R1].u, insn); NEXT;
+op_mov_cont_rc_inc_r0: BEGIN(1); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
 
 op_add_r0_r1: BEGIN(1); r[R0].u += r[R1].u; NEXT;
 op_sub_r0_r1: BEGIN(1); r[R0].u -= r[R1].u; NEXT;
@@ -266,43 +253,43 @@ op_asr_r0: BEGIN(1); r[R0].i >>= 1; NEXT;
 
 op_bp_depl:
     BEGIN(2);
-    if (r[R0].i >= 0) pc = target_offset(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
+    if (r[R0].i >= 0) pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
     NEXT;
 op_bz_depl:
     BEGIN(2);
-    if (r[R0].i == 0) pc = target_offset(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
+    if (r[R0].i == 0) pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
     NEXT;
-op_bp_ra: BEGIN(1); if (r[R0].i >= 0) pc = target_offset(r[RA].u, insn); NEXT;
-op_bz_ra: BEGIN(1); if (r[R0].i == 0) pc = target_offset(r[RA].u, insn); NEXT;
+op_bp_ra: BEGIN(1); if (r[R0].i >= 0) pc = target_offset(*this, r[RA].u, insn); NEXT;
+op_bz_ra: BEGIN(1); if (r[R0].i == 0) pc = target_offset(*this, r[RA].u, insn); NEXT;
 op_setbradr:
     BEGIN(1);
-    write32(mem, addr_step(r[RA].u, 4), (uint32_t)((addr_diff(r[R0].u, r[RA].u) >> 2) - 2), insn);
+    write32(*this, mem, addr_step(r[RA].u, 4), (uint32_t)((addr_diff(r[R0].u, r[RA].u) >> 2) - 2), insn);
     NEXT;
 
 op_call_depl:
     BEGIN(2);
     if (!push_return(VM_PC)) return;
-    pc = target_offset(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
+    pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
     NEXT;
 op_call_ra:
     BEGIN(1);
     if (!push_return(VM_PC)) return;
-    pc = target_offset(r[RA].u, insn);
+    pc = target_offset(*this, r[RA].u, insn);
     NEXT;
 op_endf:
 op_ret:
     BEGIN(1);
     if (sp < 1) {
-        std::printf("\nstack underflow\n");
+        std::fprintf(out, "\nstack underflow\n");
         return;
     }
-    pc = target_offset(stack[--sp], insn);
+    pc = target_offset(*this, stack[--sp], insn);
     NEXT;
 op_beginf: BEGIN(1); NEXT;
 op_code: {
     BEGIN(2);
     const int32_t n = (int32_t)OPERAND;
-    for (int32_t i = 0; i < n; i++, pc += 4) store_at_rc(mem, read32(mem, VM_PC, insn), insn);
+    for (int32_t i = 0; i < n; i++, pc += 4) store_at_rc(*this, mem, read32(*this, mem, VM_PC, insn), insn);
     runoff_insn = insn;
     NEXT;
 }
@@ -316,8 +303,8 @@ op_dummyprint:
     call_host(OPERAND);
     NEXT;
 op_callext_ra: BEGIN(1); fault_ip = arena_base + insn; call_host(r[RA].u); NEXT;
-op_getchar: BEGIN(1); r[R0].i = pgetchr(); NEXT;
-op_putchar: BEGIN(1); std::putchar((unsigned char)r[R0].u); NEXT;
+op_getchar: BEGIN(1); r[R0].i = (this->*pgetchr)(); NEXT;
+op_putchar: BEGIN(1); std::fputc((unsigned char)r[R0].u, out); NEXT;
 op_scanhex: BEGIN(1); r[R0].i = f_scanhex(); NEXT;
 op_getword:
     BEGIN(1);
@@ -345,7 +332,7 @@ op_ror_r0:
 op_endcode:
 unknown:
     BEGIN(1);
-    std::printf("Instruction %X not implemented\n", word_at(mem, insn));
+    std::fprintf(out, "Instruction %X not implemented\n", word_at(mem, insn));
     NEXT;
 
 #undef NEXT
@@ -354,5 +341,5 @@ unknown:
 #undef VM_PC
 }
 
-void interp() { interp_debug('r'); }
-void debug() { interp_debug(mode); }
+void machine::interp() { interp_debug('r'); }
+void machine::debug() { interp_debug(mode); }

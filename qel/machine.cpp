@@ -1,26 +1,113 @@
-// The machine state of the VM core, start-up and the ways the program ends.
-#include <cstdlib>
-#include "vmmem.h"
+// The machine object: its memory, start-up, reset and the ways a run ends.
+#include "machine.h"
 
-any reg[nregs];
-codeptr stack[stack_size];
-int sp;
-codeptr gcp;
-char mode;
-
-void finish(int status) {
-    std::fflush(stdout);
-    std::exit(status);
+machine::machine()
+    : arena(new unsigned char[arena_size]), decode_cache(new uint16_t[decode_cache_entries]) {
+    reset();
 }
 
-void fatal(const char *message) {
-    std::printf("%s\n", message);
+machine::~machine() {
+    for (int h = 1; h <= max_files; h++)
+        if (files[h]) std::fclose(files[h]);
+    if (qelin && qelin != console) std::fclose(qelin);
+    delete[] decode_cache;
+    delete[] arena;
+}
+
+void machine::reset() {
+    for (int h = 1; h <= max_files; h++)
+        if (files[h]) std::fclose(files[h]);
+    std::memset(files, 0, sizeof files);
+    std::memset(arena, 0, arena_size);
+    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
+    std::memset(reg, 0, sizeof reg);
+    std::memset(stack, 0, sizeof stack);
+    std::memset(label, 0, sizeof label);
+    std::memset(wr, 0, sizeof wr);
+    std::memset(awr, 0, sizeof awr);
+    last_label[0] = 0;
+    sp = 0;
+    gcp = 0;
+    mode = 0;
+    run_status = 0;
+    fault_ip = 0;
+    nlab = 0;
+    gnw = 0;
+    f_tasm = f_asmi = f_asml = f_x86 = nullptr;
+    lengthadr = 0;
+    ncode = 0;
+    code_block_open = false;
+    label_tasm = label_asmi = label_asml = 0;
+    pass = 0;
+    src_name = nullptr;
+    src_line = 0;
+    nerrors = nwarnings = 0;
+    pass_labels = 0;
+    line_made = line_output::words;
+    f_listing = nullptr;
+    std::memset(code_line, 0, sizeof code_line);
+    pgetchr = &machine::getchr1;
+    cr = 0;
+    freedic = dic_base;
+    input_ended = false;
+    dump_adr = dump_len = 0;
+}
+
+void machine::finish(int status) {
+    std::fflush(out);
+    throw halt{status};
+}
+
+void machine::fatal(const char *message) {
+    std::fprintf(out, "%s\n", message);
     finish(status_failure);
 }
 
-void init() {
+void machine::assembly_fatal(const char *message, const char *detail) {
+    std::fprintf(out, "%s\n", message);
+    diagnose(severity::error, "%s", detail);
+    finish(status_failure);
+}
+
+void machine::code_overflow() {
+    assembly_fatal("Code overflow", "code memory is full: a program holds at most 7999 words");
+}
+
+// The fault line goes to the output, where the program's own output shows
+// what led to it, and is a diagnostic too, naming the source line of the
+// instruction when it is one of the program's.
+void machine::report_fault(const char *text) {
+    std::fprintf(out, "\n%s\n", text);
+    if (int line = line_of(fault_ip)) src_line = line;
+    diagnose(severity::error, "%s", text);
+    finish(status_fault);
+}
+
+void machine::vm_fault(const char *what, vmaddr addr) {
+    char text[120];
+    std::snprintf(text, sizeof text, "VM fault: %s at address %08X outside VM memory (instruction at %08X)",
+                  what, addr, fault_ip);
+    report_fault(text);
+}
+
+void machine::vm_fault_at(const char *what, vmaddr addr) {
+    char text[120];
+    std::snprintf(text, sizeof text, "VM fault: %s at address %08X (instruction at %08X)", what, addr,
+                  fault_ip);
+    report_fault(text);
+}
+
+const char *machine::vm_text(vmaddr a) {
+    const uint32_t off = vm_offset(a, 1, "read");
+    const char *start = (const char *)arena + off;
+    if (!std::memchr(start, 0, arena_size - off)) vm_fault("read", arena_base + arena_size);
+    return start;
+}
+
+void machine::init() {
     store32(chain_head_addr, 0);
     freedic = dic_base;
-    qelin = std::fopen("qelin.txt", "r");
-    if (!qelin) qelin = stdin;
+    if (qelin && qelin != console) std::fclose(qelin);
+    qelin = use_qelin_file ? std::fopen("qelin.txt", "r") : nullptr;
+    if (!qelin) qelin = console;
 }

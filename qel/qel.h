@@ -1,6 +1,7 @@
-// Types and machine state of the qel virtual machine, shared by the modules
-// qel (VM core), dbg (interpreter loop, disassembler, tracer) and target
-// (encoders, x86 text, host routines).
+// Types, sizes and the code-word table of the qel virtual machine, shared by
+// the modules qel (VM core), dbg (interpreter loop, disassembler, tracer) and
+// target (encoders, x86 text, host routines). The state of a run lives in the
+// machine object (machine.h).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -28,19 +29,13 @@ union any {
 static_assert(sizeof(any) == 4, "a VM cell is 32 bits");
 
 // ---------------------------------------------------------------------------
-// Machine state (module qel).
+// Sizes of the machine (module qel).
 
 constexpr int nregs = 16;
 constexpr int stack_size = 1000;   // return positions of VM calls
 constexpr int nsva = 16;           // system variables
 constexpr int cod_words = 8000;    // code memory, 32000 bytes
 constexpr int dic_words = 1000;    // dictionary memory, 4000 bytes
-
-extern any reg[nregs];             // r0 .. rF
-extern codeptr stack[stack_size];  // return stack
-extern int sp;                     // entries in use, 0 .. 1000
-extern codeptr gcp;                // end of the program after the second pass
-extern char mode;                  // run-mode letter
 
 // Register indices with fixed roles.
 enum : int { R0 = 0, R1 = 1, R2 = 2, RA = 10, RB = 11, RC = 12 };
@@ -106,37 +101,21 @@ constexpr vmaddr word_alink = 0, word_code = 4, word_param = 8,
 typedef vmaddr pword;
 
 // ---------------------------------------------------------------------------
-// Assembler state.
+// The label table.
 
 constexpr int max_labels = 256;
 constexpr int label_name_size = 32;   // names up to 31 characters
 struct label_entry {
     char name[label_name_size];
     any value;
+    int line;   // the source line that defined it
 };
-extern label_entry label[max_labels];
-extern int nlab;
-
 constexpr int last_label_size = 200;
-extern char last_label[last_label_size];
-extern int gnw;            // dictionary headers written to the TASM text
-
-// The four x86 text streams; null when closed.
-extern FILE *f_tasm, *f_asmi, *f_asml, *f_x86;
-
-// Code blocks.
-extern codeptr lengthadr;
-extern int ncode;
-extern bool code_block_open;
 
 // ---------------------------------------------------------------------------
-// Reader state (module qel).
+// Reader and console.
 constexpr int word_buf_size = 32;      // words up to 31 characters
-extern FILE *qelin;
-extern chr cr;
-extern chr wr[word_buf_size];
-extern char awr[word_buf_size];
-extern vmaddr freedic;
+constexpr int console_line_size = 100; // a console line: 99 characters and a NUL
 
 // ---------------------------------------------------------------------------
 // Exit statuses of the toolchain.
@@ -144,59 +123,11 @@ constexpr int status_failure = 1;    // cannot open, overflows
 constexpr int status_usage = 2;      // missing arguments
 constexpr int status_fault = 3;      // a VM program left its address space
 
-[[noreturn]] void fatal(const char *message);   // prints the line, status 1
-[[noreturn]] void finish(int status);           // flushes and ends the program
-
 // ---------------------------------------------------------------------------
-// Entry points of the modules.
+// Helpers without machine state.
 
-// qel: start-up and reader
-void init();
-int readcarac();
-int getchr1();
-extern int (*pgetchr)();
 bool isblnk(int c);
 bool iswordcarac(int c);
-void readword();
-pword findword(const char *name);
-pword createword(const char *name);
-pword getwordstr(const char *name);
-pword getword();
-int32_t f_scanhex();
-void f_printhex(int32_t x);
-
-// qel: assembler
-codeptr compile_file(codeptr p, const char *source, const char *tasm,
-                     const char *asmi, const char *asml, const char *x86);
-codeptr compile_string(codeptr p, const char *line);
-codeptr compile_op(codeptr p, const char *form, int nargs,
-                   const int32_t *iargs, char largs[][200], const char *line);
-any value_of_label(const char *name);
-void setbradr(codeptr from, codeptr to);
 bool isdgt(int c);
-void report_invalid(const char *line);   // "Invalid instruction <line>"; assembly goes on
-
-// dbg
-void interp();
-void debug();
-void interp_debug(char m);
-extern int run_status;           // status of a run that leaves the loop
-bool tracer_step(codeptr ip);     // false: quit
+// The source-language name of one code word, or "".
 const char *instr_name(instr x);
-
-// target: host routines and dumps
-int32_t f_printdec(int32_t x);
-int32_t f_sscandec(vmaddr s);
-uint32_t f_fopen(int32_t m, vmaddr name);
-int32_t f_fclose(uint32_t handle);
-int32_t f_fgetc(uint32_t handle);
-int32_t f_fputc(uint32_t handle, int32_t c);
-void dmpcode();
-void dmpcodeadrlen(int32_t adr, int32_t len);
-void initqel();
-
-// target: code emission shared by the encoders and the data directives
-codeptr emit_word(codeptr p, uint32_t w);
-// The n bytes at p for a directive to fill; bytes past code memory end the
-// assembly with "Code overflow".
-unsigned char *code_bytes(codeptr p, uint32_t n);

@@ -1,23 +1,13 @@
 // The run-time input of VM programs: the character reader, the word reader
 // and the dictionary behind "getchar", "getword" and "scanhex".
-#include <cstring>
 #include "hostint.h"
-#include "vmmem.h"
+#include "machine.h"
 
-FILE *qelin;
-int (*pgetchr)() = getchr1;
-chr cr;
-chr wr[word_buf_size];
-char awr[word_buf_size];
-vmaddr freedic;
-
-// Set once standard input is exhausted: from then on every read gives 255.
-static bool input_ended;
-
-int getchr1() {
+int machine::getchr1() {
     int c = std::fgetc(qelin);
-    if (c == EOF && qelin != stdin) {
-        qelin = stdin;   // "qelin.txt" is done: the console takes over
+    if (c == EOF && qelin != console) {
+        std::fclose(qelin);
+        qelin = console;   // "qelin.txt" is done: the console takes over
         c = std::fgetc(qelin);
     }
     if (c == EOF) {
@@ -27,8 +17,8 @@ int getchr1() {
     return c;
 }
 
-int readcarac() {
-    cr = (chr)pgetchr();
+int machine::readcarac() {
+    cr = (chr)(this->*pgetchr)();
     return cr;
 }
 
@@ -40,7 +30,7 @@ bool iswordcarac(int c) { return !isblnk(c) && c != 0; }
 // asked for a word that can never come, and the run ends (status 0). Words
 // longer than 31 characters keep their first 31; the rest of the word is
 // read and dropped, so the next word starts after it.
-void readword() {
+void machine::readword() {
     do {
         readcarac();
         if (input_ended) finish(0);

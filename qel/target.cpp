@@ -7,8 +7,8 @@
 // below.
 #include <initializer_list>
 #include "hostint.h"
+#include "machine.h"
 #include "target.h"
-#include "vmmem.h"
 
 // r9 and rD are named bp and sp: their x86 numbers are those of bp (5) and
 // sp (4), so that the bytes stream encodes the register the name says.
@@ -17,22 +17,20 @@ const char *const reg_name_x86[n_reg_names_x86] = {
     "ax", "dx", "cx", "", "", "", "", "", "", "bp", "si", "bx", "di", "sp",
 };
 
-int label_tasm, label_asmi, label_asml;
-
 // Appends one code word; a word that would not fit in code memory ends the
 // assembly with "Code overflow".
-codeptr emit_word(codeptr p, uint32_t w) {
-    if (p < cod_base || p > cod_end - 4) fatal("Code overflow");
+codeptr machine::emit_word(codeptr p, uint32_t w) {
+    if (p < cod_base || p > cod_end - 4) code_overflow();
     store32(p, w);
     return p + 4;
 }
 
-unsigned char *code_bytes(codeptr p, uint32_t n) {
-    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
+unsigned char *machine::code_bytes(codeptr p, uint32_t n) {
+    if ((uint64_t)p + n > cod_end) code_overflow();
     return vm_ptr(p, n, "write");
 }
 
-void asm_call_ext(const char *name) {
+void machine::asm_call_ext(const char *name) {
     if (!f_tasm) return;
     std::fputs(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
                " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n", f_tasm);
@@ -41,14 +39,14 @@ void asm_call_ext(const char *name) {
                " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n", f_tasm);
 }
 
-namespace {
+codeptr machine::emit_op(codeptr p, op_id id) { return emit_word(p, codewords[id].word); }
 
-codeptr emit_op(codeptr p, op_id id) { return emit_word(p, codewords[id].word); }
-
-codeptr encode_with_operand(codeptr p, op_id id, uint32_t operand) {
+codeptr machine::encode_with_operand(codeptr p, op_id id, uint32_t operand) {
     p = emit_op(p, id);
     return emit_word(p, operand);
 }
+
+namespace {
 
 // --- fixed texts -------------------------------------------------------------
 
@@ -81,24 +79,19 @@ void put_text(FILE *f, const char *text, int label) {
 
 int next_label(FILE *f, int &counter) { return f ? ++counter : 0; }
 
-void write_fixed(const fixed_text &t) {
+void write_fixed(machine &m, const fixed_text &t) {
     int lt = 0, li = 0, la = 0;
     if (t.local_label) {
-        lt = next_label(f_tasm, label_tasm);
-        li = next_label(f_asmi, label_asmi);
-        la = next_label(f_asml, label_asml);
+        lt = next_label(m.f_tasm, m.label_tasm);
+        li = next_label(m.f_asmi, m.label_asmi);
+        la = next_label(m.f_asml, m.label_asml);
     }
-    put_text(f_tasm, t.tasm, lt);
-    if (t.call) asm_call_ext(t.call);
-    put_text(f_tasm, t.tasm_after, lt);
-    put_text(f_asmi, t.intel, li);
-    put_text(f_asml, t.att, la);
-    put_text(f_x86, t.bytes, 0);
-}
-
-codeptr encode_fixed(codeptr p, const fixed_text &t) {
-    write_fixed(t);
-    return emit_op(p, t.id);
+    put_text(m.f_tasm, t.tasm, lt);
+    if (t.call) m.asm_call_ext(t.call);
+    put_text(m.f_tasm, t.tasm_after, lt);
+    put_text(m.f_asmi, t.intel, li);
+    put_text(m.f_asml, t.att, la);
+    put_text(m.f_x86, t.bytes, 0);
 }
 
 // --- texts with one value or name --------------------------------------------
@@ -109,24 +102,27 @@ struct stream_formats {
 };
 
 template <typename Arg>
-void write_formats(const stream_formats &t, Arg arg) {
-    FILE *const streams[] = {f_tasm, f_asmi, f_asml, f_x86};
+void write_formats(machine &m, const stream_formats &t, Arg arg) {
+    FILE *const streams[] = {m.f_tasm, m.f_asmi, m.f_asml, m.f_x86};
     const char *const texts[] = {t.tasm, t.intel, t.att, t.bytes};
     for (int i = 0; i < 4; i++)
         if (streams[i] && texts[i]) std::fprintf(streams[i], texts[i], arg);
 }
 
+// In AT&T syntax the source comes first, an immediate has "$" (a bare 0
+// would be the word at address 0) and a displacement stands before the
+// parenthesised base register.
 constexpr stream_formats load_displaced = {
-    " mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n", " mov (%%si+0x%X),%%ax\n",
+    " mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n", " mov 0x%X(%%si),%%ax\n",
     " .byte 0x8B, 0x44, 0x%X\n"};
 constexpr stream_formats store_displaced = {
-    " mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n", " mov %%ax,(%%si+0x%X)\n",
+    " mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n", " mov %%ax,0x%X(%%si)\n",
     " .byte 0x89, 0x44, 0x%X\n"};
 constexpr stream_formats branch_positive = {
-    " cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n",
+    " cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n", " cmp $0,%%ax\n jge %s\n",
     " .byte 0x3D, 0, 0\n jge %s\n"};
 constexpr stream_formats branch_zero = {
-    " cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n", " cmp %%ax,0\n je %s\n",
+    " cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n", " cmp $0,%%ax\n je %s\n",
     " .byte 0x3D, 0, 0\n je %s\n"};
 constexpr stream_formats call_label = {" call %s\n", " call %s\n", " call %s\n", " call %s\n"};
 constexpr stream_formats software_interrupt = {" int 0%Xh\n", nullptr, nullptr, nullptr};
@@ -140,23 +136,24 @@ struct imm_register {
 
 // A load of a label's address (an lea; in the bytes stream the label's offset
 // from main), else of the number n.
-void write_imm(const imm_register &r, uint32_t n, const char *label) {
+void write_imm(machine &m, const imm_register &r, uint32_t n, const char *label) {
     if (label && label[0]) {
-        if (f_tasm) std::fprintf(f_tasm, " lea %s,[%s]\n", r.name, label);
-        if (f_asmi) std::fprintf(f_asmi, " lea %%%s,[%s]\n", r.name, label);
-        if (f_asml) std::fprintf(f_asml, " lea (%s),%%%s\n", label, r.name);
-        if (f_x86) std::fprintf(f_x86, " .byte 0x%X\n .word %s-main\n", r.opcode, label);
+        if (m.f_tasm) std::fprintf(m.f_tasm, " lea %s,[%s]\n", r.name, label);
+        if (m.f_asmi) std::fprintf(m.f_asmi, " lea %%%s,[%s]\n", r.name, label);
+        if (m.f_asml) std::fprintf(m.f_asml, " lea (%s),%%%s\n", label, r.name);
+        if (m.f_x86) std::fprintf(m.f_x86, " .byte 0x%X\n .word %s-main\n", r.opcode, label);
         return;
     }
-    if (f_tasm) std::fprintf(f_tasm, " mov %s,0%Xh\n", r.name, n);
-    if (f_asmi) std::fprintf(f_asmi, " mov %%%s,0x%X\n", r.name, n);
-    if (f_asml) std::fprintf(f_asml, " mov $0x%X,%%%s\n", n, r.name);
-    if (f_x86) std::fprintf(f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu, (n & 0xFF00u) >> 8);
+    if (m.f_tasm) std::fprintf(m.f_tasm, " mov %s,0%Xh\n", r.name, n);
+    if (m.f_asmi) std::fprintf(m.f_asmi, " mov %%%s,0x%X\n", r.name, n);
+    if (m.f_asml) std::fprintf(m.f_asml, " mov $0x%X,%%%s\n", n, r.name);
+    if (m.f_x86) std::fprintf(m.f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu, (n & 0xFF00u) >> 8);
 }
 
-codeptr encode_imm(codeptr p, op_id id, const imm_register &r, int32_t value, const char *label) {
-    write_imm(r, host_print_hex(value), label);
-    return encode_with_operand(p, id, (uint32_t)value);
+codeptr encode_imm(machine &m, codeptr p, op_id id, const imm_register &r, int32_t value,
+                   const char *label) {
+    write_imm(m, r, host_print_hex(value), label);
+    return m.encode_with_operand(p, id, (uint32_t)value);
 }
 
 // --- register moves --------------------------------------------------------------
@@ -165,9 +162,11 @@ bool has_x86_register(int r) {
     return r >= 0 && r < n_reg_names_x86 && reg_name_x86[r][0] != 0 && reg_num_x86[r] >= 0;
 }
 
+} // namespace
+
 // A move between registers that both live in x86 registers becomes a mov;
 // any other move is only a VM move, and each stream shows it as a comment.
-void write_move(int d, int s) {
+void machine::write_move(int d, int s) {
     if (!has_x86_register(d) || !has_x86_register(s)) {
         if (f_tasm) std::fprintf(f_tasm, "; r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
         for (FILE *f : {f_asmi, f_asml, f_x86})
@@ -181,16 +180,15 @@ void write_move(int d, int s) {
     if (f_x86) std::fprintf(f_x86, " .byte 0x8B, 0x%X\n", 0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]);
 }
 
-} // namespace
-
 // --- the encoders ------------------------------------------------------------------
 
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) FIXED_##kind(id)
 #define FIXED_K_NONE(id)                                                            \
-    codeptr c_##id(codeptr p) {                                                     \
+    codeptr machine::c_##id(codeptr p) {                                            \
         constexpr int t = fixed_text_index(OP_##id);                                \
         static_assert(t >= 0, "c_" #id " needs its row in x86text.def");            \
-        return encode_fixed(p, fixed_texts[t]);                                     \
+        write_fixed(*this, fixed_texts[t]);                                         \
+        return emit_op(p, OP_##id);                                                 \
     }
 #define FIXED_K_CODE(id)
 #define FIXED_K_ENDCODE(id)
@@ -205,54 +203,54 @@ void write_move(int d, int s) {
 #include "codewords.def"
 #undef X
 
-codeptr c_mov_r0_im(codeptr p, int32_t value, const char *name) {
-    return encode_imm(p, OP_mov_r0_im, {"ax", 0xB8}, value, name);
+codeptr machine::c_mov_r0_im(codeptr p, int32_t value, const char *name) {
+    return encode_imm(*this, p, OP_mov_r0_im, {"ax", 0xB8}, value, name);
 }
-codeptr c_mov_r1_im(codeptr p, int32_t value, const char *name) {
-    return encode_imm(p, OP_mov_r1_im, {"dx", 0xBA}, value, name);
+codeptr machine::c_mov_r1_im(codeptr p, int32_t value, const char *name) {
+    return encode_imm(*this, p, OP_mov_r1_im, {"dx", 0xBA}, value, name);
 }
-codeptr c_mov_ra_im(codeptr p, int32_t value, const char *name) {
-    return encode_imm(p, OP_mov_ra_im, {"si", 0xBE}, value, name);
+codeptr machine::c_mov_ra_im(codeptr p, int32_t value, const char *name) {
+    return encode_imm(*this, p, OP_mov_ra_im, {"si", 0xBE}, value, name);
 }
 
-codeptr c_mov_r_r(codeptr p, int d, int s) {
+codeptr machine::c_mov_r_r(codeptr p, int d, int s) {
     write_move(d, s);
     return emit_word(p, move_word((uint32_t)d, (uint32_t)s));
 }
 
-codeptr c_mov_r0_cont_ra_plus_im(codeptr p, int32_t offset) {
-    write_formats(load_displaced, host_print_hex(offset));
+codeptr machine::c_mov_r0_cont_ra_plus_im(codeptr p, int32_t offset) {
+    write_formats(*this, load_displaced, host_print_hex(offset));
     return encode_with_operand(p, OP_mov_r0_cont_ra_plus_im, (uint32_t)offset);
 }
-codeptr c_mov_cont_ra_plus_im_r0(codeptr p, int32_t offset) {
-    write_formats(store_displaced, host_print_hex(offset));
+codeptr machine::c_mov_cont_ra_plus_im_r0(codeptr p, int32_t offset) {
+    write_formats(*this, store_displaced, host_print_hex(offset));
     return encode_with_operand(p, OP_mov_cont_ra_plus_im_r0, (uint32_t)offset);
 }
 
 // The x86 text of a jump or call names its target by the label most recently
 // referenced in the source.
-codeptr c_bp_depl(codeptr p, int32_t d) {
-    write_formats(branch_positive, (const char *)last_label);
+codeptr machine::c_bp_depl(codeptr p, int32_t d) {
+    write_formats(*this, branch_positive, (const char *)last_label);
     return encode_with_operand(p, OP_bp_depl, (uint32_t)d);
 }
-codeptr c_bz_depl(codeptr p, int32_t d) {
-    write_formats(branch_zero, (const char *)last_label);
+codeptr machine::c_bz_depl(codeptr p, int32_t d) {
+    write_formats(*this, branch_zero, (const char *)last_label);
     return encode_with_operand(p, OP_bz_depl, (uint32_t)d);
 }
-codeptr c_call_depl(codeptr p, int32_t d) {
-    write_formats(call_label, (const char *)last_label);
+codeptr machine::c_call_depl(codeptr p, int32_t d) {
+    write_formats(*this, call_label, (const char *)last_label);
     return encode_with_operand(p, OP_call_depl, (uint32_t)d);
 }
 
-codeptr c_intbios(codeptr p, int32_t n) {
-    write_formats(software_interrupt, host_print_hex(n));
+codeptr machine::c_intbios(codeptr p, int32_t n) {
+    write_formats(*this, software_interrupt, host_print_hex(n));
     return encode_with_operand(p, OP_intbios, (uint32_t)n);
 }
 
 // Calls of built-in host routines exist only in the VM: no x86 text.
-codeptr compile_call(codeptr p, vmaddr fn) { return encode_with_operand(p, OP_call_dummy, fn); }
-codeptr c_call_dummy(codeptr p) { return compile_call(p, host_routine_addr("f_dummy")); }
-codeptr c_dummyprint(codeptr p) { return compile_call(p, host_routine_addr("f_dummyprint")); }
+codeptr machine::compile_call(codeptr p, vmaddr fn) { return encode_with_operand(p, OP_call_dummy, fn); }
+codeptr machine::c_call_dummy(codeptr p) { return compile_call(p, host_routine_addr("f_dummy")); }
+codeptr machine::c_dummyprint(codeptr p) { return compile_call(p, host_routine_addr("f_dummyprint")); }
 
 // --- code blocks ---------------------------------------------------------------
 //
@@ -261,11 +259,8 @@ codeptr c_dummyprint(codeptr p) { return compile_call(p, host_routine_addr("f_du
 // distance of the labels b<n> and a<n>), then the block. Blocks are numbered
 // by ncode, which counts in both passes.
 
-codeptr lengthadr;
-int ncode;
-bool code_block_open;
 
-codeptr c_code(codeptr p) {
+codeptr machine::c_code(codeptr p) {
     ncode++;
     if (f_tasm) {
         std::fputs(" lea bp,_fillmem\n call bp\n", f_tasm);
@@ -277,7 +272,7 @@ codeptr c_code(codeptr p) {
     return p;
 }
 
-codeptr c_endcode(codeptr p) {
+codeptr machine::c_endcode(codeptr p) {
     if (f_tasm) std::fprintf(f_tasm, "b%d:\n", ncode);
     store32(lengthadr, (p - lengthadr) / 4 - 1);
     code_block_open = false;

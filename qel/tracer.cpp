@@ -1,62 +1,53 @@
 // The tracer step of the modes "d" (the debugger: one command before every
 // instruction) and "t" (the tracer: the same display, no commands).
-#include "consoleline.h"
-#include "vmmem.h"
-
-namespace {
-
-// The debugger's dump command: the address is set anew by every command, the
-// length is kept from one command to the next.
-unsigned dump_adr;
-unsigned dump_len;
+#include "machine.h"
 
 // The word at a, or ???????? when a is outside VM memory.
-void show_word(vmaddr a) {
+void machine::show_word(vmaddr a) {
     uint32_t w;
-    if (peek32(a, &w)) std::printf("%08X", w);
-    else std::fputs("????????", stdout);
+    if (peek32(a, &w)) std::fprintf(out, "%08X", w);
+    else std::fputs("????????", out);
 }
 
-void show_registers() {
-    std::printf("\nr0=%08X\nr1=%08X\nr2=%08X\n", reg[R0].u, reg[R1].u, reg[R2].u);
-    std::printf("rA=%08X [rA]=", reg[RA].u);
+void machine::show_registers() {
+    std::fprintf(out, "\nr0=%08X\nr1=%08X\nr2=%08X\n", reg[R0].u, reg[R1].u, reg[R2].u);
+    std::fprintf(out, "rA=%08X [rA]=", reg[RA].u);
     show_word(reg[RA].u);
-    std::printf("\nrB=%08X [rB]=", reg[RB].u);
+    std::fprintf(out, "\nrB=%08X [rB]=", reg[RB].u);
     show_word(reg[RB].u);
-    std::printf("\nrC=%08X\n", reg[RC].u);
+    std::fprintf(out, "\nrC=%08X\n", reg[RC].u);
 }
 
 // The instruction about to run: its address, word and name, and the word
 // after it (its operand, if it has one).
-void show_instruction(codeptr ip) {
+void machine::show_instruction(codeptr ip) {
     uint32_t w;
     const char *name = peek32(ip, &w) ? instr_name((instr)w) : "";
-    std::printf("%X: ", ip);
+    std::fprintf(out, "%X: ", ip);
     show_word(ip);
-    std::printf(" %s ", name);
+    std::fprintf(out, " %s ", name);
     show_word(ip + 4);
-    std::printf("\n");
+    std::fprintf(out, "\n");
 }
 
-// "d [address [length]]": hexadecimal VM address and word count; address 0
+// "d [address [length]]": the address is set anew by every command, the
+// length is kept from one command to the next. "d [address [length]]": hexadecimal VM address and word count; address 0
 // (or none) dumps the whole program.
-void dump_command(const char *args) {
+void machine::dump_command(const char *args) {
     dump_adr = 0;
     std::sscanf(args, "%x %x", &dump_adr, &dump_len);
-    std::printf("adr=%X len=%X\n", dump_adr, dump_len);
+    std::fprintf(out, "adr=%X len=%X\n", dump_adr, dump_len);
     if (dump_adr == 0) dmpcode();
     else dmpcodeadrlen((int32_t)dump_adr, (int32_t)dump_len);
 }
 
-} // namespace
-
-bool tracer_step(codeptr ip) {
+bool machine::tracer_step(codeptr ip) {
     show_registers();
     show_instruction(ip);
-    std::printf("debug> ");
+    std::fprintf(out, "debug> ");
     char command[console_line_size] = "";
     if (mode == 'd' && !read_console_line(command)) {
-        std::printf("\n");   // end of input: quit as q does
+        std::fprintf(out, "\n");   // end of input: quit as q does
         return false;
     }
     switch (command[0]) {

@@ -31,9 +31,9 @@ void BackendTest::SetUp() {
 
 void BackendTest::reset_state() {
     reset_machine();
-    gcp = 0;
-    ncode = 0;
-    label_tasm = label_asmi = label_asml = 0;
+    vm.gcp = 0;
+    vm.ncode = 0;
+    vm.label_tasm = vm.label_asmi = vm.label_asml = 0;
 }
 
 void BackendTest::TearDown() {
@@ -58,7 +58,7 @@ codeptr BackendTest::pass(open_streams open) {
     const std::string names[4] = {path("out.asm"), path("out.intel"), path("out.att"), path("out.bytes")};
     for (const std::string &n : names) std::remove(n.c_str());
     testing::internal::CaptureStdout();   // the driver's "compile file" line
-    codeptr end = compile_file(cod_base, path("source.qel").c_str(),
+    codeptr end = vm.compile_file(cod_base, path("source.qel").c_str(),
                                open.tasm ? names[0].c_str() : nullptr,
                                open.intel ? names[1].c_str() : nullptr,
                                open.att ? names[2].c_str() : nullptr,
@@ -70,8 +70,8 @@ codeptr BackendTest::pass(open_streams open) {
 
 codeptr BackendTest::two_passes(open_streams open) {
     pass(no_streams);
-    store32(sva_base + 4, 0);
-    gnw = 0;
+    vm.store32(sva_base + 4, 0);
+    vm.gnw = 0;
     return pass(open);
 }
 

@@ -36,17 +36,17 @@ protected:
     // Runs one tracer step at ip and returns what it printed.
     std::string step(codeptr ip, bool *go_on) {
         testing::internal::CaptureStdout();
-        *go_on = tracer_step(ip);
+        *go_on = vm.tracer_step(ip);
         return testing::internal::GetCapturedStdout();
     }
     // "r0=5" and "r1=1" at the start of code memory, rA = rB = that start.
     void load_program() {
-        store32(cod_base, 0x0021000F);
-        store32(cod_base + 4, 5);
-        store32(cod_base + 8, 0x0001010F);
-        store32(cod_base + 12, 1);
-        gcp = cod_base + 16;
-        reg[RA].u = reg[RB].u = cod_base;
+        vm.store32(cod_base, 0x0021000F);
+        vm.store32(cod_base + 4, 5);
+        vm.store32(cod_base + 8, 0x0001010F);
+        vm.store32(cod_base + 12, 1);
+        vm.gcp = cod_base + 16;
+        vm.reg[RA].u = vm.reg[RB].u = cod_base;
     }
 };
 
@@ -57,7 +57,7 @@ const char *const first_step =
 
 TEST_F(TracerTest, TraceModeShowsTheStepAndReadsNothing) {
     load_program();
-    mode = 't';
+    vm.mode = 't';
     feed_stdin("q\n");
     bool go_on = false;
     EXPECT_EQ(step(cod_base, &go_on), first_step);
@@ -66,11 +66,11 @@ TEST_F(TracerTest, TraceModeShowsTheStepAndReadsNothing) {
 }
 
 TEST_F(TracerTest, WordsOutsideVmMemoryShowAsQuestionMarks) {
-    mode = 't';
-    reg[R0].u = 0x12345678;
-    reg[RA].u = 0;
-    reg[RB].u = arena_base + arena_size - 2;   // a word that runs off the end
-    reg[RC].u = 0xFFFFFFFF;
+    vm.mode = 't';
+    vm.reg[R0].u = 0x12345678;
+    vm.reg[RA].u = 0;
+    vm.reg[RB].u = arena_base + arena_size - 2;   // a word that runs off the end
+    vm.reg[RC].u = 0xFFFFFFFF;
     bool go_on = false;
     EXPECT_EQ(step(arena_base + arena_size - 4, &go_on),
               "\nr0=12345678\nr1=00000000\nr2=00000000\n"
@@ -81,7 +81,7 @@ TEST_F(TracerTest, WordsOutsideVmMemoryShowAsQuestionMarks) {
 
 TEST_F(TracerTest, DebugModeStepsOnEmptyLineAndQuitsOnQOrEndOfInput) {
     load_program();
-    mode = 'd';
+    vm.mode = 'd';
     feed_stdin("\nquit\n");
     bool go_on = false;
     EXPECT_EQ(step(cod_base, &go_on), first_step);
@@ -94,7 +94,7 @@ TEST_F(TracerTest, DebugModeStepsOnEmptyLineAndQuitsOnQOrEndOfInput) {
 
 TEST_F(TracerTest, DumpCommandTakesAddressAndKeepsLength) {
     load_program();
-    mode = 'd';
+    vm.mode = 'd';
     feed_stdin("d 110000 2\n\n\nd 110008\n\n\nd\n\n");
     bool go_on = false;
     std::string out = step(cod_base, &go_on);
@@ -116,10 +116,10 @@ TEST_F(TracerTest, DumpCommandTakesAddressAndKeepsLength) {
 
 // 20 words: a wait, 16 lines, a wait, 4 lines, a last wait.
 TEST_F(TracerTest, WholeProgramDumpWaitsBeforeEverySixteenWordsAndAtTheEnd) {
-    gcp = cod_base + 80;
+    vm.gcp = cod_base + 80;
     feed_stdin("1\n2\n3\n4\n");
     testing::internal::CaptureStdout();
-    dmpcode();
+    vm.dmpcode();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(rest_of_stdin(), "4\n");
     EXPECT_EQ(out.substr(0, 14), "Machine code:\n");
@@ -130,7 +130,7 @@ TEST_F(TracerTest, WholeProgramDumpWaitsBeforeEverySixteenWordsAndAtTheEnd) {
 TEST_F(TracerTest, AddressDumpOfNothingWaitsOnce) {
     feed_stdin("a\nb\n");
     testing::internal::CaptureStdout();
-    dmpcodeadrlen(cod_base, 0);
+    vm.dmpcodeadrlen(cod_base, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Machine code:\nEnd...\nEnd of code dump\n");
     EXPECT_EQ(rest_of_stdin(), "b\n");
 }
@@ -138,7 +138,7 @@ TEST_F(TracerTest, AddressDumpOfNothingWaitsOnce) {
 TEST_F(TracerTest, AddressDumpOutsideVmMemoryAtEndOfInputGoesOn) {
     feed_stdin("");
     testing::internal::CaptureStdout();
-    dmpcodeadrlen(0, 17);
+    vm.dmpcodeadrlen(0, 17);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.substr(0, 40), "Machine code:\n...  0: 0: ???????? \n  1: ");
     EXPECT_TRUE(ends_with(out, "\n... 10: 40: ???????? \nEnd...\nEnd of code dump\n"));

@@ -96,7 +96,7 @@ class InvalidForms : public VmTest, public ::testing::WithParamInterface<const c
 TEST_P(InvalidForms, AreReportedAndAppendNothing) {
     std::string line = std::string(GetParam()) + "\n";
     testing::internal::CaptureStdout();
-    codeptr end = compile_string(cod_base, line.c_str());
+    codeptr end = vm.compile_string(cod_base, line.c_str());
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "Invalid instruction <" + line + ">\n");
     EXPECT_EQ(end, cod_base);
@@ -113,7 +113,6 @@ const char *const invalid_lines[] = {
     "r0=123456789A",  // an operand run of ten characters
     "1 2 3 4 5 6 7 8 9",   // nine operands
     ":",              // a label without a name
-    ":averyveryveryveryveryverylonglabelnamexyz",   // 32 characters or more
     "r0=@",           // "@" without a name
     "endcode",        // no block is open
     "code r0={r1}",   // only r0 is appended as a value
@@ -127,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Table, InvalidForms, ::testing::ValuesIn(invalid_lines)
 
 TEST_F(VmTest, DataDirectivesMovePositionByBytes) {
     codeptr end = assemble({"db 41", "r0=r0+r1", "res 10", "align 4", "ret"});
-    EXPECT_EQ(load8(cod_base), 0x41);
-    EXPECT_EQ(load32(cod_base + 1), 0x00020001u);   // an instruction at an odd address
-    EXPECT_EQ(load32(cod_base + 5 + 16), 0x000EFFFFu);
+    EXPECT_EQ(vm.load8(cod_base), 0x41);
+    EXPECT_EQ(vm.load32(cod_base + 1), 0x00020001u);   // an instruction at an odd address
+    EXPECT_EQ(vm.load32(cod_base + 5 + 16), 0x000EFFFFu);
     EXPECT_EQ(end, cod_base + 5 + 16 + 4);
 }
 
@@ -147,7 +146,7 @@ TEST_F(VmTest, BranchesResolveBackwardAndForward) {
     EXPECT_EQ(w[8], 1u);            // forward over one "ret"
     // A jump to a numeric target takes it as an absolute address.
     EXPECT_EQ(assemble({"bz 110000"}), cod_base + 8);
-    EXPECT_EQ(load32(cod_base + 4), 0xFFFFFFFEu);   // a branch to itself
+    EXPECT_EQ(vm.load32(cod_base + 4), 0xFFFFFFFEu);   // a branch to itself
 }
 
 TEST_F(VmTest, UndefinedLabelIsZeroWithoutMessage) {
@@ -164,6 +163,17 @@ TEST_F(VmTest, LabelValueIsItsAddressAndFirstDefinitionWins) {
     EXPECT_EQ(w[3], cod_base + 8);
 }
 
+// A name of 32 characters or more keeps its first 31; a reference counts
+// the same 31.
+TEST_F(VmTest, LongLabelNamesKeepThirtyOneCharacters) {
+    const std::string name = "averyveryveryveryveryverylonglabelnamexyz";
+    codeptr end = assemble({"ret", ":" + name, "r0=@" + name + "w", "r1=@" + name.substr(0, 30)});
+    std::vector<uint32_t> w = words_until(end);
+    EXPECT_EQ(std::string(vm.label[0].name), name.substr(0, 31));
+    EXPECT_EQ(w[2], cod_base + 4);
+    EXPECT_EQ(w[4], 0u);   // 30 characters are another name
+}
+
 TEST_F(VmTest, CodeBlockCountsItsWords) {
     codeptr end = assemble({"code", "r0=r0+r1", "r0=r0+r1", "r0=r0+r1", "endcode", "code", "endcode"});
     EXPECT_EQ(words_until(end), (std::vector<uint32_t>{0x000E0000, 3, 0x00020001, 0x00020001,
@@ -173,18 +183,18 @@ TEST_F(VmTest, CodeBlockCountsItsWords) {
 TEST_F(VmTest, DefwordLaysHeaderAndLinksChain) {
     codeptr p = assemble({"defword DUP", "ret", "defword SWAP"});
     const vmaddr dup = cod_base, swap = cod_base + 28;
-    EXPECT_EQ(load32(dup + 0), 0u);
-    EXPECT_EQ(load32(dup + 4), dup + 24);
-    EXPECT_EQ(load32(dup + 8), 0u);
-    EXPECT_EQ(load32(dup + 12), 0u);
-    EXPECT_EQ(load32(dup + 16), dup + 20);
-    EXPECT_EQ(std::string((const char *)vm_ptr(dup + 20, 4, "read")), "DUP");
-    EXPECT_EQ(load32(dup + 24), 0x000EFFFFu);
-    EXPECT_EQ(load32(swap + 0), dup);
-    EXPECT_EQ(load32(swap + 4), swap + 28);   // two name words
+    EXPECT_EQ(vm.load32(dup + 0), 0u);
+    EXPECT_EQ(vm.load32(dup + 4), dup + 24);
+    EXPECT_EQ(vm.load32(dup + 8), 0u);
+    EXPECT_EQ(vm.load32(dup + 12), 0u);
+    EXPECT_EQ(vm.load32(dup + 16), dup + 20);
+    EXPECT_EQ(std::string((const char *)vm.vm_ptr(dup + 20, 4, "read")), "DUP");
+    EXPECT_EQ(vm.load32(dup + 24), 0x000EFFFFu);
+    EXPECT_EQ(vm.load32(swap + 0), dup);
+    EXPECT_EQ(vm.load32(swap + 4), swap + 28);   // two name words
     EXPECT_EQ(p, swap + 28);
-    EXPECT_EQ(load32(sva_base + 4), swap);
-    EXPECT_EQ(findword("DUP"), dup);
+    EXPECT_EQ(vm.load32(sva_base + 4), swap);
+    EXPECT_EQ(vm.findword("DUP"), dup);
 }
 
 // Limits of the tables: both passes add their label definitions to one
@@ -197,29 +207,36 @@ TEST_F(VmTest, LabelAndCodeLimits) {
     testing::internal::CaptureStdout();
     assemble(lines);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(nlab, 254);
+    EXPECT_EQ(vm.nlab, 254);
     lines.push_back(":last");
     reset_machine();
-    EXPECT_EXIT(assemble(lines), testing::ExitedWithCode(status_failure), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(halt_status([&] { assemble(lines); }), status_failure);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Too much labels\n");
 
     EXPECT_EQ(assemble({"res 7CF8", "ret"}), cod_end - 4);
-    EXPECT_EXIT(assemble({"res 7CFC", "ret"}), testing::ExitedWithCode(status_failure), "");
-    EXPECT_EXIT(assemble({"res 7CF8", "r0=1"}), testing::ExitedWithCode(status_failure), "");
+    for (const char *last : {"ret", "r0=1"}) {
+        reset_machine();
+        testing::internal::CaptureStdout();
+        const char *res = std::string(last) == "ret" ? "res 7CFC" : "res 7CF8";
+        EXPECT_EQ(halt_status([&] { assemble({res, last}); }), status_failure) << res << last;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Code overflow\n");
+    }
 }
 
 TEST_F(VmTest, AsciiAndUnicodeLines) {
-    codeptr p = compile_string(cod_base, "ascii Hi there\n");
+    codeptr p = vm.compile_string(cod_base, "ascii Hi there\n");
     EXPECT_EQ(p, cod_base + 9);
-    EXPECT_EQ(std::string((const char *)vm_ptr(cod_base, 9, "read")), "Hi there");
-    p = compile_string(cod_base, "unicode AB\n");
+    EXPECT_EQ(std::string((const char *)vm.vm_ptr(cod_base, 9, "read")), "Hi there");
+    p = vm.compile_string(cod_base, "unicode AB\n");
     EXPECT_EQ(p, cod_base + 6);
     const unsigned char want[6] = {'A', 0, 'B', 0, 0, 0};
-    EXPECT_EQ(std::memcmp(vm_ptr(cod_base, 6, "read"), want, 6), 0);
+    EXPECT_EQ(std::memcmp(vm.vm_ptr(cod_base, 6, "read"), want, 6), 0);
     // A carriage return before the line feed stays in the text; a last line
     // without a line end keeps its last character.
-    EXPECT_EQ(compile_string(cod_base, "ascii ab\r\n"), cod_base + 4);
-    EXPECT_EQ(load8(cod_base + 2), '\r');
-    EXPECT_EQ(compile_string(cod_base, "ascii ab"), cod_base + 3);
+    EXPECT_EQ(vm.compile_string(cod_base, "ascii ab\r\n"), cod_base + 4);
+    EXPECT_EQ(vm.load8(cod_base + 2), '\r');
+    EXPECT_EQ(vm.compile_string(cod_base, "ascii ab"), cod_base + 3);
 }
 
 } // namespace

@@ -9,10 +9,11 @@ protected:
     // end of the input (which would hand over to standard input).
     void input(const std::string &text) {
         text_ = text + "\n END-OF-TEST-INPUT ";
-        qelin = fmemopen(&text_[0], text_.size(), "r");
+        vm.qelin = fmemopen(&text_[0], text_.size(), "r");
     }
     void TearDown() override {
-        if (qelin && qelin != stdin) std::fclose(qelin);
+        if (vm.qelin && vm.qelin != vm.console) std::fclose(vm.qelin);
+        vm.qelin = vm.console;
     }
     std::string text_;
 };
@@ -20,36 +21,36 @@ protected:
 TEST_F(Reader, GetwordFindsOrCreatesEntriesOnce) {
     assemble({"defword DUP", "ret"});
     input("  DUP  \tnew new");
-    EXPECT_EQ(getword(), cod_base);
-    EXPECT_EQ(cr, ' ');              // the blank that ended the word
-    EXPECT_EQ(pgetchr(), ' ');       // the next character follows it
-    pword created = getword();
+    EXPECT_EQ(vm.getword(), cod_base);
+    EXPECT_EQ(vm.cr, ' ');              // the blank that ended the word
+    EXPECT_EQ((vm.*vm.pgetchr)(), ' ');       // the next character follows it
+    pword created = vm.getword();
     EXPECT_EQ(created, dic_base);
-    EXPECT_EQ(load32(created + word_alink), cod_base);
-    EXPECT_EQ(load32(created + word_apname), created + word_name);
-    EXPECT_EQ(load32(created + word_code), 0u);
-    EXPECT_EQ(getword(), created);   // found, not made again
-    EXPECT_EQ(freedic, dic_base + 28);
+    EXPECT_EQ(vm.load32(created + word_alink), cod_base);
+    EXPECT_EQ(vm.load32(created + word_apname), created + word_name);
+    EXPECT_EQ(vm.load32(created + word_code), 0u);
+    EXPECT_EQ(vm.getword(), created);   // found, not made again
+    EXPECT_EQ(vm.freedic, dic_base + 28);
 }
 
 TEST_F(Reader, UndefinedGivesItsCodeAndParamToNewEntries) {
     assemble({"defword UNDEFINED", "ret"});
-    store32(cod_base + word_param, 0x77);
-    pword e = getwordstr("whatever");
-    EXPECT_EQ(load32(e + word_code), load32(cod_base + word_code));
-    EXPECT_EQ(load32(e + word_param), 0x77u);
+    vm.store32(cod_base + word_param, 0x77);
+    pword e = vm.getwordstr("whatever");
+    EXPECT_EQ(vm.load32(e + word_code), vm.load32(cod_base + word_code));
+    EXPECT_EQ(vm.load32(e + word_param), 0x77u);
 }
 
 TEST_F(Reader, EntrySizesAndLatestDefinitionHidesEarlier) {
-    pword a = createword("abc");
-    pword b = createword("abcd");
-    pword c = createword("abcdefgh");
-    pword d = createword("abc");
+    pword a = vm.createword("abc");
+    pword b = vm.createword("abcd");
+    pword c = vm.createword("abcdefgh");
+    pword d = vm.createword("abc");
     EXPECT_EQ(b - a, 28u);
     EXPECT_EQ(c - b, 32u);
     EXPECT_EQ(d - c, 36u);
-    EXPECT_EQ(findword("abc"), d);
-    EXPECT_EQ(findword("ABC"), 0u);   // case matters
+    EXPECT_EQ(vm.findword("abc"), d);
+    EXPECT_EQ(vm.findword("ABC"), 0u);   // case matters
 }
 
 TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
@@ -58,34 +59,36 @@ TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
     char name[8];
     for (int i = 0; i < 124; i++) {
         std::snprintf(name, sizeof name, "w%03d", i);
-        createword(name);
+        vm.createword(name);
     }
-    EXPECT_EQ(freedic, dic_base + 124 * 32);
-    EXPECT_EXIT(createword("next"), testing::ExitedWithCode(status_failure), "");
+    EXPECT_EQ(vm.freedic, dic_base + 124 * 32);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(halt_status([] { vm.createword("next"); }), status_failure);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Dictionary overflow\n");
 }
 
 TEST_F(Reader, LongWordsKeepTheirFirst31Characters) {
     input("abcdefghijklmnopqrstuvwxyz0123456789 next");
-    readword();
-    EXPECT_STREQ(awr, "abcdefghijklmnopqrstuvwxyz01234");
-    readword();
-    EXPECT_STREQ(awr, "next");
+    vm.readword();
+    EXPECT_STREQ(vm.awr, "abcdefghijklmnopqrstuvwxyz01234");
+    vm.readword();
+    EXPECT_STREQ(vm.awr, "next");
 }
 
 TEST_F(Reader, NulWhereAWordStartsIsTheEmptyWord) {
     text_ = std::string("  \0x ", 5) + " END-OF-TEST-INPUT ";
-    qelin = fmemopen(&text_[0], text_.size(), "r");
-    readword();
-    EXPECT_STREQ(awr, "");
-    readword();
-    EXPECT_STREQ(awr, "x");
+    vm.qelin = fmemopen(&text_[0], text_.size(), "r");
+    vm.readword();
+    EXPECT_STREQ(vm.awr, "");
+    vm.readword();
+    EXPECT_STREQ(vm.awr, "x");
 }
 
 TEST_F(Reader, ScanhexReadsHexOrGivesZero) {
     input("1f");
-    EXPECT_EQ(f_scanhex(), 31);
+    EXPECT_EQ(vm.f_scanhex(), 31);
     input("xyz");
-    EXPECT_EQ(f_scanhex(), 0);
+    EXPECT_EQ(vm.f_scanhex(), 0);
 }
 
 } // namespace

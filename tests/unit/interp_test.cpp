@@ -10,9 +10,9 @@ struct run_result {
 
 run_result run(const std::vector<std::string> &lines) {
     codeptr end = assemble(lines);
-    gcp = end;
+    vm.gcp = end;
     testing::internal::CaptureStdout();
-    interp_debug('r');
+    vm.interp_debug('r');
     return {testing::internal::GetCapturedStdout()};
 }
 
@@ -35,7 +35,7 @@ TEST_P(InterpRegisters, LeavesRegister) {
     program.push_back("ret");
     run_result r = run(program);
     EXPECT_EQ(r.out, underflow) << c.what;
-    EXPECT_EQ(reg[c.reg_index].u, c.value) << c.what;
+    EXPECT_EQ(vm.reg[c.reg_index].u, c.value) << c.what;
 }
 
 const reg_case reg_cases[] = {
@@ -82,22 +82,22 @@ INSTANTIATE_TEST_SUITE_P(Table, InterpRegisters, ::testing::ValuesIn(reg_cases))
 TEST_F(VmTest, CompileFormsAppendAtRc) {
     run({"rC=rB", "r0=5", "code r0={r0}", "code r1={r0}", "code rA={r0}", "'r1=r0", "ret"});
     std::vector<uint32_t> want = {0x0021000F, 5, 0x0001010F, 5, 0x00210A0F, 5, 0x00010100};
-    for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(load32(cod_base + 4 * i), want[i]) << i;
-    EXPECT_EQ(reg[RC].u, cod_base + 28);
+    for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(vm.load32(cod_base + 4 * i), want[i]) << i;
+    EXPECT_EQ(vm.reg[RC].u, cod_base + 28);
 }
 
 TEST_F(VmTest, BlockCopyRunsTheCopiedCode) {
     // Copy a block to the free memory behind the program, then call it.
     run({"rA=@area", "rC=rA", "code", "r0=2A", "ret", "endcode", "call rA", "r2=r0", "ret",
          ":area", "res 20"});
-    EXPECT_EQ(reg[R2].u, 0x2Au);
-    EXPECT_EQ(reg[RC].u, reg[RA].u + 12);
+    EXPECT_EQ(vm.reg[R2].u, 0x2Au);
+    EXPECT_EQ(vm.reg[RC].u, vm.reg[RA].u + 12);
 }
 
 TEST_F(VmTest, SetbradrMakesBranchReachTarget) {
     run({"rA=@br", "r0=@target", "setbradr", "r0=0", ":br", "bz @wrong", "r1=1", "ret",
          ":target", "r1=2", "ret", ":wrong", "r1=3", "ret"});
-    EXPECT_EQ(reg[R1].u, 2u);
+    EXPECT_EQ(vm.reg[R1].u, 2u);
 }
 
 TEST_F(VmTest, UnknownWordsAreReportedAndSkipped) {
@@ -105,20 +105,20 @@ TEST_F(VmTest, UnknownWordsAreReportedAndSkipped) {
     EXPECT_EQ(r.out,
               "Instruction 12345678 not implemented\nInstruction 11F00 not implemented\n"
               "Instruction 600FF not implemented\n" + underflow);
-    EXPECT_EQ(reg[R1].u, 1u);
+    EXPECT_EQ(vm.reg[R1].u, 1u);
 }
 
 TEST_F(VmTest, ReturnStackHoldsThousandCalls) {
     // Recursion 1000 deep succeeds; the 1001st call overflows.
     run_result r = run({"r0=3E9", ":again", "r1=1", "r0=r0-r1", "bz @deep", "call @again", ":deep",
                         "ret"});
-    EXPECT_EQ(sp, 0);
+    EXPECT_EQ(vm.sp, 0);
     EXPECT_EQ(r.out, underflow);
     reset_machine();
     run_result over = run({":again", "call @again"});
     EXPECT_EQ(over.out, "\nstack overflow\n");
-    EXPECT_EQ(sp, 1000);
-    EXPECT_EQ(run_status, status_failure);
+    EXPECT_EQ(vm.sp, 1000);
+    EXPECT_EQ(vm.run_status, status_failure);
 }
 
 TEST_F(VmTest, PrintingServices) {

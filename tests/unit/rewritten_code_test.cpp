@@ -23,10 +23,10 @@ TEST_P(RewrittenCode, RunsTheNewWords) {
         program.push_back(line);
     assemble(program);
     testing::internal::CaptureStdout();
-    interp_debug('r');
+    vm.interp_debug('r');
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out + "\nstack underflow\n");
-    EXPECT_EQ(reg[3].u, 5u);
-    EXPECT_EQ(reg[R2].u, c.r2);
+    EXPECT_EQ(vm.reg[3].u, 5u);
+    EXPECT_EQ(vm.reg[R2].u, c.r2);
 }
 
 // "r2=r0" is 00010200 (bytes 00 02 01 00); "r2=r1" is 00010201.

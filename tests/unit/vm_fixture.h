@@ -4,10 +4,23 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "qel.h"
-#include "vmmem.h"
+#include "machine.h"
+
+// The machine every test works on; reset before each test.
+extern machine &vm;
 
 void reset_machine();
+
+// The status that ends step (a halt of the library), or -1 when step returns.
+template <typename Step>
+int halt_status(Step step) {
+    try {
+        step();
+    } catch (const halt &h) {
+        return h.status;
+    }
+    return -1;
+}
 
 // Assembles each line (a line end is added) at the start of code memory, in
 // two passes as qel does; returns the end position.

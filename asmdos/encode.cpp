@@ -1,0 +1,345 @@
+// asmdos: the notation's tables, the routines on instruction words and the
+// encoding of one source line.
+#include "asmdos.h"
+
+#include <cstring>
+
+#include "shared.h"
+
+namespace asmdos {
+
+const char *const cond[16] = {"==", "!=", "c",  "!c", "<0", ">=0", "OVF", "!OVF",
+                              "HI", "LS", ">=", "<",  ">",  "<=",  "",    "UNC"};
+
+const char *const op[16] = {"&",  "!",  "-",  "*-1+", "+", "+c+", "-!c-", "*-1-!c+",
+                            "?&", "?!", "?-", "?+",   "|", "->",  "&!",   "->~"};
+
+const char *const shift[4] = {"<<", ">>", "->>", ">>>"};
+
+int match(instr x, instr pattern, instr mask) { return (x & mask) == (pattern & mask); }
+
+int isd(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+instr field(instr x, instr mask) {
+    if (mask == 0) return 0;
+    while ((mask & 1u) == 0) {
+        mask >>= 1;
+        x >>= 1;
+    }
+    return x & mask;
+}
+
+int sfield(instr x, instr mask) {
+    if (mask == 0) return 0;
+    while ((mask & 1u) == 0) {
+        mask >>= 1;
+        x >>= 1;
+    }
+    instr sign = (mask >> 1) + 1;   // top bit of the field: (mask + 1) >> 1 without overflow
+    instr value = (x & sign) ? ((x & mask) | ~mask) : (x & mask);
+    return static_cast<int>(value);
+}
+
+instr rotate(instr x, int r) {
+    r &= 31;
+    if (r == 0) return x;
+    return (x >> r) | (x << (32 - r));
+}
+
+// ---------------------------------------------------------------------------
+// Statement start and string lines.
+
+const char *statementstart(const char *line) {
+    const char *start = line;
+    for (const char *p = line; *p; ++p)
+        if (*p == ':') start = p + 1;
+    return start;
+}
+
+bool isstringline(const char *line) { return std::strchr(line, '"') != nullptr; }
+
+stringtext findstring(const char *line) {
+    const char *quote = std::strchr(statementstart(line), '"');
+    if (!quote) return {"", 0};
+    const char *text = quote + 1;
+    int length = 0;
+    while (text[length] != '"' && !endofline(text[length])) ++length;
+    return {text, length};
+}
+
+uint32_t stringbytes(int length) { return static_cast<uint32_t>((length + 4) / 4 * 4); }
+
+// ---------------------------------------------------------------------------
+// The pattern forms. Each row is the ARM word of the form with condition bits
+// 0, and where each number of the line goes: number `arg` is ORed in at bit
+// `pos`. `kind` names the forms whose numbers are checked or computed first.
+
+enum class formkind : uint8_t {
+    plain,
+    imm8,     // number `special` must be below 0x100
+    branch,   // number 0 is the target; the word offset goes to bits 23-0
+    pcword,   // number `special` is the target of a PC-relative transfer
+};
+
+struct placement {
+    int8_t arg;
+    int8_t pos;
+};
+
+struct form {
+    const char *pattern;
+    instr word;
+    formkind kind;
+    int8_t special;
+    int8_t count;
+    placement put[4];
+};
+
+const form forms[] = {
+    {"PUSHR", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},    // STMDB Rn!, {list}
+    {"PUSHR,", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},
+    {"POPR", 0x08B00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},     // LDMIA Rn!, {list}
+    {"POPR,", 0x08B00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},
+    {"R=R", 0x01A00000, formkind::plain, 0, 2, {{0, 12}, {1, 0}}},      // MOV Rd, Rm
+    {"R=", 0x03A00000, formkind::imm8, 1, 2, {{0, 12}, {1, 0}}},        // MOV Rd, #imm
+    {"R=R+R", 0x00800000, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},   // ADD
+    {"R=R*R", 0x00000090, formkind::plain, 0, 3, {{0, 16}, {1, 8}, {2, 0}}},    // MUL
+    {"R=R|R", 0x01800000, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},   // ORR
+    {"R=R+", 0x02800000, formkind::imm8, 2, 3, {{0, 12}, {1, 16}, {2, 0}}},     // ADD #
+    {"R=R-", 0x02400000, formkind::imm8, 2, 3, {{0, 12}, {1, 16}, {2, 0}}},     // SUB #
+    {"R=R|", 0x03800000, formkind::imm8, 2, 3, {{0, 12}, {1, 16}, {2, 0}}},     // ORR #
+    {"R=R->~", 0x03E00000, formkind::imm8, 2, 3, {{0, 12}, {1, 16}, {2, 0}}},   // MVN #
+    {"?=?-", 0x01500000, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},    // CMP
+    {"GOTO", 0x0A000000, formkind::branch, 0, 0, {}},                           // B
+    {"()", 0x0B000000, formkind::branch, 0, 0, {}},                             // BL
+    {"R=[]", 0x059F0000, formkind::pcword, 1, 1, {{0, 12}}},                    // LDR Rd, [PC, #]
+    {"[]=R", 0x058F0000, formkind::pcword, 0, 1, {{1, 12}}},                    // STR Rd, [PC, #]
+    {"R=[R+]", 0x05900000, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},  // LDR [Rn, #]
+    {"[R+]=R", 0x05800000, formkind::plain, 0, 3, {{0, 16}, {2, 12}, {1, 0}}},  // STR [Rn, #]
+    {"[R+R<<]=R", 0x07800000, formkind::plain, 0, 4,
+     {{0, 16}, {3, 12}, {2, 7}, {1, 0}}},                                       // STR [Rn, Rm, LSL #]
+    {"RR#?=[R+]", 0x08D00000, formkind::plain, 0, 2, {{1, 16}, {0, 0}}},        // LDMIA Rn, {list}^
+    {"RR#=[R+]", 0x08900000, formkind::plain, 0, 2, {{1, 16}, {0, 0}}},         // LDMIA Rn, {list}
+    {"[R+]?=RR#", 0x08C00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},        // STMIA Rn, {list}^
+    {"R=+$[R+R]", 0x019000D0, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},   // LDRSB
+    {"+$[R+R]=R", 0x018000D0, formkind::plain, 0, 3, {{0, 16}, {2, 12}, {1, 0}}},
+};
+
+namespace {
+
+// The hexadecimal number at the start of a comment, leading blanks skipped.
+instr commentword(const char *com) {
+    while (blank(*com)) ++com;
+    instr value = 0;
+    for (; isd(*com); ++com) value = value * 16 + static_cast<instr>(*com <= '9' ? *com - '0' : *com - 'A' + 10);
+    return value;
+}
+
+// The offset field of a PC-relative transfer from `here` to `target`: added
+// when the target lies ahead of PC + 8, subtracted when it lies behind.
+bool pcoffset(instr target, instr here, instr &offsetbits) {
+    int32_t distance = static_cast<int32_t>(target - (here + 8));
+    if (distance >= 0 && distance <= 0xFFF) {
+        offsetbits = static_cast<instr>(distance);
+        return true;
+    }
+    if (distance < 0 && distance >= -0xFFF) {
+        offsetbits = static_cast<instr>(-distance);
+        return true;
+    }
+    return false;
+}
+
+bool encode(const form &f, const instr *args, instr here, instr &word) {
+    word = f.word;
+    switch (f.kind) {
+    case formkind::plain:
+        break;
+    case formkind::imm8:
+        if (args[f.special] >= 0x100) return false;
+        break;
+    case formkind::branch:
+        word |= ((args[0] - (here + 8)) >> 2) & 0x00FFFFFFu;
+        break;
+    case formkind::pcword: {
+        instr offset = 0;
+        instr target = args[f.special];
+        if (!pcoffset(target, here, offset)) return false;
+        if (static_cast<int32_t>(target - (here + 8)) < 0) word &= ~(1u << 23);
+        word |= offset;
+        break;
+    }
+    }
+    for (int i = 0; i < f.count; ++i) word |= args[f.put[i].arg] << f.put[i].pos;
+    return true;
+}
+
+// The word of the first form whose pattern is `opcode`; false when no form
+// applies (no such pattern, or a number that its field cannot hold).
+bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
+    instr numbers[maxnumbers] = {};
+    for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
+    for (const form &f : forms)
+        if (std::strcmp(opcode, f.pattern) == 0) return encode(f, numbers, uadr(adr), word);
+    return false;
+}
+
+}  // namespace
+
+instr instrcode(const char *opcode, int nargs, const instr *args, const char *com, int adr) {
+    instr word;
+    return formof(opcode, nargs, args, adr, word) ? word : commentword(com);
+}
+
+// ---------------------------------------------------------------------------
+// One source line.
+
+namespace {
+
+constexpr int alwayscode = 14;
+
+struct scannedline {
+    char optext[maxoptext + 1];
+    int oplength;      // may exceed maxoptext; such a text matches no pattern
+    instr numbers[maxnumbers];
+    int nargs;
+    int condition;
+    bool comment;      // the scan stopped at "%"
+    const char *com;   // the text after "%", else "BADC0DE"
+};
+
+// A condition prefix is told apart on the text as written, before numbers are
+// cut out of it, so that names holding hexadecimal digits ("<0", ">=0",
+// "OVF", "!OVF") are seen whole; of names that begin alike the longest wins
+// (">=0" before ">=" before ">").
+int conditionprefix(const char *&p) {
+    int best = alwayscode;
+    size_t bestlength = 0;
+    for (int c = 0; c < 14; ++c) {
+        size_t length = std::strlen(cond[c]);
+        if (length > bestlength && std::strncmp(p, cond[c], length) == 0) {
+            best = c;
+            bestlength = length;
+        }
+    }
+    p += bestlength;
+    return best;
+}
+
+instr digitvalue(char c) { return static_cast<instr>(c <= '9' ? c - '0' : c - 'A' + 10); }
+
+void scan(const char *line, scannedline &s) {
+    std::memset(&s, 0, sizeof s);
+    s.com = "BADC0DE";
+    const char *p = statementstart(line);
+    while (blank(*p)) ++p;
+    s.condition = conditionprefix(p);
+    for (;;) {
+        char c = *p;
+        if (endofline(c)) break;
+        if (c == '%') {
+            s.comment = true;
+            s.com = p + 1;
+            break;
+        }
+        if (blank(c)) {
+            ++p;
+        } else if (isd(c)) {
+            instr value = 0;
+            for (; isd(*p); ++p) value = value * 16 + digitvalue(*p);
+            if (s.nargs < maxnumbers) s.numbers[s.nargs] = value;
+            if (s.nargs < maxnumbers) ++s.nargs;
+        } else {
+            if (s.oplength < maxoptext) s.optext[s.oplength] = c;
+            ++s.oplength;
+            ++p;
+        }
+    }
+}
+
+bool isreservation(const scannedline &s) { return s.oplength == 2 && std::strcmp(s.optext, "RS") == 0; }
+
+uint64_t reservation(const scannedline &s) { return roundword64(s.nargs > 0 ? s.numbers[0] : 0); }
+
+void storestring(unsigned char *p, const char *line, uint64_t bytes) {
+    stringtext str = findstring(line);
+    std::memset(p, 0, bytes);
+    std::memcpy(p, str.text, static_cast<size_t>(str.length));
+}
+
+instr dataword(const scannedline &s) {
+    if (s.nargs > 0) return s.numbers[0];
+    return s.comment ? commentword(s.com) : 0;
+}
+
+// The word of a line that is neither a string nor a reservation.
+instr lineword(const scannedline &s, uint32_t at, bool &marked) {
+    marked = false;
+    if (s.oplength == 0) return dataword(s);
+    instr word;
+    if (s.oplength > maxoptext || !formof(s.optext, s.nargs, s.numbers, iadr(at), word)) {
+        word = commentword(s.com);
+        marked = !s.comment;
+    }
+    return word | static_cast<instr>(s.condition) << 28;
+}
+
+// A string, its NUL and the NULs up to the next word boundary.
+uint64_t stringextent(const char *line, uint32_t at) {
+    uint64_t bytes = static_cast<uint64_t>(findstring(line).length) + 1;
+    while ((at + bytes) % 4 != 0) ++bytes;
+    return bytes;
+}
+
+}  // namespace
+
+uint64_t lineextent(const char *line, uint32_t at) {
+    if (isstringline(line)) return stringextent(line, at);
+    scannedline s;
+    scan(line, s);
+    return s.oplength > 0 && isreservation(s) ? reservation(s) : 4;
+}
+
+lineresult assembleline(assembler &a, const char *line, uint32_t at) {
+    lineresult r{at, lineextent(line, at), false, false};
+    r.next = static_cast<uint32_t>(at + r.bytes);
+    unsigned char *p = a.hostbytes(at, r.bytes);
+    if (!p) return r;
+    r.fits = true;
+    if (isstringline(line)) {
+        storestring(p, line, r.bytes);
+        return r;
+    }
+    scannedline s;
+    scan(line, s);
+    if (s.oplength > 0 && isreservation(s)) return r;
+    storeword(p, lineword(s, at, r.marked));
+    return r;
+}
+
+bool formword(const char *line, uint32_t at, instr &word) {
+    if (isstringline(line)) return false;
+    scannedline s;
+    scan(line, s);
+    if (s.comment || (s.oplength > 0 && isreservation(s))) return false;
+    bool marked = false;
+    word = lineword(s, at, marked);
+    return !marked;
+}
+
+int assembler::asmbl(const char *line, int at) {
+    lineresult r = assembleline(*this, line, uadr(at));
+    if (!r.fits) {
+        status = outcome::leftmemory;
+        return at;
+    }
+    return iadr(r.next);
+}
+
+int linesize(const char *line) {
+    if (skippedline(line)) return 0;
+    if (isstringline(line)) return static_cast<int>(stringbytes(findstring(line).length));
+    return static_cast<int>(static_cast<uint32_t>(lineextent(line, 0)));
+}
+
+}  // namespace asmdos

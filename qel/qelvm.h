@@ -1,0 +1,107 @@
+/* The embedding interface of the qel VM.
+ *
+ * A program that embeds the VM creates a machine, assembles a VM source into
+ * it (a file or a text, in the assembler's two passes), runs it, and reads the
+ * status, as the qel command line does:
+ *
+ *     qel_machine *m = qel_open();
+ *     qel_set_io(m, &io);                    // or qel_set_streams, or neither
+ *     if (qel_assemble_text(m, source) == 0)
+ *         status = qel_run(m);
+ *     qel_close(m);
+ *
+ * Every machine is independent of every other. No call ends the process: a
+ * condition that ends an assembly or a run ("Code overflow", "Cannot open
+ * file", a VM fault, "exit", ...) writes its text and comes back as the
+ * status the command line would end with (see the README's exit statuses).
+ * The interface is plain C, so that C programs can embed the VM as well.
+ */
+#ifndef QELVM_H
+#define QELVM_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct qel_machine qel_machine;
+
+/* The program's input and output as callbacks. read_char returns the next
+ * input byte (0..255), or -1 at the end of the input; write receives n bytes
+ * of output. Either may be NULL: no input (the input is at its end), or the
+ * output is dropped. */
+typedef struct qel_io {
+    void *context;
+    int (*read_char)(void *context);
+    void (*write)(void *context, const char *bytes, size_t n);
+} qel_io;
+
+/* A new machine, reading standard input and writing standard output, with
+ * the assembler's messages on standard output too; NULL when no memory. */
+qel_machine *qel_open(void);
+void qel_close(qel_machine *m);
+
+/* The program's input and output as C streams (NULL keeps the current one).
+ * Setting an input also means the run does not look for "qelin.txt". */
+int qel_set_streams(qel_machine *m, FILE *input, FILE *output);
+/* The program's input and output as callbacks; 0, or -1 when the streams
+ * cannot be made. */
+int qel_set_io(qel_machine *m, const qel_io *io);
+/* Where the assembler's messages go ("compile file ...", "Invalid
+ * instruction <...>", the pass banners); NULL drops them. The default is the
+ * program's output, as on the command line. */
+int qel_set_messages(qel_machine *m, FILE *messages);
+
+/* Where the diagnostics go ("prog.qel:3: error: invalid instruction ...",
+ * warnings about labels, the line of a VM fault); NULL drops them. The
+ * default is standard error. */
+int qel_set_diagnostics(qel_machine *m, FILE *diagnostics);
+
+/* The files the second pass of every later assembly writes (NULL: none). The
+ * name is kept, not copied: it must stay valid while the machine assembles.
+ * Every named file is checked before the assembly starts: one that cannot be
+ * created is an error naming it, and the assembly returns 1. */
+typedef enum qel_output {
+    QEL_OUTPUT_TASM,     /* the x86 text in TASM syntax, for DOS */
+    QEL_OUTPUT_INTEL,    /* GNU as, Intel syntax */
+    QEL_OUTPUT_ATT,      /* GNU as, AT&T syntax */
+    QEL_OUTPUT_BYTES,    /* GNU as, instruction bytes */
+    QEL_OUTPUT_LISTING   /* per source line its address, code words and text; the labels */
+} qel_output;
+int qel_set_output(qel_machine *m, qel_output kind, const char *file);
+
+/* Two passes over a source file, printing what the command line prints; the
+ * second pass writes the program as TASM text to x86_output when it is not
+ * NULL (else to the TASM output set, if any) and every other output set.
+ * Returns 0, or the status of a condition that ended the assembly. Invalid
+ * lines do not end it: qel_errors counts them. */
+int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output);
+/* The same for a source given as text (name is shown in messages; NULL gives
+ * "<text>"). */
+int qel_assemble_text(qel_machine *m, const char *name, const char *text);
+
+/* Runs the assembled program ('r'), traces it ('t') or debugs it ('d', with
+ * commands read from the input). Returns the run's exit status. */
+int qel_run(qel_machine *m);
+int qel_run_mode(qel_machine *m, char mode);
+
+/* The status of the last assembly or run. */
+int qel_status(const qel_machine *m);
+
+/* The errors and warnings the last assembly (and run) diagnosed. */
+int qel_errors(const qel_machine *m);
+int qel_warnings(const qel_machine *m);
+
+/* The version of the toolkit, e.g. "1.0". */
+const char *qel_version(void);
+
+/* Register n (0..15) of the machine, as the last run left it. */
+unsigned long qel_register(const qel_machine *m, int n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
