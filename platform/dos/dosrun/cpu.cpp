@@ -139,7 +139,10 @@ bool Cpu::isStop(uint64_t linear) const {
   return std::binary_search(stops_.begin(), stops_.end(), linear);
 }
 
-// Code translated before the change may pass the address: all of it goes.
+// The emulator checks its stops when it translates. A new stop needs no
+// other translation dropped than the spoiled one: no translated instruction
+// starts there, the translator never got one that cannot run. A stop that
+// goes may be built into translations that end there: all of them go.
 void Cpu::setStop(uint64_t linear, bool on) {
   auto place = std::lower_bound(stops_.begin(), stops_.end(), linear);
   if (on)
@@ -147,7 +150,7 @@ void Cpu::setStop(uint64_t linear, bool on) {
   else
     stops_.erase(place);
   uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
-  uc_ctl_flush_tlb(engine_);
+  if (!on) uc_ctl_flush_tlb(engine_);
 }
 
 uint32_t Cpu::linearIp() const { return (uint32_t{get(Reg::cs)} << 4) + get(Reg::ip); }
@@ -191,13 +194,17 @@ RunEnd Cpu::run(const InterruptHandler& handler, uint64_t max_steps) {
   bool unrunnable = false;
   int err = runOnce(linearIp());
   while (!stopped_ && !step_limit_) {
+    uint32_t here = linearIp();
     if (refused_) {
-      // Nothing of the spoiled translation ran: CS:IP is where it began.
+      // Nothing of the spoiled translation ran: it began at CS:IP.
       setStop(refused_at_, true);
-    } else if (err == UC_ERR_OK && isStop(linearIp())) {
-      unrunnable = cannotRunAt(linearIp());
+      uint64_t first = std::min<uint64_t>(here, refused_at_);
+      uint64_t last = std::max<uint64_t>(here, refused_at_);
+      dropTranslations(first & kAddressMask, static_cast<size_t>(last - first) + 1);
+    } else if (err == UC_ERR_OK && isStop(here)) {
+      unrunnable = cannotRunAt(here);
       if (unrunnable) break;
-      setStop(linearIp(), false);  // the program has rewritten the bytes since
+      setStop(here, false);  // the program has rewritten the bytes since
     } else {
       break;
     }
