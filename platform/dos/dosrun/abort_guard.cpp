@@ -22,10 +22,36 @@ char* putText(char* at, const char* text) {
   return at;
 }
 
-extern "C" void reportAbort(int) {
+#if defined(__SANITIZE_ADDRESS__)
+#define DOSRUN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOSRUN_ASAN 1
+#endif
+#endif
+
+struct Guarded {
+  int number;
+  const char* name;
+};
+const Guarded kGuarded[] = {
+    {SIGABRT, "SIGABRT"},
+#ifndef DOSRUN_ASAN
+    {SIGSEGV, "SIGSEGV"},
+    {SIGBUS, "SIGBUS"},
+#endif
+};
+
+extern "C" void reportAbort(int signal_number) {
   if (guarded_console) guarded_console->flush();
-  char line[96];
+  char line[128];
   char* end = putText(line, "dosrun: the emulator failed");
+  for (const Guarded& guarded : kGuarded)
+    if (guarded.number == signal_number) {
+      end = putText(end, " (");
+      end = putText(end, guarded.name);
+      *end++ = ')';
+    }
   if (watched_cpu) {
     // The translator was reading the code at the last address it read.
     unsigned cs = watched_cpu->get(Reg::cs);
@@ -45,7 +71,11 @@ extern "C" void reportAbort(int) {
 
 void guardEmulatorAborts(dos::StandardConsole& console) {
   guarded_console = &console;
-  std::signal(SIGABRT, reportAbort);
+  struct sigaction action {};
+  action.sa_handler = reportAbort;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // a fault in the report itself ends dosrun
+  for (const Guarded& guarded : kGuarded) sigaction(guarded.number, &action, nullptr);
 }
 
 void watchForAborts(const Cpu* cpu) { watched_cpu = cpu; }
