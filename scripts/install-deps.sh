@@ -2,7 +2,8 @@
 # Debian packages for building and testing the whole toolkit.
 set -euo pipefail
 pkgs=(cmake g++ make libgtest-dev googletest nasm libunicorn-dev
-      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
+      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
