@@ -336,7 +336,7 @@ op_fclose: BEGIN(1); r[R0].i = f_fclose(r[R0].u); NEXT;
 op_fgetc: BEGIN(1); r[R0].i = f_fgetc(r[R0].u); NEXT;
 op_fputc: BEGIN(1); r[R0].i = f_fputc(r[R0].u, r[R1].i); NEXT;
 op_dumpcode: BEGIN(1); fault_ip = vm_address_of(insn); dmpcode(); NEXT;
-op_intbios: BEGIN(2); NEXT;   // no software interrupts on this host
+op_intbios: BEGIN(2); fault_ip = vm_address_of(insn); intbios(OPERAND); NEXT;
 op_getprocadr: BEGIN(1); NEXT;
 op_initqel: BEGIN(1); initqel(); NEXT;
 op_exit: finish(r[R0].i);

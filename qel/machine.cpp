@@ -8,6 +8,7 @@ machine::machine()
 }
 
 machine::~machine() {
+    end_bios();
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     if (qelin && qelin != console) std::fclose(qelin);
@@ -16,6 +17,7 @@ machine::~machine() {
 }
 
 void machine::reset() {
+    end_bios();
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     std::memset(files, 0, sizeof files);

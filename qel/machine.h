@@ -83,6 +83,11 @@ struct machine {
     static constexpr int max_files = 16;
     FILE *files[max_files + 1];
 
+    // --- software interrupts of "intbios" (intbios.cpp) -----------------------
+    struct bios_state *bios = nullptr;   // DOS build: the DOS files open so far
+    void intbios(uint32_t n);
+    void end_bios();                     // closes those files
+
     // --- the debugger's dump command ------------------------------------------
     unsigned dump_adr = 0;
     unsigned dump_len = 0;
@@ -238,6 +243,7 @@ private:
     void dump_word(uint32_t i, vmaddr a);
     bool read_console_line(char (&line)[console_line_size]);
     FILE *file_of(uint32_t handle);
+    [[noreturn]] void stop_unsupported(const char *what, const char *where);
     vmaddr chain_head();
     bool name_equals(vmaddr a, const char *name);
 };

@@ -14,6 +14,9 @@
 #   args: MODE prog.qel [more]    (optional; default "r prog.qel")
 #   status: N                     (optional; default 0)
 #   status@BUILD: N               (optional; the status for that build)
+#   SECTION@BUILD: SED-EXPRESSION (optional, repeatable; for that build the
+#                                  section, source or stdout, is the plain
+#                                  one edited by these sed expressions)
 #   --- source | stdin | qelin | stdout | stderr | file:NAME
 #   ...lines of that section...
 # A section name ending in "-nonl" (source-nonl, stdout-nonl) drops the final
@@ -36,6 +39,9 @@ awk -v root="$work" '
   /^only: / && out == "" { sub(/^only: /, ""); print > (dir "/only"); close(dir "/only"); next }
   /^status(@[a-z0-9]+)?: / && out == "" {
     f = $1; sub(/:$/, "", f); sub(/^[^:]*: /, ""); print > (dir "/" f); close(dir "/" f); next
+  }
+  /^(source|stdout)@[a-z0-9]+: / && out == "" {
+    f = $1; sub(/:$/, "", f); sub(/^[^:]*: /, ""); print >> (dir "/edit." f); close(dir "/edit." f); next
   }
   /^--- / {
     flush(); sec = $2; gsub(/[\/]/, "_", sec)
@@ -66,6 +72,11 @@ for dir in "$work"/*/; do
   for f in "$dir"/sec.*-nonl; do
     [ -e "$f" ] || continue
     head -c -1 "$f" > "${f%-nonl}" && rm "$f"
+  done
+  for f in "$dir"/edit.*@"$build"; do
+    [ -e "$f" ] || continue
+    sec=${f##*/edit.}; sec=$dir/sec.${sec%@*}
+    sed -f "$f" "$sec" > "$sec.edited" && mv "$sec.edited" "$sec"
   done
   [ -e "$dir/sec.source" ] && cp "$dir/sec.source" "$run/prog.qel"
   [ -e "$dir/sec.qelin" ] && cp "$dir/sec.qelin" "$run/qelin.txt"
