@@ -18,6 +18,9 @@ const std::vector<form_text> form_texts = {
     {"r0=0", " mov ax,00h\n", " mov %ax,0x0\n", " mov $0x0,%ax\n", " .byte 0xB8, 0x0, 0x0\n"},
     {"r1=1F", " mov dx,01Fh\n", " mov %dx,0x1F\n", " mov $0x1F,%dx\n", " .byte 0xBA, 0x1F, 0x0\n"},
     {"rA=1234", " mov si,01234h\n", " mov %si,0x1234\n", " mov $0x1234,%si\n", " .byte 0xBE, 0x34, 0x12\n"},
+    // A value past 16 bits is printed in full (the DOS build's int keeps
+    // only its low 16 bits: tests/int16).
+    {"r0=12345", " mov ax,012345h\n", " mov %ax,0x12345\n", " mov $0x12345,%ax\n", " .byte 0xB8, 0x45, 0x23\n"},
     {"r0=@tab", " lea ax,[tab]\n", " lea %ax,[tab]\n", " lea (tab),%ax\n", " .byte 0xB8\n .word tab-main\n"},
     {"r1=@tab", " lea dx,[tab]\n", " lea %dx,[tab]\n", " lea (tab),%dx\n", " .byte 0xBA\n .word tab-main\n"},
     {"rA=@tab", " lea si,[tab]\n", " lea %si,[tab]\n", " lea (tab),%si\n", " .byte 0xBE\n .word tab-main\n"},
