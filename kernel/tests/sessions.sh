@@ -7,10 +7,11 @@
 #
 # "vm" runs the kernel in the toolchain's interpreter (qel r), reading the
 # session from standard input in an empty directory (no qelin.txt), and
-# compares what follows the toolchain's "Done" line. BUILD names the build of
-# the toolchain: qel (the default) or qel16, the DOS build with its 16-bit int.  "dos" builds the DOS
-# program once (qel x, then dosbuild with rtlib) and runs each session under
-# dosrun; its output includes DOS's echo of the input.
+# compares what follows the toolchain's "Done" line; BUILD names the build of
+# the toolchain, qel (the default) or qel16, the DOS build with its 16-bit
+# int.  "dos" builds the DOS program once (qel x, then dosbuild with rtlib)
+# and runs each session under dosrun; its output includes DOS's echo of the
+# input.
 #
 # Table format, one case after another:
 #   name: what the case shows          starts a case
@@ -24,6 +25,8 @@
 # Lines starting with "#" and blank lines are ignored.  Trailing line ends
 # of the output are not compared.
 set -euo pipefail
+# shellcheck source=output.sh
+source "$(dirname "$0")/output.sh"
 
 mode=${1:?mode vm or dos}
 table=${2:?table}
@@ -57,14 +60,6 @@ run_case() { # input file -> output file, echoes the status
     (cd "$work/run" && timeout 20 "$dosrun" "$work/kernel.exe" < "$1" > "$2") || status=$?
   fi
   echo "$status"
-}
-
-trim_line_ends() { # prints the file without its trailing CR and LF characters
-  local text
-  text=$(cat "$1"; printf x)
-  text=${text%x}
-  while [[ $text == *$'\n' || $text == *$'\r' ]]; do text=${text%?}; done
-  printf '%s' "$text"
 }
 
 out_text() { # the text of an out line: between its first and last "|"

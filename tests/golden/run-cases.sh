@@ -15,8 +15,9 @@
 #   status: N                     (optional; default 0)
 #   status@BUILD: N               (optional; the status for that build)
 #   SECTION@BUILD: SED-EXPRESSION (optional, repeatable; for that build the
-#                                  section, source or stdout, is the plain
-#                                  one edited by these sed expressions)
+#                                  section (source, stdout, file:NAME, ...)
+#                                  is the plain one edited by these sed
+#                                  expressions)
 #   --- source | stdin | qelin | stdout | stderr | file:NAME
 #   ...lines of that section...
 # A section name ending in "-nonl" (source-nonl, stdout-nonl) drops the final
@@ -40,8 +41,8 @@ awk -v root="$work" '
   /^status(@[a-z0-9]+)?: / && out == "" {
     f = $1; sub(/:$/, "", f); sub(/^[^:]*: /, ""); print > (dir "/" f); close(dir "/" f); next
   }
-  /^(source|stdout)@[a-z0-9]+: / && out == "" {
-    f = $1; sub(/:$/, "", f); sub(/^[^:]*: /, ""); print >> (dir "/edit." f); close(dir "/edit." f); next
+  /^[a-z][^ @]*@[a-z0-9]+: / && out == "" {
+    f = $1; sub(/:$/, "", f); sub(/^[^ ]* /, ""); print >> (dir "/edit." f); close(dir "/edit." f); next
   }
   /^--- / {
     flush(); sec = $2; gsub(/[\/]/, "_", sec)
