@@ -136,7 +136,7 @@ inline bool code_cacheable(size_t, uint32_t) { return true; }
 inline uint32_t arena_offset_of(vmaddr a) { return a - arena_base; }
 inline bool vm_locate(vmaddr a, uint32_t n, uint32_t &off) {
     off = arena_offset_of(a);
-    return off <= arena_size && n <= arena_size - off;
+    return off <= arena_size - n;
 }
 inline uint32_t vm_span(vmaddr a) {
     const uint32_t off = arena_offset_of(a);
