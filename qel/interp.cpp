@@ -211,7 +211,12 @@ undecoded: {
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
     const uint32_t bytes = instruction_bytes(id);
-    if (!code_fits(pc, bytes)) fault_at(*this, "execute", vm_address_of(code_advance(pc, 4)), pc);
+    if (!code_fits(pc, bytes)) {
+        // The operand word lies outside, or (DOS build) past the segment's end.
+        const size_t operand = code_advance(pc, 4);
+        if (code_wrapped(operand)) wrap_fault(*this, vm_address_of(operand), pc);
+        fault_at(*this, "execute", vm_address_of(operand), pc);
+    }
     const uint16_t h = handler_of(w, id);
     if (!tracing && code_cacheable(pc, bytes)) decode_cache[decode_cache_lead + pc] = h;
     runoff_insn = pc;
