@@ -23,6 +23,7 @@ constexpr uint16_t kCarryFlag = 0x0001;
 // Linear addresses 1 MiB to 1 MiB + 64 KiB - 16 are reachable from real
 // mode; the 8086 wraps them to the bottom of memory, and so does this map.
 constexpr uint32_t kWrapSize = 0x10000;
+constexpr uint32_t kSegmentSize = 0x10000;
 // Never reached: real-mode linear addresses stay below 1 MiB + 64 KiB. It
 // stays in the emulator's list of stop addresses, which may not be empty.
 constexpr uint64_t kNoEndAddress = 0xFFFFFFFFull;
@@ -55,11 +56,16 @@ struct CpuHooks {
   // translates again: the emulator checks its stops where instructions
   // start, so it halts before the instruction if one starts there, and reads
   // on, this time unrefused, if the bytes were an operand of another.
+  // The emulator does not wrap IP at the end of the code segment as the
+  // 8086 does, but reads on above it: a read there is refused in the same
+  // way, and run() takes the stop there to offset 0 of the segment.
   static bool codeRead(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* self) {
     Cpu& cpu = *static_cast<Cpu*>(self);
     cpu.last_code_read_ = address;
     if (cpu.refused_) return false;
-    if (!cpu.cannotRunAt(address) || cpu.isStop(address)) return true;
+    if (cpu.isStop(address)) return true;
+    uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
+    if (address < segment_end && !cpu.cannotRunAt(address)) return true;
     cpu.refused_ = true;
     cpu.refused_at_ = address;
     return false;
@@ -155,6 +161,38 @@ void Cpu::setStop(uint64_t linear, bool on) {
 
 uint32_t Cpu::linearIp() const { return (uint32_t{get(Reg::cs)} << 4) + get(Reg::ip); }
 
+// IP as the emulator keeps it, which may have run past FFFFh.
+uint32_t Cpu::fullIp() const {
+  uint64_t value = 0;
+  uc_reg_read(engine_, UC_X86_REG_EIP, &value);
+  return static_cast<uint32_t>(value);
+}
+
+// After a stop that the emulator made by itself: false when the run is
+// over (unrunnable tells whether at an unrunnable instruction).
+bool Cpu::resumeAfterStop(int err, bool& unrunnable) {
+  uint32_t ip = fullIp();
+  uint64_t here = (uint64_t{get(Reg::cs)} << 4) + ip;
+  if (refused_) {
+    // Nothing of the spoiled translation ran: it began at CS:IP.
+    setStop(refused_at_, true);
+    uint64_t first = std::min(here, refused_at_), last = std::max(here, refused_at_);
+    dropTranslations(static_cast<uint32_t>(first) & kAddressMask,
+                     static_cast<size_t>(last - first) + 1);
+    return true;
+  }
+  if (err != UC_ERR_OK || !isStop(here)) return false;
+  if (ip >= kSegmentSize) {
+    uint64_t wrapped = ip & (kSegmentSize - 1);
+    uc_reg_write(engine_, UC_X86_REG_EIP, &wrapped);
+    return true;
+  }
+  unrunnable = cannotRunAt(here);
+  if (unrunnable) return false;
+  setStop(here, false);  // the program has rewritten the bytes since
+  return true;
+}
+
 // One run of the emulator from the linear address start, until it stops;
 // returns the emulator's error code.
 int Cpu::runOnce(uint32_t start) {
@@ -193,23 +231,7 @@ RunEnd Cpu::run(const InterruptHandler& handler, uint64_t max_steps) {
 
   bool unrunnable = false;
   int err = runOnce(linearIp());
-  while (!stopped_ && !step_limit_) {
-    uint32_t here = linearIp();
-    if (refused_) {
-      // Nothing of the spoiled translation ran: it began at CS:IP.
-      setStop(refused_at_, true);
-      uint64_t first = std::min<uint64_t>(here, refused_at_);
-      uint64_t last = std::max<uint64_t>(here, refused_at_);
-      dropTranslations(first & kAddressMask, static_cast<size_t>(last - first) + 1);
-    } else if (err == UC_ERR_OK && isStop(here)) {
-      unrunnable = cannotRunAt(here);
-      if (unrunnable) break;
-      setStop(here, false);  // the program has rewritten the bytes since
-    } else {
-      break;
-    }
-    err = runOnce(linearIp());
-  }
+  while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());
   last_error_ = err;
 
   uc_hook_del(engine_, code_hook);

@@ -78,6 +78,8 @@ class Cpu {
   bool isStop(uint64_t linear) const;
   void setStop(uint64_t linear, bool on);
   uint32_t linearIp() const;
+  uint32_t fullIp() const;
+  bool resumeAfterStop(int err, bool& unrunnable);
   int runOnce(uint32_t start);
 
   uc_struct* engine_ = nullptr;

@@ -5,6 +5,7 @@ namespace {
 
 constexpr uint8_t kLockPrefix = 0xF0;
 constexpr uint8_t kTwoByteEscape = 0x0F;
+constexpr uint8_t kMoveToDebugRegister = 0x23;  // behind 0Fh
 
 bool isPrefix(uint8_t byte) {
   switch (byte) {
@@ -62,7 +63,7 @@ bool emulatorCannotRun(const uint8_t* code, size_t count) {
   if (!escaped && locked && (opcode == 0xA6 || opcode == 0xA7)) return true;
   if (at >= count) return false;
   ModRm modrm(code[at]);
-  if (escaped) return locked && lockedBitTest(opcode, modrm);
+  if (escaped) return opcode == kMoveToDebugRegister || (locked && lockedBitTest(opcode, modrm));
   return farThroughRegister(opcode, modrm) || (locked && lockedCompare(opcode, modrm));
 }
 

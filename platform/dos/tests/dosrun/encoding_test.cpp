@@ -29,6 +29,7 @@ TEST(Encoding, UnrunnableFormsAreRefused) {
       "F0 A6", "F3 F0 A7", "F0 2E A6",        // LOCK CMP with memory, LOCK CMPS
       "F0 0F A3 C0", "F0 0F AB C8", "F0 0F B3 D1", "F0 0F BB FF", "F0 0F BA E0 01",
       "F0 0F BA F8 07", "66 F0 0F A3 C0",      // LOCK BT* with a register
+      "0F 23 F8", "0F 23 C0", "66 0F 23 38",   // MOV to a debug register
   };
   for (const char* hex : cases) EXPECT_TRUE(refused(hex)) << hex;
 }
@@ -42,7 +43,7 @@ TEST(Encoding, RunnableNeighboursPass) {
       "F0 01 07", "F0 80 07 01", "F0 0F AB 07",     // lockable with memory
       "0F A3 C0", "F0 0F BA D8 01",                 // no LOCK; BT has no /3
       "B8 FF E8", "F0", "26 66", "",                // an operand, prefixes only, nothing
-      "FE E8",
+      "FE E8", "0F 21 F8", "0F 22 C0",              // MOV from a debug register, to CR0
   };
   for (const char* hex : cases) EXPECT_FALSE(refused(hex)) << hex;
 }
