@@ -10,11 +10,14 @@
 // touches, so rewritten code is decoded again.
 //
 // An entry is filled only when the whole instruction, operand word included,
-// lies in the arena: the handlers read their operand word unchecked. Loads,
-// stores and jump targets are checked in the handlers. Nor is an entry filled
-// for an instruction that ends within a word of the arena's end: a run that
-// falls off the end then comes from `undecoded`, which names the instruction
-// at fault without every handler keeping track of it. In the modes other
+// lies in the arena (in the DOS build, within its segment): the handlers read
+// their operand word unchecked. Loads, stores and jump targets are checked in
+// the handlers. Nor is an entry filled for an instruction that ends within a
+// word of the arena's end: a run that falls off the end then comes from
+// `undecoded`, which names the instruction at fault without every handler
+// keeping track of it. In the DOS build a run that falls off the end of a
+// segment comes to a wrapped position past the arena (vmmem.h), whose entry
+// is never filled, and so to `undecoded` as well. In the modes other
 // than "r" no entry is ever filled, so every instruction passes `undecoded`,
 // which runs the tracer step first.
 //
@@ -52,8 +55,15 @@ uint32_t instruction_bytes(op_id id) {
 // offset insn.
 [[noreturn]] __attribute__((noinline, cold)) void fault_at(machine &m, const char *what,
                                                            vmaddr addr, uint32_t insn) {
-    m.fault_ip = arena_base + insn;
+    m.fault_ip = vm_address_of(insn);
     m.vm_fault(what, addr);
+}
+
+// Ends the run for the instruction at insn, after which the instruction
+// position would wrap to offset 0 of its segment at addr.
+[[noreturn]] __attribute__((noinline, cold)) void wrap_fault(machine &m, vmaddr addr, uint32_t insn) {
+    m.fault_ip = vm_address_of(insn);
+    m.vm_fault_at("execute past the end of the segment", addr);
 }
 
 // The arena's bytes; the loop passes its own copy of the address, which it
@@ -66,8 +76,8 @@ inline uint32_t word_at(const unsigned char *mem, size_t off) {
 
 // Arena offset of the n bytes at a, for the instruction at insn.
 inline uint32_t checked(machine &m, vmaddr a, uint32_t n, const char *what, uint32_t insn) {
-    uint32_t off = a - arena_base;
-    if (off > arena_size - n) fault_at(m, what, a, insn);
+    uint32_t off;
+    if (!vm_locate(a, n, off)) fault_at(m, what, a, insn);
     return off;
 }
 
@@ -168,7 +178,7 @@ void machine::interp_debug(char m) {
     // pc: arena offset of the next word; insn: of the instruction executing.
     // Both are as wide as a host pointer, so that they index the arena and
     // the decode cache directly.
-    size_t pc = cod_base - arena_base;
+    size_t pc = arena_offset_of(cod_base);
     size_t insn = pc;
     // The bases of the handler table and the decode cache, held in host
     // registers across the loop (the empty asm keeps the compiler from
@@ -189,9 +199,9 @@ void machine::interp_debug(char m) {
 
 #define NEXT goto *table[cache[pc]]
 // Starts a handler of an instruction of n words: pc passes them all.
-#define BEGIN(n) insn = pc; pc += 4 * (n)
+#define BEGIN(n) insn = pc; pc = code_advance(pc, 4 * (n))
 #define OPERAND word_at(mem, insn + 4)
-#define VM_PC (arena_base + pc)
+#define VM_PC vm_address_of(pc)
 
     // The instruction at fault when pc runs off the end of the arena: the one
     // `undecoded` dispatched last, or a block copy, which moves pc itself.
@@ -209,15 +219,23 @@ counted:
     goto *handlers[cache[pc]];
 
 undecoded: {
+    // Running off the end of a segment (DOS build): the last instruction run
+    // is at fault.
+    if (code_wrapped(pc)) wrap_fault(*this, VM_PC, (uint32_t)runoff_insn);
     if (tracing && !tracer_step(VM_PC)) return;
     // Running off the end of the arena: the last instruction run is at fault.
-    if (pc > arena_size - 4) fault_at(*this, "execute", VM_PC, (uint32_t)runoff_insn);
+    if (!code_fits(pc, 4)) fault_at(*this, "execute", VM_PC, (uint32_t)runoff_insn);
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
     const uint32_t bytes = instruction_bytes(id);
-    if (bytes > arena_size - pc) fault_at(*this, "execute", VM_PC + 4, pc);
+    if (!code_fits(pc, bytes)) {
+        // The operand word lies outside, or (DOS build) past the segment's end.
+        const size_t operand = code_advance(pc, 4);
+        if (code_wrapped(operand)) wrap_fault(*this, vm_address_of(operand), pc);
+        fault_at(*this, "execute", vm_address_of(operand), pc);
+    }
     const uint16_t h = handler_of(w, id);
-    if (!tracing && bytes <= arena_size - 4 - pc) decode_cache[decode_cache_lead + pc] = h;
+    if (!tracing && code_cacheable(pc, bytes)) decode_cache[decode_cache_lead + pc] = h;
     runoff_insn = pc;
     goto *handlers[h];
 }
@@ -306,7 +324,10 @@ op_beginf: BEGIN(1); NEXT;
 op_code: {
     BEGIN(2);
     const int32_t n = (int32_t)OPERAND;
-    for (int32_t i = 0; i < n; i++, pc += 4) store_at_rc(*this, mem, read32(*this, mem, VM_PC, insn), insn);
+    for (int32_t i = 0; i < n; i++, pc = code_advance(pc, 4)) {
+        if (code_wrapped(pc)) wrap_fault(*this, VM_PC, (uint32_t)insn);
+        store_at_rc(*this, mem, read32(*this, mem, VM_PC, insn), insn);
+    }
     runoff_insn = insn;
     NEXT;
 }
@@ -316,28 +337,28 @@ op_code: {
 op_call_dummy:
 op_dummyprint:
     BEGIN(2);
-    fault_ip = arena_base + insn;
+    fault_ip = vm_address_of(insn);
     call_host(OPERAND);
     NEXT;
-op_callext_ra: BEGIN(1); fault_ip = arena_base + insn; call_host(r[RA].u); NEXT;
+op_callext_ra: BEGIN(1); fault_ip = vm_address_of(insn); call_host(r[RA].u); NEXT;
 op_getchar: BEGIN(1); r[R0].i = (this->*pgetchr)(); NEXT;
 op_putchar: BEGIN(1); std::fputc((unsigned char)r[R0].u, out); NEXT;
 op_scanhex: BEGIN(1); r[R0].i = f_scanhex(); NEXT;
 op_getword:
     BEGIN(1);
-    fault_ip = arena_base + insn;
+    fault_ip = vm_address_of(insn);
     r[RA].u = getword();
     r[R0].i = word_hex_value(awr);
     NEXT;
 op_printhex: BEGIN(1); f_printhex(r[R0].i); NEXT;
 op_printdec: BEGIN(1); f_printdec(r[R0].i); NEXT;
-op_sscandec: BEGIN(1); fault_ip = arena_base + insn; r[R0].i = f_sscandec(r[R0].u); NEXT;
-op_fopen: BEGIN(1); fault_ip = arena_base + insn; r[R0].u = f_fopen(r[R0].i, r[R1].u); NEXT;
+op_sscandec: BEGIN(1); fault_ip = vm_address_of(insn); r[R0].i = f_sscandec(r[R0].u); NEXT;
+op_fopen: BEGIN(1); fault_ip = vm_address_of(insn); r[R0].u = f_fopen(r[R0].i, r[R1].u); NEXT;
 op_fclose: BEGIN(1); r[R0].i = f_fclose(r[R0].u); NEXT;
 op_fgetc: BEGIN(1); r[R0].i = f_fgetc(r[R0].u); NEXT;
 op_fputc: BEGIN(1); r[R0].i = f_fputc(r[R0].u, r[R1].i); NEXT;
-op_dumpcode: BEGIN(1); fault_ip = arena_base + insn; dmpcode(); NEXT;
-op_intbios: BEGIN(2); NEXT;   // no software interrupts on this host
+op_dumpcode: BEGIN(1); fault_ip = vm_address_of(insn); dmpcode(); NEXT;
+op_intbios: BEGIN(2); fault_ip = vm_address_of(insn); intbios(OPERAND); NEXT;
 op_getprocadr: BEGIN(1); NEXT;
 op_initqel: BEGIN(1); initqel(); NEXT;
 op_exit: finish(r[R0].i);

@@ -1,4 +1,5 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
+#include "hostint.h"
 #include "machine.h"
 
 machine::machine()
@@ -8,6 +9,7 @@ machine::machine()
 }
 
 machine::~machine() {
+    end_bios();
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     if (qelin && qelin != console) std::fclose(qelin);
@@ -16,7 +18,12 @@ machine::~machine() {
     delete[] arena;
 }
 
+<<<<<<< HEAD
 void machine::close_files() {
+=======
+void machine::reset() {
+    end_bios();
+>>>>>>> main
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     std::memset(files, 0, sizeof files);
@@ -112,7 +119,8 @@ void machine::vm_fault_at(const char *what, vmaddr addr) {
 const char *machine::vm_text(vmaddr a) {
     const uint32_t off = vm_offset(a, 1, "read");
     const char *start = (const char *)arena + off;
-    if (!std::memchr(start, 0, arena_size - off)) vm_fault("read", arena_base + arena_size);
+    const uint32_t span = vm_span(a);
+    if (!std::memchr(start, 0, span)) vm_fault("read", addr_step(a, (int32_t)span));
     return start;
 }
 

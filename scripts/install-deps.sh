@@ -3,7 +3,7 @@
 # as, nm and objdump, which check the GNU text streams of qel).
 set -euo pipefail
 pkgs=(cmake g++ make libgtest-dev googletest nasm binutils libunicorn-dev
-      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user
+      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user tmux
       clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do

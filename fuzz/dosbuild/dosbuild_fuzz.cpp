@@ -8,7 +8,8 @@
 // Beyond not crashing: a text that translates must give NASM text that says
 // only what dosbuild meant, printable characters and line ends, and no NASM
 // preprocessor line but the %line marks that dosbuild writes itself; one that
-// does not gives messages, each of printable characters and line ends.
+// does not gives messages, each of printable characters and line ends; and
+// the same text translated again gives the same result.
 //
 // The seeds in corpus/ (named by their SHA-1, as libFuzzer names what it
 // adds) are qel's TASM text of sample/sample.qel, the first 400 lines of its
@@ -59,21 +60,28 @@ bool plain_nasm_text(const std::string& text) {
   return printable_lines(text);
 }
 
-void translate(const std::vector<dosbuild::Source>& sources) {
+// The NASM text and the messages of one translation, as one text.
+std::string translate(const std::vector<dosbuild::Source>& sources) {
   dosbuild::LinkOutput out;
   dosbuild::Diagnostics diag;
   bool ok = dosbuild::translate_sources(sources, out, diag);
   if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
-  for (const dosbuild::Diagnostic& d : diag.all())
-    if (d.message.empty() || !printable_lines(dosbuild::format(d))) std::abort();
+  std::string result = out.nasm_text;
+  for (const dosbuild::Diagnostic& d : diag.all()) {
+    const std::string message = dosbuild::format(d);
+    if (d.message.empty() || !printable_lines(message)) std::abort();
+    result += "\n" + message;
+  }
   if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
+  return result;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  translate({{"fuzz.asm", text}});
+  // The same text gives the same result every time: nothing of a run stays.
+  if (translate({{"fuzz.asm", text}}) != translate({{"fuzz.asm", text}})) std::abort();
   if (text.find("extrn") != std::string::npos)
     translate({{"fuzz.asm", text}, {"rtlib.asm", rtlib_stand_in()}});
   return 0;
