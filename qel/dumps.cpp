@@ -1,11 +1,8 @@
 // Code dumps of the "dumpcode" instruction and the debugger's d command.
 // Each dump waits for a line of standard input before every 16 words and at
 // its end; at the end of standard input it goes on without waiting.
-<<<<<<< HEAD
 #include <algorithm>
-=======
 #include "hostint.h"
->>>>>>> main
 #include "machine.h"
 
 // Reads one line of the console into line: its first 99 characters, without

@@ -9,21 +9,16 @@ machine::machine()
 }
 
 machine::~machine() {
-    end_bios();
-    for (int h = 1; h <= max_files; h++)
-        if (files[h]) std::fclose(files[h]);
+    close_files();
     if (qelin && qelin != console) std::fclose(qelin);
     delete[] program_image;
     delete[] decode_cache;
     delete[] arena;
 }
 
-<<<<<<< HEAD
+// The files of "fopen" and those of the DOS services of "intbios".
 void machine::close_files() {
-=======
-void machine::reset() {
     end_bios();
->>>>>>> main
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     std::memset(files, 0, sizeof files);

@@ -327,12 +327,9 @@ private:
     void dump_word(uint32_t i, vmaddr a);
     bool read_console_line(char (&line)[console_line_size]);
     FILE *file_of(uint32_t handle);
-<<<<<<< HEAD
     void close_files();
     void open_run_input();   // "qelin.txt" when it is used and exists, else the console
-=======
     [[noreturn]] void stop_unsupported(const char *what, const char *where);
->>>>>>> main
     vmaddr chain_head();
     bool name_equals(vmaddr a, const char *name);
 };
