@@ -2,8 +2,8 @@
 // disassembler (printasm, dumpcode) and back.
 //
 // The input is taken twice:
-//   - as a source text (up to its first NUL byte), assembled with asmem into
-//     a memory of its own;
+//   - as a source text (up to its first NUL byte), each line alone through
+//     codeasm, and the whole assembled with asmem into a memory of its own;
 //   - as words (little-endian; bytes past the last whole word are dropped):
 //     the bytes after the NUL, or the whole input when it holds none, laid
 //     into another memory as they are.
@@ -35,7 +35,7 @@
 namespace {
 
 constexpr uint32_t origin = 0x10000;      // machine address of every memory
-constexpr uint32_t memory_size = 0x400;   // bytes: 256 words, a listing within the 256 labels of a run
+constexpr uint32_t memory_size = 0x200;   // bytes: 128 words, a listing within the 256 labels of a run
 constexpr size_t max_words = memory_size / 4;
 
 struct memory {
@@ -95,7 +95,20 @@ void lists_back(asmdos::assembler &a, const memory &m, uint32_t end) {
     }
 }
 
+// Every line alone, of any length, through codeasm (asmbl into its scratch
+// area).
+void lines_alone(const std::string &text) {
+    asmdos::assembler a;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        a.codeasm(text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
 void source_text(const std::string &text) {
+    lines_alone(text);
     auto m = std::make_unique<memory>();
     auto a = new_assembler(*m, true);
     const int end = a->asmem(start_of(*m), text.c_str());
