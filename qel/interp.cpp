@@ -22,6 +22,7 @@
 // its own dispatch jump.
 #include "decode.h"
 #include "hostint.h"
+#include "jit/translator.h"
 #include "machine.h"
 
 namespace {
@@ -147,7 +148,8 @@ bool machine::push_return(vmaddr ret) {
     QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B) \
     QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
 
-void machine::interp_debug(char m) {
+template <interp_stop Stop>
+bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     static const void *const handlers[H_COUNT] = {
         &&undecoded,
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) &&op_##id,
@@ -160,15 +162,17 @@ void machine::interp_debug(char m) {
     };
     build_decoder();
     mode = m;
-    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
     const bool tracing = m != 'r';
-    sp = 0;
-    reg[RA].u = reg[RB].u = cod_base;
+    // Entries are filled only by a whole run in mode "r": a run that stops
+    // after a block or a step works for a translator, which watches the
+    // writes into code itself.
+    const bool fill = !tracing && Stop == interp_stop::never;
+    bool stepped = false;
     any *const r = reg;
     // pc: arena offset of the next word; insn: of the instruction executing.
     // Both are as wide as a host pointer, so that they index the arena and
     // the decode cache directly.
-    size_t pc = cod_base - arena_base;
+    size_t pc = start - arena_base;
     size_t insn = pc;
     // The bases of the handler table and the decode cache, held in host
     // registers across the loop (the empty asm keeps the compiler from
@@ -179,6 +183,10 @@ void machine::interp_debug(char m) {
     asm("" : "+r"(table), "+r"(cache), "+r"(mem));
 
 #define NEXT goto *table[cache[pc]]
+// After a jump, call or return: a run that stops after a block stops here.
+#define NEXT_AFTER_TRANSFER \
+    if (Stop == interp_stop::after_block) goto leave; \
+    NEXT
 // Starts a handler of an instruction of n words: pc passes them all.
 #define BEGIN(n) insn = pc; pc += 4 * (n)
 #define OPERAND word_at(mem, insn + 4)
@@ -192,15 +200,19 @@ void machine::interp_debug(char m) {
     NEXT;
 
 undecoded: {
-    if (tracing && !tracer_step(VM_PC)) return;
+    if (tracing && !tracer_step(VM_PC)) return false;
     // Running off the end of the arena: the last instruction run is at fault.
     if (pc > arena_size - 4) fault_at(*this, "execute", VM_PC, (uint32_t)runoff_insn);
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
     const uint32_t bytes = instruction_bytes(id);
     if (bytes > arena_size - pc) fault_at(*this, "execute", VM_PC + 4, pc);
+    if (Stop == interp_stop::after_step) {
+        if (stepped) goto leave;
+        stepped = true;
+    }
     const uint16_t h = handler_of(w, id);
-    if (!tracing && bytes <= arena_size - 4 - pc) decode_cache[decode_cache_lead + pc] = h;
+    if (fill && bytes <= arena_size - 4 - pc) decode_cache[decode_cache_lead + pc] = h;
     runoff_insn = pc;
     goto *handlers[h];
 }
@@ -254,13 +266,13 @@ op_asr_r0: BEGIN(1); r[R0].i >>= 1; NEXT;
 op_bp_depl:
     BEGIN(2);
     if (r[R0].i >= 0) pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
-    NEXT;
+    NEXT_AFTER_TRANSFER;
 op_bz_depl:
     BEGIN(2);
     if (r[R0].i == 0) pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
-    NEXT;
-op_bp_ra: BEGIN(1); if (r[R0].i >= 0) pc = target_offset(*this, r[RA].u, insn); NEXT;
-op_bz_ra: BEGIN(1); if (r[R0].i == 0) pc = target_offset(*this, r[RA].u, insn); NEXT;
+    NEXT_AFTER_TRANSFER;
+op_bp_ra: BEGIN(1); if (r[R0].i >= 0) pc = target_offset(*this, r[RA].u, insn); NEXT_AFTER_TRANSFER;
+op_bz_ra: BEGIN(1); if (r[R0].i == 0) pc = target_offset(*this, r[RA].u, insn); NEXT_AFTER_TRANSFER;
 op_setbradr:
     BEGIN(1);
     write32(*this, mem, addr_step(r[RA].u, 4), (uint32_t)((addr_diff(r[R0].u, r[RA].u) >> 2) - 2), insn);
@@ -268,23 +280,23 @@ op_setbradr:
 
 op_call_depl:
     BEGIN(2);
-    if (!push_return(VM_PC)) return;
+    if (!push_return(VM_PC)) return false;
     pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
-    NEXT;
+    NEXT_AFTER_TRANSFER;
 op_call_ra:
     BEGIN(1);
-    if (!push_return(VM_PC)) return;
+    if (!push_return(VM_PC)) return false;
     pc = target_offset(*this, r[RA].u, insn);
-    NEXT;
+    NEXT_AFTER_TRANSFER;
 op_endf:
 op_ret:
     BEGIN(1);
     if (sp < 1) {
         std::fprintf(out, "\nstack underflow\n");
-        return;
+        return false;
     }
     pc = target_offset(*this, stack[--sp], insn);
-    NEXT;
+    NEXT_AFTER_TRANSFER;
 op_beginf: BEGIN(1); NEXT;
 op_code: {
     BEGIN(2);
@@ -335,11 +347,34 @@ unknown:
     std::fprintf(out, "Instruction %X not implemented\n", word_at(mem, insn));
     NEXT;
 
+    // A run that stops after a block or a step: pc is the next instruction,
+    // insn the last one run.
+leave:
+    *resume = VM_PC;
+    if (last) *last = arena_base + (vmaddr)insn;
+    return true;
+
 #undef NEXT
+#undef NEXT_AFTER_TRANSFER
 #undef BEGIN
 #undef OPERAND
 #undef VM_PC
 }
 
-void machine::interp() { interp_debug('r'); }
+template bool machine::run_loop<interp_stop::never>(char, vmaddr, vmaddr *, vmaddr *);
+template bool machine::run_loop<interp_stop::after_block>(char, vmaddr, vmaddr *, vmaddr *);
+template bool machine::run_loop<interp_stop::after_step>(char, vmaddr, vmaddr *, vmaddr *);
+
+void machine::interp_debug(char m) {
+    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
+    sp = 0;
+    reg[RA].u = reg[RB].u = cod_base;
+    vmaddr resume = 0;
+    run_loop<interp_stop::never>(m, cod_base, &resume, nullptr);
+}
+
+void machine::interp() {
+    if (use_translator && run_translated(*this)) return;
+    interp_debug('r');
+}
 void machine::debug() { interp_debug(mode); }

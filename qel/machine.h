@@ -22,6 +22,21 @@ struct halt {
     int status;
 };
 
+// Where a run of the interpreter loop stops of itself (besides the endings
+// of the program): never, after the first jump, call or return it runs, or
+// before its second instruction.
+enum class interp_stop : uint8_t { never, after_block, after_step };
+
+// Told of every write into the arena, before the bytes change: a translator
+// that keeps native code for VM code watches this way for code being
+// rewritten. off and n as for forget_decoded.
+struct arena_watcher {
+    virtual void written(uint32_t off, uint32_t n) = 0;
+
+protected:
+    ~arena_watcher() = default;
+};
+
 struct machine {
     machine();
     ~machine();
@@ -44,12 +59,14 @@ struct machine {
     codeptr gcp = 0;            // end of the program after the second pass
     char mode = 0;              // run-mode letter
     int run_status = 0;         // status of a run that leaves the loop
+    bool use_translator = false;   // "r" runs VM code translated to host code where it can
 
     // VM memory: the arena at VM address arena_base (vmmem.h), and the
     // interpreter's decode cache beside it.
     unsigned char *arena;
     uint16_t *decode_cache;     // decode_cache_lead + arena_size + 1 entries
     vmaddr fault_ip = 0;        // the instruction executing, for fault messages
+    arena_watcher *watcher = nullptr;   // while a translator runs
 
     // --- assembler state ----------------------------------------------------
     label_entry label[max_labels];
@@ -92,6 +109,7 @@ struct machine {
     // at arena offset off (off + n <= arena_size).
     void forget_decoded(uint32_t off, uint32_t n) {
         std::memset(&decode_cache[off], 0, (n + decode_cache_lead) * sizeof decode_cache[0]);
+        if (watcher) watcher->written(off, n);
     }
     uint32_t vm_offset(vmaddr a, uint32_t n, const char *what) {
         if (!vm_valid(a, n)) vm_fault(what, a);
@@ -154,6 +172,13 @@ struct machine {
     void interp();
     void debug();
     void interp_debug(char m);
+    // The interpreter loop in mode m from the VM address start, with the
+    // registers and return stack as they are. True when it stopped as Stop
+    // asks: *resume is the next instruction, *last (when given) the last
+    // one run. False when the run ended (stack overflow or underflow, the
+    // tracer's quit).
+    template <interp_stop Stop>
+    bool run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last);
     bool tracer_step(codeptr ip);     // false: quit
 
     // --- target: host routines and dumps ----------------------------------------------

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian packages for building and testing the whole toolkit.
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev googletest nasm libunicorn-dev
+pkgs=(cmake g++ make libgtest-dev googletest nasm libunicorn-dev libxbyak-dev
       g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
 missing=()
 for p in "${pkgs[@]}"; do
