@@ -88,10 +88,12 @@ private:
 void report(const jit_counts &c) {
     std::fprintf(stderr,
                  "translator: %llu blocks translated, %llu dropped, %llu cold blocks interpreted, "
-                 "%llu instructions stepped, %llu writes into translated code, %llu flushes\n",
+                 "%llu instructions stepped, %llu writes into translated code, %llu flushes, "
+                 "%llu faults in translated code\n",
                  (unsigned long long)c.blocks, (unsigned long long)c.dropped,
                  (unsigned long long)c.interpreted, (unsigned long long)c.steps,
-                 (unsigned long long)c.watched_writes, (unsigned long long)c.flushes);
+                 (unsigned long long)c.watched_writes, (unsigned long long)c.flushes,
+                 (unsigned long long)c.faults);
 }
 
 } // namespace

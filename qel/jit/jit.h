@@ -43,6 +43,7 @@ struct jit_counts {
     uint64_t steps = 0;         // instructions handed to the interpreter from translated code
     uint64_t watched_writes = 0;   // writes that met translated code (the slow path)
     uint64_t flushes = 0;       // times the code space filled up
+    uint64_t faults = 0;        // VM faults met by translated code
 };
 
 // The stubs at the start of the code space.

@@ -165,6 +165,7 @@ void translator::run() {
                 if (!interpret(interp_stop::after_step, pc, &pc)) return;
                 break;
             case EXIT_FAULT:
+                counts.faults++;
                 m_.fault_ip = space_.shared->fault_insn;
                 m_.vm_fault(fault_kinds[space_.shared->fault_kind % 3], space_.shared->fault_addr);
             }

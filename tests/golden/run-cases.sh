@@ -12,7 +12,8 @@
 #   ...lines of that section...
 # A section name ending in "-nonl" (source-nonl, stdout-nonl) drops the final
 # line end. Standard error is compared only when a "stderr" section is
-# given. "source" becomes prog.qel, "qelin" becomes qelin.txt, "file:NAME"
+# given and RUN_CASES_IGNORE_STDERR is not set (the same cases then check a
+# way of running whose standard error differs). "source" becomes prog.qel, "qelin" becomes qelin.txt, "file:NAME"
 # is a file the case expects the program to have written.
 set -u
 prog=$(readlink -f "$1")
@@ -64,7 +65,7 @@ for dir in "$work"/*/; do
     diff <(od -c "$dir/sec.stdout") <(od -c "$dir/actual") | head -20
     ok=0
   fi
-  if [ -e "$dir/sec.stderr" ] && ! cmp -s "$dir/sec.stderr" "$dir/stderr"; then
+  if [ -z "${RUN_CASES_IGNORE_STDERR:-}" ] && [ -e "$dir/sec.stderr" ] && ! cmp -s "$dir/sec.stderr" "$dir/stderr"; then
     echo "FAIL $name: standard error differs:"; cat "$dir/stderr"; ok=0
   fi
   for f in "$dir"/sec.file:*; do
