@@ -59,8 +59,8 @@ private:
     Address slot_of(vmaddr target) {
         return qword[r15 + env_.space->slots_disp() + (int32_t)((target - arena_base) * 8)];
     }
-    void site(uint8_t kind, const Reg32 &addr) {
-        env_.sites->push_back({getCurr(), vp_, kind, (uint8_t)addr.getIdx()});
+    void site(uint8_t kind, const Reg32 &addr, int8_t disp = 0, int8_t rb_step = 0) {
+        env_.sites->push_back({getCurr(), vp_, kind, (uint8_t)addr.getIdx(), disp, rb_step});
     }
 
     void load_held(bool store);
@@ -70,9 +70,12 @@ private:
     void jump_indirect(const Reg32 &target);
     void step_exit(vmaddr pc);
     void fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn);
-    void watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off);
+    void watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp = 0);
+    uint32_t push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next);
     bool push_return(vmaddr ret);
-    bool instruction(uint32_t w, op_id id, uint32_t off, uint32_t next, bool *ends);
+    bool instruction(uint32_t w, op_id id, uint32_t off, uint32_t *next, bool *ends);
+    op_id prev_id_ = OP_UNKNOWN;   // the instruction before, in this block
+    uint32_t prev_operand_ = 0;
 };
 
 // --- stubs -------------------------------------------------------------------
@@ -162,14 +165,14 @@ void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_valu
 // translated code, the blocks there are dropped, and if any was, the run
 // returns to the dispatcher at the next instruction (the running block may be
 // stale now).
-void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off) {
+void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp) {
     Label done;
-    const int32_t w = env_.space->watch_disp();
+    const int32_t w = env_.space->watch_disp() + disp;
     if (n == 4) cmp(dword[r15 + addr.cvt64() + w], 0);
     else cmp(byte[r15 + addr.cvt64() + w], 0);
     je(done, T_NEAR);
     for (const Reg64 &r : {rdi, r8, r9, r10}) push(r);
-    mov(esi, addr);
+    lea(esi, ptr[addr.cvt64() + disp]);
     mov(rdi, reinterpret_cast<uint64_t>(env_.owner));
     mov(edx, n);
     mov(rax, reinterpret_cast<uint64_t>(&jit_code_written));
@@ -198,6 +201,28 @@ bool block_writer::push_return(vmaddr ret) {
 
 // --- instructions -------------------------------------------------------------
 
+// The pop that may follow a push: the register it loads, or null.
+const Reg32 *popped(uint32_t w) {
+    switch (decode_fast(w)) {
+    case OP_mov_r0_cont_rb_inc: return &ebx;
+    case OP_mov_r1_cont_rb_inc: return &ebp;
+    case OP_mov_ra_cont_rb_inc: return &r12d;
+    default: return nullptr;
+    }
+}
+
+// A push of value and the pop right after it (pop_word, at arena offset
+// next): the word goes to rB - 4 as the push puts it there, the popped
+// register takes the value, and rB stays. Returns the offset after the pop.
+uint32_t block_writer::push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next) {
+    const Reg32 &to = *popped(pop_word);
+    site(FAULT_WRITE, r13d, -4, -4);
+    mov(dword[r15 + r13 - 4], value);
+    if (to != value) mov(to, value);
+    watched_store(r13d, 4, next + 4, -4);
+    return next + 4;
+}
+
 void block_writer::move(int d, int s) {
     const Reg32 *hd = held(d), *hs = held(s);
     if (hd && hs) {
@@ -215,7 +240,12 @@ void block_writer::move(int d, int s) {
 // Translates one instruction at arena offset off (next: after it). False
 // when it is one for the interpreter (nothing emitted). *ends: the block
 // ends after it.
-bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t next, bool *ends) {
+bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *next_io, bool *ends) {
+    const uint32_t next = *next_io;
+    // The word after this instruction, when it lies in the arena with room
+    // for a word after it (a pop fused with a push needs nothing more).
+    uint32_t after = 0;
+    if (next <= arena_size - 8) std::memcpy(&after, env_.space->arena + next, 4);
     uint32_t operand = 0;
     if (next - off == 8) std::memcpy(&operand, env_.space->arena + off + 4, 4);
     const vmaddr next_vp = arena_base + next;
@@ -272,6 +302,10 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t next
     }
     case OP_mov_cont_dec_rb_r0:
     case OP_mov_cont_dec_rb_r1:
+        if (popped(after)) {
+            *next_io = push_pop(id == OP_mov_cont_dec_rb_r0 ? ebx : ebp, after, next);
+            break;
+        }
         sub(r13d, 4);
         site(FAULT_WRITE, r13d);
         mov(dword[r15 + r13], id == OP_mov_cont_dec_rb_r0 ? ebx : ebp);
@@ -324,7 +358,8 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t next
     }
     case OP_call_ra:
         push_return(next_vp);
-        jump_indirect(r12d);
+        if (prev_id_ == OP_mov_ra_im && vm_valid(prev_operand_, 4)) to_vm(prev_operand_);
+        else jump_indirect(r12d);
         *ends = true;
         break;
     case OP_ret:
@@ -349,6 +384,8 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t next
     default:
         return false;   // host services, code generation forms, exit, unknown words
     }
+    prev_id_ = id;
+    prev_operand_ = operand;
     return true;
 }
 
@@ -374,12 +411,13 @@ uint32_t block_writer::block(uint32_t start) {
             return off;
         }
         bool ends = false;
-        if (!instruction(w, id, off, off + bytes, &ends)) {
+        uint32_t next = off + bytes;
+        if (!instruction(w, id, off, &next, &ends)) {
             if (n > 0) step_exit(vp_);
             return off;
         }
-        prev = vp_;
-        off += bytes;
+        prev = next - off > bytes ? arena_base + off + bytes : vp_;   // a fused pop ran last
+        off = next;
         if (ends) return off;
     }
 }

@@ -48,7 +48,9 @@ void on_fault(int sig, siginfo_t *info, void *context) {
     }
     jit_shared *shared = active->shared();
     shared->fault_kind = site->kind;
-    shared->fault_addr = (uint32_t)context_reg(uc, site->reg);
+    shared->fault_addr = (uint32_t)(context_reg(uc, site->reg) + site->disp);
+    greg_t &rb = uc->uc_mcontext.gregs[REG_R13];   // VM register rB (emit.cpp)
+    rb = (greg_t)(uint32_t)(rb + site->rb_step);
     shared->fault_insn = site->insn;
     uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(active->stubs().fault);
 }

@@ -29,6 +29,10 @@ struct fault_site {
     vmaddr insn;           // the VM instruction it belongs to
     uint8_t kind;          // FAULT_READ or FAULT_WRITE
     uint8_t reg;           // host register (x86-64 number) with the VM address
+    int8_t disp;           // added to it: the VM address is reg + disp
+    // A push fused with the pop after it leaves rB in place: at a fault the
+    // push has stepped rB by this much in the interpreter.
+    int8_t rb_step;
 };
 
 struct code_block {
