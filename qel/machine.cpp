@@ -1,8 +1,10 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
+#include <algorithm>
 #include "machine.h"
 
 machine::machine()
-    : arena(new unsigned char[arena_size]), decode_cache(new uint16_t[decode_cache_entries]) {
+    : arena(new unsigned char[arena_size]), decode_cache(new const void *[decode_cache_entries]),
+      decoded_bytes(new uint8_t[arena_size + 4]) {
     reset();
 }
 
@@ -10,6 +12,7 @@ machine::~machine() {
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     if (qelin && qelin != console) std::fclose(qelin);
+    delete[] decoded_bytes;
     delete[] decode_cache;
     delete[] arena;
 }
@@ -19,7 +22,8 @@ void machine::reset() {
         if (files[h]) std::fclose(files[h]);
     std::memset(files, 0, sizeof files);
     std::memset(arena, 0, arena_size);
-    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
+    std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
+    std::memset(decoded_bytes, 0, arena_size + 4);
     std::memset(reg, 0, sizeof reg);
     std::memset(stack, 0, sizeof stack);
     std::memset(label, 0, sizeof label);

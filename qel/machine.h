@@ -62,9 +62,15 @@ struct machine {
     bool use_translator = false;   // "r" runs VM code translated to host code where it can
 
     // VM memory: the arena at VM address arena_base (vmmem.h), and the
-    // interpreter's decode cache beside it.
+    // interpreter's decode cache beside it: the handler of the instruction at
+    // each position, or decode_miss (interp.cpp).
     unsigned char *arena;
-    uint16_t *decode_cache;     // decode_cache_lead + arena_size + 1 entries
+    const void **decode_cache;  // decode_cache_lead + arena_size + 1 entries
+    const void *decode_miss = nullptr;
+    // 1 for every byte of an instruction word that has a filled entry, so
+    // that a store clears entries only where there are some to clear
+    // (arena_size + 4 bytes; a byte stays 1 until the run ends).
+    uint8_t *decoded_bytes;
     vmaddr fault_ip = 0;        // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;   // while a translator runs
 
@@ -108,8 +114,23 @@ struct machine {
     // Clears the decode-cache entries of the words that overlap the n bytes
     // at arena offset off (off + n <= arena_size).
     void forget_decoded(uint32_t off, uint32_t n) {
-        std::memset(&decode_cache[off], 0, (n + decode_cache_lead) * sizeof decode_cache[0]);
+        if (has_decoded(off, n)) clear_decoded(off, n);
         if (watcher) watcher->written(off, n);
+    }
+    bool has_decoded(uint32_t off, uint32_t n) const {
+        if (n == 4) {
+            uint32_t four;
+            std::memcpy(&four, decoded_bytes + off, 4);
+            return four != 0;
+        }
+        for (uint32_t i = 0; i < n; i++)
+            if (decoded_bytes[off + i]) return true;
+        return false;
+    }
+    void clear_decoded(uint32_t off, uint32_t n) {
+        const void *const miss = decode_miss;
+        const void **const entries = decode_cache + off;
+        for (uint32_t i = 0; i < n + decode_cache_lead; i++) entries[i] = miss;
     }
     uint32_t vm_offset(vmaddr a, uint32_t n, const char *what) {
         if (!vm_valid(a, n)) vm_fault(what, a);

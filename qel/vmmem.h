@@ -31,7 +31,8 @@ constexpr vmaddr dic_end = dic_base + 4 * dic_words;
 constexpr vmaddr hostfn_base = 0xFFF00000;
 
 // The interpreter's decode cache: for every byte position of the arena, the
-// handler of the instruction word that starts there (0: not decoded). Entry
+// handler of the instruction word that starts there (decode_miss: not
+// decoded). Entry
 // decode_cache[decode_cache_lead + o] belongs to the word at arena offset o.
 // Every write into the arena goes through the machine's store32, store8 or
 // vm_ptr, which clear the entries of every word that overlaps the written

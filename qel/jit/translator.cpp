@@ -146,7 +146,6 @@ bool translator::interpret(interp_stop stop, vmaddr pc, vmaddr *next) {
 }
 
 void translator::run() {
-    std::memset(m_.decode_cache, 0, decode_cache_entries * sizeof m_.decode_cache[0]);
     m_.sp = 0;
     m_.reg[RA].u = m_.reg[RB].u = cod_base;
     vmaddr pc = cod_base;
