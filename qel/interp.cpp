@@ -20,7 +20,7 @@
 // filled and every instruction passes `undecoded`, which runs the tracer step
 // first.
 //
-// The VM registers r0, r1, r2, rA, rB and rC live in locals of the loop,
+// The VM registers r0, r1, rA, rB and rC live in locals of the loop,
 // which the compiler keeps in host registers; they are written back to
 // `reg` (spilled) wherever a routine may look at the registers: before a
 // host service, the tracer, a fault, and whenever the loop ends.
@@ -47,6 +47,14 @@ uint32_t instruction_bytes(op_id id) {
                                                            vmaddr addr, uint32_t insn) {
     m.fault_ip = arena_base + insn;
     m.vm_fault(what, addr);
+}
+
+// True when one of the n bytes at flags is set (n is 1 or 4).
+inline bool any_decoded(const uint8_t *flags, uint32_t n) {
+    if (n == 1) return *flags != 0;
+    uint32_t four;
+    std::memcpy(&four, flags, 4);
+    return four != 0;
 }
 
 // The arena's bytes; the loop passes its own copy of the address, which it
@@ -143,11 +151,11 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     const void *const *cache = decode_cache + decode_cache_lead;
     unsigned char *mem = arena;
     asm("" : "+r"(cache), "+r"(mem));
-    uint32_t r0 = reg[R0].u, r1 = reg[R1].u, r2 = reg[R2].u;
+    uint32_t r0 = reg[R0].u, r1 = reg[R1].u;
     uint32_t ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u;
 
 #define SPILL() \
-    (reg[R0].u = r0, reg[R1].u = r1, reg[R2].u = r2, reg[RA].u = ra, reg[RB].u = rb, reg[RC].u = rc)
+    (reg[R0].u = r0, reg[R1].u = r1, reg[RA].u = ra, reg[RB].u = rb, reg[RC].u = rc)
 #define NEXT \
     do { \
         if (!whole_run) goto undecoded; \
@@ -194,7 +202,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 #define FORGET(o, n) \
     do { \
         if (!whole_run) forget_decoded(o, n); \
-        else if (has_decoded(o, n)) clear_decoded(o, n); \
+        else if (any_decoded(decoded + (o), n)) clear_decoded(o, n); \
     } while (0)
 // Stores w at rC and advances rC by one word.
 #define STORE_AT_RC(w, at) \
@@ -208,7 +216,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 // The VM registers by their digit: locals or cells of reg.
 #define VMREG_0 r0
 #define VMREG_1 r1
-#define VMREG_2 r2
+#define VMREG_2 reg[2].u
 #define VMREG_3 reg[3].u
 #define VMREG_4 reg[4].u
 #define VMREG_5 reg[5].u
