@@ -12,7 +12,6 @@
 //              scratch; ecx carries the VM pc to the stubs
 // Between the stubs, rsp stays 16-byte aligned, ready for a call.
 #include <xbyak/xbyak.h>
-#include <deque>
 #include "decode.h"
 #include "hostint.h"
 #include "jit.h"
