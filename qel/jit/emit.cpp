@@ -58,8 +58,21 @@ private:
     Address slot_of(vmaddr target) {
         return qword[r15 + env_.space->slots_disp() + (int32_t)((target - arena_base) * 8)];
     }
-    void site(uint8_t kind, const Reg32 &addr, int8_t disp = 0, int8_t rb_step = 0) {
-        env_.sites->push_back({getCurr(), vp_, kind, (uint8_t)addr.getIdx(), disp, rb_step});
+    // rB as the VM sees it is r13d + rb_delta_: pushes and pops address
+    // the data stack relative to r13d and step rb_delta_ alone; the sum is
+    // written back to r13d wherever code leaves the block or reads rB.
+    int32_t rb_delta_ = 0;
+    void fix_rb() {
+        if (rb_delta_) add(r13d, rb_delta_);
+    }
+    void flush_rb() {
+        fix_rb();
+        rb_delta_ = 0;
+    }
+    // A fault site; at a fault there, rB is r13d + rb_delta_ + rb_extra.
+    void site(uint8_t kind, const Reg32 &addr, int32_t disp = 0, int32_t rb_extra = 0) {
+        env_.sites->push_back({getCurr(), vp_, kind, (uint8_t)addr.getIdx(), (int8_t)disp,
+                               (int8_t)(rb_delta_ + rb_extra)});
     }
 
     void load_held(bool store);
@@ -122,6 +135,7 @@ void block_writer::stubs(jit_stubs *s) {
 // Goes on at the VM address target (inside the arena): its block, or the
 // dispatcher through the miss stub.
 void block_writer::to_vm(vmaddr target) {
+    fix_rb();
     mov(ecx, target);
     jmp(slot_of(target));
 }
@@ -144,15 +158,18 @@ void block_writer::jump_indirect(const Reg32 &target) {
     jbe(inside, T_NEAR);
     fault_exit(FAULT_EXECUTE, &ecx, 0, vp_);
     L(inside);
+    fix_rb();
     jmp(qword[r15 + rax * 8 + env_.space->slots_disp()]);
 }
 
 void block_writer::step_exit(vmaddr pc) {
+    fix_rb();
     mov(ecx, pc);
     jmp(env_.stubs->step, T_NEAR);
 }
 
 void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn) {
+    fix_rb();
     mov(shared_word(offsetof(jit_shared, fault_kind)), kind);
     if (addr) mov(shared_word(offsetof(jit_shared, fault_addr)), *addr);
     else mov(shared_word(offsetof(jit_shared, fault_addr)), addr_value);
@@ -215,14 +232,17 @@ const Reg32 *popped(uint32_t w) {
 // register takes the value, and rB stays. Returns the offset after the pop.
 uint32_t block_writer::push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next) {
     const Reg32 &to = *popped(pop_word);
-    site(FAULT_WRITE, r13d, -4, -4);
-    mov(dword[r15 + r13 - 4], value);
+    const int32_t slot = rb_delta_ - 4;
+    site(FAULT_WRITE, r13d, slot, -4);
+    mov(dword[r15 + r13 + slot], value);
     if (to != value) mov(to, value);
-    watched_store(r13d, 4, next + 4, -4);
+    watched_store(r13d, 4, next + 4, slot);
     return next + 4;
 }
 
 void block_writer::move(int d, int s) {
+    if (s == RB) flush_rb();
+    if (d == RB) rb_delta_ = 0;   // the steps not yet made no longer matter
     const Reg32 *hd = held(d), *hs = held(s);
     if (hd && hs) {
         if (d != s) mov(*hd, *hs);
@@ -294,21 +314,23 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
     case OP_mov_r1_cont_rb_inc:
     case OP_mov_ra_cont_rb_inc: {
         const Reg32 &d = id == OP_mov_r0_cont_rb_inc ? ebx : id == OP_mov_r1_cont_rb_inc ? ebp : r12d;
-        site(FAULT_READ, r13d);
-        mov(d, dword[r15 + r13]);
-        add(r13d, 4);
+        if (rb_delta_ > 100) flush_rb();
+        site(FAULT_READ, r13d, rb_delta_);
+        mov(d, dword[r15 + r13 + rb_delta_]);
+        rb_delta_ += 4;
         break;
     }
     case OP_mov_cont_dec_rb_r0:
     case OP_mov_cont_dec_rb_r1:
+        if (rb_delta_ < -100) flush_rb();
         if (popped(after)) {
             *next_io = push_pop(id == OP_mov_cont_dec_rb_r0 ? ebx : ebp, after, next);
             break;
         }
-        sub(r13d, 4);
-        site(FAULT_WRITE, r13d);
-        mov(dword[r15 + r13], id == OP_mov_cont_dec_rb_r0 ? ebx : ebp);
-        watched_store(r13d, 4, next);
+        rb_delta_ -= 4;
+        site(FAULT_WRITE, r13d, rb_delta_);
+        mov(dword[r15 + r13 + rb_delta_], id == OP_mov_cont_dec_rb_r0 ? ebx : ebp);
+        watched_store(r13d, 4, next, rb_delta_);
         break;
     case OP_mov_cont_rc_inc_r0:
         mov(ecx, r14d);
