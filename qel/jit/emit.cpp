@@ -12,6 +12,7 @@
 //              scratch; ecx carries the VM pc to the stubs
 // Between the stubs, rsp stays 16-byte aligned, ready for a call.
 #include <xbyak/xbyak.h>
+#include <deque>
 #include "decode.h"
 #include "hostint.h"
 #include "jit.h"
@@ -83,6 +84,17 @@ private:
     void step_exit(vmaddr pc);
     void fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn);
     void watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp = 0);
+    // A store's call for bytes that translated code covers, laid after the block.
+    struct slow_store {
+        Label entry, back;
+        Reg32 addr;
+        uint32_t n, next_off;
+        int32_t disp, rb_delta;
+        vmaddr vp;
+    };
+    std::deque<slow_store> slow_paths_;
+    void slow_paths();
+    uint32_t block_body(uint32_t start);
     uint32_t push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next);
     bool push_return(vmaddr ret);
     bool instruction(uint32_t w, op_id id, uint32_t off, uint32_t *next, bool *ends);
@@ -181,23 +193,41 @@ void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_valu
 // translated code, the blocks there are dropped, and if any was, the run
 // returns to the dispatcher at the next instruction (the running block may be
 // stale now).
+// The check is inline; the call it makes when the bytes meet translated code
+// is laid out of line, after the block (slow_paths), so that the usual
+// store runs straight on.
 void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp) {
-    Label done;
+    slow_paths_.emplace_back();
+    slow_store &p = slow_paths_.back();
+    p.addr = addr;
+    p.n = n;
+    p.next_off = next_off;
+    p.disp = disp;
+    p.rb_delta = rb_delta_;
+    p.vp = vp_;
     const int32_t w = env_.space->watch_disp() + disp;
     if (n == 4) cmp(dword[r15 + addr.cvt64() + w], 0);
     else cmp(byte[r15 + addr.cvt64() + w], 0);
-    je(done, T_NEAR);
-    for (const Reg64 &r : {rdi, r8, r9, r10}) push(r);
-    lea(esi, ptr[addr.cvt64() + disp]);
-    mov(rdi, reinterpret_cast<uint64_t>(env_.owner));
-    mov(edx, n);
-    mov(rax, reinterpret_cast<uint64_t>(&jit_code_written));
-    call(rax);
-    for (const Reg64 &r : {r10, r9, r8, rdi}) pop(r);
-    test(al, al);
-    je(done, T_NEAR);
-    continue_at(next_off, vp_);
-    L(done);
+    jne(p.entry, T_NEAR);
+    L(p.back);
+}
+
+void block_writer::slow_paths() {
+    for (slow_store &p : slow_paths_) {
+        L(p.entry);
+        rb_delta_ = p.rb_delta;
+        vp_ = p.vp;
+        for (const Reg64 &r : {rdi, r8, r9, r10}) push(r);
+        lea(esi, ptr[p.addr.cvt64() + p.disp]);
+        mov(rdi, reinterpret_cast<uint64_t>(env_.owner));
+        mov(edx, p.n);
+        mov(rax, reinterpret_cast<uint64_t>(&jit_code_written));
+        call(rax);
+        for (const Reg64 &r : {r10, r9, r8, rdi}) pop(r);
+        test(al, al);
+        je(p.back, T_NEAR);
+        continue_at(p.next_off, vp_);
+    }
 }
 
 // Pushes ret on the return stack; a full stack is the interpreter's to
@@ -411,6 +441,12 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
 }
 
 uint32_t block_writer::block(uint32_t start) {
+    const uint32_t end = block_body(start);
+    slow_paths();
+    return end;
+}
+
+uint32_t block_writer::block_body(uint32_t start) {
     uint32_t off = start;
     vmaddr prev = 0;
     for (int n = 0;; n++) {
