@@ -27,8 +27,11 @@ int64_t floor_mod(int64_t value, int64_t divisor) {
   return rest < 0 ? rest + divisor : rest;
 }
 
-// The transition of a rule in year (years since 1900, at least 1). The end
-// transition's time is shifted by the zone offset and kept within the day.
+// The transition of a rule in year (years since 1900, at least 1). The
+// daylight date's time is a standard-time clock reading, the standard date's
+// time a daylight-time one; since the test compares local standard time, the
+// end transition's time is moved by the daylight offset (one hour back for
+// the usual hour of daylight saving) and kept within the day.
 Transition transition(int64_t year, const SYSTEMTIME &rule, bool is_end) {
   const int *table = year % 4 == 0 ? leap_year_days : common_year_days;
   const int month = rule.wMonth, week = rule.wDay, weekday = rule.wDayOfWeek;
@@ -38,12 +41,12 @@ Transition transition(int64_t year, const SYSTEMTIME &rule, bool is_end) {
   int day = first + weekday - first_weekday + (first_weekday <= weekday ? week - 1 : week) * 7;
   if (week == 5 && day > table[month]) day -= 7;
   const int64_t seconds = (rule.wHour * 60 + rule.wMinute) * 60 + rule.wSecond;
-  int64_t millisecond = (seconds + (is_end ? zone_offset() : 0)) * 1000 + rule.wMilliseconds;
+  int64_t millisecond = (seconds + (is_end ? daylight_offset() : 0)) * 1000 + rule.wMilliseconds;
   if (is_end) {
     if (millisecond < 0)
-      millisecond += ms_per_day - 1;
+      millisecond += ms_per_day;
     else if (millisecond >= ms_per_day)
-      millisecond -= ms_per_day - 1;
+      millisecond -= ms_per_day;
   }
   return Transition{day, millisecond};
 }

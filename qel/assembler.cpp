@@ -6,12 +6,19 @@
 #include "machine.h"
 #include "target.h"
 
-any machine::value_of_label(const char *name) {
+// Label names count to their first 31 characters, the part a definition
+// keeps.
+const label_entry *machine::find_label(const char *name) const {
     for (int i = 0; i < nlab; i++)
-        if (std::strcmp(label[i].name, name) == 0) return label[i].value;
+        if (std::strncmp(label[i].name, name, label_name_size - 1) == 0) return &label[i];
+    return nullptr;
+}
+
+any machine::value_of_label(const char *name) {
+    const label_entry *e = find_label(name);
     any none;
     none.u = 0;
-    return none;
+    return e ? e->value : none;
 }
 
 void machine::setbradr(codeptr from, codeptr to) {
@@ -24,16 +31,56 @@ void machine::write_all_streams(const char *fmt, const char *arg) {
 }
 
 
+namespace {
+
+// The label name as the line writes it: what follows the colon, blanks left
+// out, up to a comment or the line end.
+void written_label(const char *line, char *name, size_t size) {
+    const char *s = std::strchr(line, ':');
+    size_t n = 0;
+    for (s = s ? s + 1 : ""; *s && *s != '%' && *s != '\n' && *s != '\r'; s++)
+        if (*s != ' ' && *s != '\t' && n + 1 < size) name[n++] = *s;
+    name[n] = 0;
+}
+
+} // namespace
+
+// A definition whose name lost characters: operand characters (digits,
+// upper-case A to F, "@" references) are not part of it, and only its first
+// 31 characters are kept.
+void machine::warn_cut_label(const char *line, const char *name) {
+    char written[200];
+    written_label(line, written, sizeof written);
+    const bool long_name = std::strlen(name) >= (size_t)label_name_size;
+    const bool operands_out = std::strncmp(written, name, sizeof written) != 0;
+    if (!long_name && !operands_out) return;
+    const char *why = operands_out && long_name
+                          ? "digits and upper-case A-F are operands, not name characters; names keep 31 characters"
+                      : operands_out ? "digits and upper-case A-F are operands, not name characters"
+                                     : "names keep 31 characters";
+    diagnose(severity::warning, "label name '%s' defines '%.31s' (%s)", written, name, why);
+}
+
 // ":name" defines a label at the current position. The table holds one
 // entry fewer than its size: the label that would fill it is one too many.
-bool machine::define_label(codeptr p, const char *name) {
-    size_t n = std::strlen(name);
-    if (n == 0 || n >= (size_t)label_name_size) return false;   // cannot be stored
-    if (nlab >= max_labels - 1) fatal("Too much labels");
-    std::memcpy(label[nlab].name, name, n + 1);
+// A name is kept to 31 characters; a name defined twice keeps its first
+// definition.
+bool machine::define_label(codeptr p, const char *name, const char *line) {
+    if (name[0] == 0) return false;
+    if (nlab >= max_labels - 1)
+        assembly_fatal("Too much labels", "too many labels: a source defines at most 127");
+    if (reports_definitions()) {
+        warn_cut_label(line, name);
+        for (int i = pass_labels; i < nlab; i++)
+            if (std::strncmp(label[i].name, name, label_name_size - 1) == 0)
+                diagnose(severity::warning, "label '%.31s' is defined again; its definition at line %d is the one used",
+                         name, label[i].line);
+    }
+    std::snprintf(label[nlab].name, label_name_size, "%s", name);
     label[nlab].value.u = p;
+    label[nlab].line = src_line;
     nlab++;
-    write_all_streams("%s:\n", name);
+    write_all_streams("%s:\n", label[nlab - 1].name);
     return true;
 }
 
@@ -50,12 +97,14 @@ bool machine::data_directive(codeptr *pp, const char *form, int32_t a0) {
         for (FILE *f : {f_asmi, f_asml, f_x86})
             if (f) std::fprintf(f, " .space 0x%X, 0\n", a0);
         uint64_t next = (uint64_t)p + (uint32_t)a0;
-        if (next >= cod_end) fatal("Code overflow");
+        if (next >= cod_end) code_overflow();
         p = (codeptr)next;
+        line_made = line_output::reserved;
     } else if (std::strcmp(form, "db") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " db 0%Xh\n", a0);
         *code_bytes(p, 1) = (unsigned char)a0;
         p += 1;
+        line_made = line_output::bytes;
     } else if (std::strcmp(form, "dw") == 0) {
         if (f_tasm) std::fprintf(f_tasm, " dw 0%Xh\n", a0);
         p = emit_word(p, (uint32_t)a0);
@@ -101,24 +150,29 @@ bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
     return true;
 }
 
+
 codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iargs,
                    char largs[][200], const char *line) {
     if (form[0] == ':') {
-        if (!define_label(p, form + 1)) report_invalid(line);
-        if (p >= cod_end) fatal("Code overflow");
+        if (!define_label(p, form + 1, line)) report_invalid(line, "empty label name");
+        if (p >= cod_end) code_overflow();
         return p;
     }
     if (data_directive(&p, form, iargs[0])) return p;
     if (form[0] != 0) {
-        bool done = false;
+        // Why no row encodes the line: no row has its form, its operands fit
+        // none of the form's rows, or a code block directive is out of place.
+        const char *why = "unknown form '%s'";
         for (const codeword_row &row : codewords) {
             if (row.kind == K_NOFORM || std::strcmp(row.form, form) != 0) continue;
+            why = "operands not allowed in the form '%s'";
             if (!operands_fit(row, iargs)) continue;
-            done = encode_row(&p, row, iargs, largs);
+            if (encode_row(&p, row, iargs, largs)) why = nullptr;
+            else why = row.kind == K_CODE ? "a code block is open already" : "no code block is open";
             break;
         }
-        if (!done) report_invalid(line);
+        if (why) report_invalid(line, why, form);
     }
-    if (p >= cod_end) fatal("Code overflow");
+    if (p >= cod_end) code_overflow();
     return p;
 }

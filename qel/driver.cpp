@@ -1,5 +1,6 @@
 // compile_file: one pass of the assembler over a source file, with the
 // opening and closing text of each open x86 text stream.
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include "machine.h"
@@ -56,11 +57,13 @@ struct pass_files {
     ~pass_files() {
         if (in) std::fclose(in);
         for (FILE **f : {&m.f_tasm, &m.f_asmi, &m.f_asml, &m.f_x86}) close_stream(*f);
+        m.src_line = 0;
     }
 };
 
 [[noreturn]] void cannot_open(machine &m, const char *source) {
     std::fprintf(m.out, "Cannot open file <%s>\n", source);
+    m.diagnose(severity::error, "cannot open source file '%s'", source);
     m.finish(status_failure);
 }
 
@@ -80,6 +83,9 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     // A block that the source leaves open ends with its pass: the next pass
     // compiles the same "code" line again.
     code_block_open = false;
+    src_name = source;
+    src_line = 0;
+    pass_labels = nlab;
     f_tasm = open_stream(tasm);
     f_asmi = open_stream(asmi);
     f_asml = open_stream(asml);
@@ -89,11 +95,18 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     write_lines(f_asml, att_prologue);
     write_lines(f_x86, bytes_prologue);
 
-    // A last line without a line end is assembled like every other line.
+    // A last line without a line end is assembled like every other line. A
+    // line longer than the buffer is read in pieces that share its number.
     char line[1000];
+    bool line_ended = true;
     while (std::fgets(line, sizeof line, in)) {
+        if (line_ended) src_line++;
+        line_ended = std::strchr(line, '\n') != nullptr;
+        codeptr from = p;
         p = compile_string(p, line);
-        if (p >= cod_end) fatal("Code overflow");
+        if (p >= cod_end) code_overflow();
+        if (pass == 2 && p != from) note_code_line(from);
+        if (f_listing) list_line(from, p, line);
     }
     // A source that opens but cannot be read (a directory) is no source: it
     // must not pass for an empty program.
@@ -110,15 +123,55 @@ static FILE *open_source(const char *source, const char *text) {
     return text ? fmemopen((void *)text, std::strlen(text), "r") : std::fopen(source, "r");
 }
 
-void machine::assemble_program(const char *source, const char *text, const char *tasm) {
+// True when the file can be written: it exists and opens for writing, or it
+// can be created (the probe is removed again, so that only the second pass
+// makes the file).
+static bool can_create(const char *name) {
+    if (FILE *f = std::fopen(name, "r+")) {
+        std::fclose(f);
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    FILE *f = std::fopen(name, "w");
+    if (!f) return false;
+    std::fclose(f);
+    std::remove(name);
+    return true;
+}
+
+void machine::check_outputs(const assembly_outputs &o) {
+    for (const char *name : {o.tasm, o.intel, o.att, o.bytes, o.listing}) {
+        if (!name || can_create(name)) continue;
+        diagnose(severity::error, "cannot create '%s': %s", name, std::strerror(errno));
+        finish(status_failure);
+    }
+}
+
+namespace {
+
+// The listing is open for the second pass and ends with the label table.
+struct listing_file {
+    machine &m;
+    explicit listing_file(machine &vm, const char *name) : m(vm) { m.f_listing = open_stream(name); }
+    ~listing_file() { close_stream(m.f_listing); }
+};
+
+} // namespace
+
+void machine::assemble_program(const char *source, const char *text, const assembly_outputs &outputs) {
+    check_outputs(outputs);
     std::fprintf(out, "file %s\n", source);
-    for (int pass = 1; pass <= 2; pass++) {
+    for (pass = 1; pass <= 2; pass++) {
         std::fprintf(out, pass == 1 ? "First pass\n" : "Second pass\n");
         std::fprintf(out, "compile file %s\n", source);
         FILE *in = open_source(source, text);
         if (!in) cannot_open(*this, source);
-        codeptr end = compile_stream(cod_base, in, source, pass == 2 ? tasm : nullptr, nullptr,
-                                     nullptr, nullptr);
+        const bool second = pass == 2;
+        listing_file listing(*this, second ? outputs.listing : nullptr);
+        codeptr end = compile_stream(cod_base, in, source, second ? outputs.tasm : nullptr,
+                                     second ? outputs.intel : nullptr, second ? outputs.att : nullptr,
+                                     second ? outputs.bytes : nullptr);
+        if (f_listing) list_labels();
         if (pass == 1) {
             unsigned size = (end - cod_base) / 4;
             std::fprintf(out, "Program size: %u = 0x%X instructions\n", size, size);
@@ -129,5 +182,6 @@ void machine::assemble_program(const char *source, const char *text, const char 
             gcp = end;
         }
     }
+    pass = 0;
     std::fprintf(out, "Done\n");
 }

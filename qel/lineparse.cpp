@@ -1,13 +1,26 @@
 // compile_string: one source line. The five line directives are handled
 // here; every other line is cut into a form and hexadecimal operands for
 // compile_op.
+#include <cstdarg>
 #include <cstring>
 #include "machine.h"
 #include "target.h"
 
 bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-void machine::report_invalid(const char *line) { std::fprintf(out, "Invalid instruction <%s>\n", line); }
+// The fixed message in every pass; the diagnostic, with the line's text
+// without its line end, once.
+void machine::report_invalid(const char *line, const char *why, ...) {
+    std::fprintf(out, "Invalid instruction <%s>\n", line);
+    if (!reports_definitions()) return;
+    char reason[200];
+    va_list args;
+    va_start(args, why);
+    std::vsnprintf(reason, sizeof reason, why, args);
+    va_end(args);
+    diagnose(severity::error, "invalid instruction '%.*s': %s", (int)std::strcspn(line, "\r\n"), line,
+             reason);
+}
 
 namespace {
 
@@ -42,6 +55,7 @@ codeptr machine::ascii_line(codeptr p, const char *rest) {
     size_t n = directive_text(rest, text, sizeof text);
     if (f_tasm) std::fprintf(f_tasm, " db \"%s\",0\n", text);
     std::memcpy(code_bytes(p, (uint32_t)n + 1), text, n + 1);
+    line_made = line_output::bytes;
     return p + (uint32_t)n + 1;
 }
 
@@ -59,6 +73,7 @@ codeptr machine::unicode_line(codeptr p, const char *rest) {
         out[2 * i + 1] = 0;
     }
     out[2 * n] = out[2 * n + 1] = 0;
+    line_made = line_output::bytes;
     return p + 2 * ((uint32_t)n + 1);
 }
 
@@ -80,7 +95,7 @@ codeptr machine::defword_line(codeptr p, const char *rest, const char *line) {
     size_t n = 0;
     while (!ends_name(rest[n])) n++;
     if (n == 0 || n > defword_name_max) {
-        report_invalid(line);
+        report_invalid(line, n == 0 ? "defword without a name" : "defword name longer than 99 characters");
         return p;
     }
     char name[defword_name_max + 1];
@@ -108,10 +123,11 @@ struct cut_line {
     int nargs;
 };
 
-// Cuts line into form and operands; false when the line exceeds a bound
-// (form, operand run, number of operands, label reference) or has an "@"
-// without a name.
-bool cut(machine &m, const char *line, cut_line &out) {
+// Cuts line into form and operands; null, or what makes the line invalid: a
+// bound exceeded (form, operand run, number of operands, label reference) or
+// an "@" without a name. A reference to a label that no pass defines is
+// reported in the second pass.
+const char *cut(machine &m, const char *line, cut_line &out) {
     size_t nform = 0;
     out.nargs = 0;
     const char *s = line;
@@ -120,31 +136,34 @@ bool cut(machine &m, const char *line, cut_line &out) {
         if (c == ' ' || c == '\t') {
             s++;
         } else if (isdgt(c) || c == '@') {
-            if (out.nargs == max_operands) return false;
+            if (out.nargs == max_operands) return "more than eight operands";
             int k = out.nargs++;
             out.largs[k][0] = 0;
             if (c == '@') {
                 size_t n = 0;
                 s++;
                 while (!ends_name(s[n])) n++;
-                if (n == 0 || n > label_ref_max) return false;
+                if (n == 0) return "'@' without a label name";
+                if (n > label_ref_max) return "label reference longer than 199 characters";
                 std::memcpy(out.largs[k], s, n);
                 out.largs[k][n] = 0;
                 std::memcpy(m.last_label, s, n);
                 m.last_label[n] = 0;
                 out.iargs[k] = m.value_of_label(out.largs[k]).i;
+                if (m.reports_references() && !m.find_label(out.largs[k]))
+                    m.diagnose(severity::warning, "undefined label '%s' (its value is 0)", out.largs[k]);
                 s += n;
                 if (*s) s++;   // the character after the name is passed over
             } else {
                 uint32_t v = 0;
                 size_t n = 0;
                 for (; isdgt(s[n]); n++) v = v * 16 + (uint32_t)(s[n] <= '9' ? s[n] - '0' : s[n] - 'A' + 10);
-                if (n > operand_max) return false;
+                if (n > operand_max) return "operand longer than 9 characters";
                 out.iargs[k] = (int32_t)v;
                 s += n;
             }
         } else {
-            if (nform == form_max) return false;
+            if (nform == form_max) return "form longer than 99 characters";
             out.form[nform++] = c;
             s++;
         }
@@ -154,12 +173,13 @@ bool cut(machine &m, const char *line, cut_line &out) {
         out.iargs[k] = 0;   // an operand the line does not supply is 0
         out.largs[k][0] = 0;
     }
-    return true;
+    return nullptr;
 }
 
 } // namespace
 
 codeptr machine::compile_string(codeptr p, const char *line) {
+    line_made = line_output::words;
     if (starts_with(line, "tasm ")) {
         if (f_tasm) std::fprintf(f_tasm, "%s\n", line + 5);
         return p;
@@ -169,8 +189,8 @@ codeptr machine::compile_string(codeptr p, const char *line) {
     if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
     if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
     cut_line parts;
-    if (!cut(*this, line, parts)) {
-        report_invalid(line);
+    if (const char *why = cut(*this, line, parts)) {
+        report_invalid(line, "%s", why);
         return p;
     }
     return compile_op(p, parts.form, parts.nargs, parts.iargs, parts.largs, line);

@@ -42,6 +42,14 @@ void machine::reset() {
     ncode = 0;
     code_block_open = false;
     label_tasm = label_asmi = label_asml = 0;
+    pass = 0;
+    src_name = nullptr;
+    src_line = 0;
+    nerrors = nwarnings = 0;
+    pass_labels = 0;
+    line_made = line_output::words;
+    f_listing = nullptr;
+    std::memset(code_line, 0, sizeof code_line);
     pgetchr = &machine::getchr1;
     cr = 0;
     freedic = dic_base;
@@ -59,16 +67,38 @@ void machine::fatal(const char *message) {
     finish(status_failure);
 }
 
-void machine::vm_fault(const char *what, vmaddr addr) {
-    std::fprintf(out, "\nVM fault: %s at address %08X outside VM memory (instruction at %08X)\n",
-                 what, addr, fault_ip);
+void machine::assembly_fatal(const char *message, const char *detail) {
+    std::fprintf(out, "%s\n", message);
+    diagnose(severity::error, "%s", detail);
+    finish(status_failure);
+}
+
+void machine::code_overflow() {
+    assembly_fatal("Code overflow", "code memory is full: a program holds at most 7999 words");
+}
+
+// The fault line goes to the output, where the program's own output shows
+// what led to it, and is a diagnostic too, naming the source line of the
+// instruction when it is one of the program's.
+void machine::report_fault(const char *text) {
+    std::fprintf(out, "\n%s\n", text);
+    if (int line = line_of(fault_ip)) src_line = line;
+    diagnose(severity::error, "%s", text);
     finish(status_fault);
 }
 
+void machine::vm_fault(const char *what, vmaddr addr) {
+    char text[120];
+    std::snprintf(text, sizeof text, "VM fault: %s at address %08X outside VM memory (instruction at %08X)",
+                  what, addr, fault_ip);
+    report_fault(text);
+}
+
 void machine::vm_fault_at(const char *what, vmaddr addr) {
-    std::fprintf(out, "\nVM fault: %s at address %08X (instruction at %08X)\n", what, addr,
-                 fault_ip);
-    finish(status_fault);
+    char text[120];
+    std::snprintf(text, sizeof text, "VM fault: %s at address %08X (instruction at %08X)", what, addr,
+                  fault_ip);
+    report_fault(text);
 }
 
 const char *machine::vm_text(vmaddr a) {

@@ -37,6 +37,20 @@ protected:
     ~arena_watcher() = default;
 };
 
+// The files one assembly writes in its second pass; null names none.
+struct assembly_outputs {
+    const char *tasm = nullptr;      // the x86 text in TASM syntax
+    const char *intel = nullptr;     // GNU as, Intel syntax
+    const char *att = nullptr;       // GNU as, AT&T syntax
+    const char *bytes = nullptr;     // GNU as, instruction bytes
+    const char *listing = nullptr;   // per line its address, code words and text; the labels
+};
+
+// What the line being assembled put into code memory, for the listing.
+enum class line_output : uint8_t { words, bytes, reserved };
+
+enum class severity : uint8_t { error, warning };
+
 struct machine {
     machine();
     ~machine();
@@ -51,6 +65,10 @@ struct machine {
     FILE *out = stdout;       // the program's output and every message
     FILE *console = stdin;    // the console: program input after "qelin.txt", debugger commands
     bool use_qelin_file = true;   // read "qelin.txt" first, when it exists
+    // Diagnostics in the form "FILE:LINE: error: ..." (diagnostics.cpp);
+    // null drops them. program_name names the files-less ones.
+    FILE *diag = stderr;
+    const char *program_name = "qel";
 
     // --- machine state (module qel) ---------------------------------------
     any reg[nregs];             // r0 .. rF
@@ -85,6 +103,21 @@ struct machine {
     bool code_block_open = false;
     int label_tasm = 0, label_asmi = 0, label_asml = 0;   // local labels per stream
 
+    // --- diagnostics and listing ------------------------------------------------
+    // pass is 1 or 2 in assemble_program, 0 in a lone compile_file. Errors and
+    // warnings about definitions are given in the first pass (and a lone one),
+    // references to undefined labels in the second, so that each is given once.
+    int pass = 0;
+    const char *src_name = nullptr;   // the source being assembled
+    int src_line = 0;                 // its line being assembled (from 1); 0 outside
+    int nerrors = 0, nwarnings = 0;   // given since the last reset
+    int pass_labels = 0;              // nlab when the pass began
+    line_output line_made = line_output::words;
+    FILE *f_listing = nullptr;
+    // The source line of the instruction that starts in each word of code
+    // memory (second pass), for the line of a VM fault; 0: none.
+    uint16_t code_line[cod_words];
+
     // --- reader state -------------------------------------------------------
     FILE *qelin = nullptr;
     int (machine::*pgetchr)() = &machine::getchr1;
@@ -105,6 +138,10 @@ struct machine {
     // --- ending ---------------------------------------------------------------
     [[noreturn]] void finish(int status);            // flushes, throws halt
     [[noreturn]] void fatal(const char *message);    // prints the line, status 1
+    // A fatal condition of the assembly: the fixed message on the output and
+    // a diagnostic naming the line (detail says what happened).
+    [[noreturn]] void assembly_fatal(const char *message, const char *detail);
+    [[noreturn]] void code_overflow();
     [[noreturn]] void vm_fault(const char *what, vmaddr addr);
     // A fault at an address that may well lie inside the arena (a call of an
     // address that is no host routine, a dictionary chain bent into a loop).
@@ -181,13 +218,34 @@ struct machine {
     // Both passes as the command line runs them, with their banners; the
     // source is the file source, or text when it is not null (source then
     // only names it). gcp is the program's end.
-    void assemble_program(const char *source, const char *text, const char *tasm);
+    // Every output is checked first: one that cannot be created is an error
+    // naming it (status 1) before the assembly starts.
+    void assemble_program(const char *source, const char *text, const assembly_outputs &outputs);
+    void check_outputs(const assembly_outputs &outputs);
     codeptr compile_string(codeptr p, const char *line);
     codeptr compile_op(codeptr p, const char *form, int nargs,
                        const int32_t *iargs, char largs[][200], const char *line);
     any value_of_label(const char *name);
+    // The entry that value_of_label reads, or null. Names count to 31 characters.
+    const label_entry *find_label(const char *name) const;
     void setbradr(codeptr from, codeptr to);
-    void report_invalid(const char *line);   // "Invalid instruction <line>"; assembly goes on
+    // "Invalid instruction <line>"; assembly goes on. The diagnostic says why.
+    void report_invalid(const char *line, const char *why, ...) __attribute__((format(printf, 3, 4)));
+
+    // --- diagnostics (diagnostics.cpp) ---------------------------------------------
+    // "SOURCE:LINE: kind: message" for the line being assembled, else
+    // "PROGRAM: kind: message"; counted in nerrors or nwarnings.
+    void diagnose(severity kind, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+    bool reports_definitions() const { return pass != 2; }
+    bool reports_references() const { return pass == 2; }
+    // The source line of the instruction at a, or 0; note_code_line records
+    // the line being assembled for the code at a.
+    int line_of(vmaddr a) const;
+    void note_code_line(codeptr a);
+
+    // --- listing (listing.cpp) -------------------------------------------------------
+    void list_line(codeptr from, codeptr to, const char *line);
+    void list_labels();
 
     // --- dbg ------------------------------------------------------------------------
     void interp();
@@ -253,10 +311,12 @@ struct machine {
 #undef X
 
 private:
+    [[noreturn]] void report_fault(const char *text);
     // Helpers of the interpreter loop (interp.cpp).
     bool push_return(vmaddr ret);
     // Helpers of the assembler (assembler.cpp, lineparse.cpp, target.cpp).
-    bool define_label(codeptr p, const char *name);
+    bool define_label(codeptr p, const char *name, const char *line);
+    void warn_cut_label(const char *line, const char *name);
     bool data_directive(codeptr *pp, const char *form, int32_t a0);
     bool encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char largs[][200]);
     void write_all_streams(const char *fmt, const char *arg);

@@ -1,11 +1,13 @@
-// qel [--no-jit] MODE SOURCE [X86-OUTPUT]: assembles SOURCE in two passes
-// and, by the first letter of MODE, runs it ("r"), debugs it ("d"), traces it
-// ("t") or stops after assembling. "r" translates VM code to host code where
-// this host can, unless --no-jit is given or QEL_NO_JIT is set (to anything
-// but "" or "0"): then it interprets, as "d" and "t" always do.
+// qel [OPTION]... MODE SOURCE [X86-OUTPUT]: assembles SOURCE in two passes
+// and, by the first letter of MODE, runs it ("r"), debugs it ("d"), traces
+// it ("t") or stops after assembling. The options are in options.cpp. "r"
+// translates VM code to host code where this host can, unless --no-jit is
+// given or QEL_NO_JIT is set (to anything but "" or "0"): then it
+// interprets, as "d" and "t" always do.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "options.h"
 #include "qelvm.h"
 
 namespace {
@@ -19,28 +21,29 @@ bool translator_wanted(bool no_jit_option) {
 } // namespace
 
 int main(int argc, char **argv) {
-    bool no_jit = false;
-    int first = 1;
-    if (argc > first && std::strcmp(argv[first], "--no-jit") == 0) {
-        no_jit = true;
-        first++;
+    command_line c;
+    if (int status = read_command_line(argc, argv, c)) return status;
+    if (c.action == command_line::show_help) {
+        print_help(stdout);
+        return 0;
     }
-    if (argc - first < 2) {
-        std::fprintf(stderr, "usage: qel [--no-jit] MODE SOURCE [X86-OUTPUT]   "
-                             "(MODE: r run, d debug, t trace, other: assemble only)\n");
-        return 2;
+    if (c.action == command_line::show_version) {
+        std::printf(QEL_PROGRAM_NAME " %s\n", qel_version());
+        return 0;
     }
     qel_machine *m = qel_open();
     if (!m) {
-        std::fprintf(stderr, "qel: out of memory\n");
+        std::fprintf(stderr, QEL_PROGRAM_NAME ": out of memory\n");
         return 1;
     }
-    qel_set_translator(m, translator_wanted(no_jit));
-    const char *source = argv[first + 1];
-    const char *x86_output = argc - first > 2 ? argv[first + 2] : nullptr;
-    int status = qel_assemble_file(m, source, x86_output);
-    const char c = argv[first][0];
-    if (status == 0 && (c == 'r' || c == 'd' || c == 't')) status = qel_run_mode(m, c);
+    qel_set_translator(m, translator_wanted(c.no_jit));
+    for (int k = QEL_OUTPUT_TASM; k <= QEL_OUTPUT_LISTING; k++) qel_set_output(m, (qel_output)k, c.output[k]);
+    int status = qel_assemble_file(m, c.source, nullptr);
+    const char mode = c.mode[0];
+    const bool runs = mode == 'r' || mode == 'd' || mode == 't';
+    if (status == 0 && runs) status = qel_run_mode(m, mode);
+    // Assembling only, a source with invalid lines is a failure.
+    else if (status == 0 && qel_errors(m) > 0) status = 1;
     qel_close(m);
     return status;
 }

@@ -108,6 +108,7 @@ constexpr int label_name_size = 32;   // names up to 31 characters
 struct label_entry {
     char name[label_name_size];
     any value;
+    int line;   // the source line that defined it
 };
 constexpr int last_label_size = 200;
 

@@ -11,6 +11,7 @@ struct qel_machine {
     bool messages_follow_output = true;   // messages go where the program writes
     FILE *own_in = nullptr, *own_out = nullptr, *own_null = nullptr;   // streams made here
     qel_io io = {};   // the callbacks behind own_in and own_out
+    assembly_outputs outputs;
     int status = 0;
 };
 
@@ -61,7 +62,9 @@ void assemble(qel_machine *m, const char *source, const char *text, const char *
     m->vm.reset();
     m->vm.out = m->messages_follow_output ? m->program_out : m->messages;
     m->vm.init();
-    m->vm.assemble_program(source, text, tasm);
+    assembly_outputs outputs = m->outputs;
+    if (tasm) outputs.tasm = tasm;
+    m->vm.assemble_program(source, text, outputs);
 }
 
 } // namespace
@@ -112,6 +115,23 @@ int qel_set_messages(qel_machine *m, FILE *messages) {
     return m->messages ? 0 : -1;
 }
 
+int qel_set_diagnostics(qel_machine *m, FILE *diagnostics) {
+    m->vm.diag = diagnostics;
+    return 0;
+}
+
+int qel_set_output(qel_machine *m, qel_output kind, const char *file) {
+    assembly_outputs &o = m->outputs;
+    switch (kind) {
+    case QEL_OUTPUT_TASM: o.tasm = file; return 0;
+    case QEL_OUTPUT_INTEL: o.intel = file; return 0;
+    case QEL_OUTPUT_ATT: o.att = file; return 0;
+    case QEL_OUTPUT_BYTES: o.bytes = file; return 0;
+    case QEL_OUTPUT_LISTING: o.listing = file; return 0;
+    }
+    return -1;
+}
+
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output) {
     return guarded(m, [&] { assemble(m, source, nullptr, x86_output); });
 }
@@ -141,6 +161,11 @@ int qel_set_translator(qel_machine *m, int on) {
 }
 
 int qel_status(const qel_machine *m) { return m->status; }
+
+int qel_errors(const qel_machine *m) { return m->vm.nerrors; }
+int qel_warnings(const qel_machine *m) { return m->vm.nwarnings; }
+
+const char *qel_version(void) { return "1.0"; }
 
 unsigned long qel_register(const qel_machine *m, int n) {
     return n >= 0 && n < nregs ? m->vm.reg[n].u : 0;

@@ -54,9 +54,29 @@ int qel_set_io(qel_machine *m, const qel_io *io);
  * program's output, as on the command line. */
 int qel_set_messages(qel_machine *m, FILE *messages);
 
+/* Where the diagnostics go ("prog.qel:3: error: invalid instruction ...",
+ * warnings about labels, the line of a VM fault); NULL drops them. The
+ * default is standard error. */
+int qel_set_diagnostics(qel_machine *m, FILE *diagnostics);
+
+/* The files the second pass of every later assembly writes (NULL: none). The
+ * name is kept, not copied: it must stay valid while the machine assembles.
+ * Every named file is checked before the assembly starts: one that cannot be
+ * created is an error naming it, and the assembly returns 1. */
+typedef enum qel_output {
+    QEL_OUTPUT_TASM,     /* the x86 text in TASM syntax, for DOS */
+    QEL_OUTPUT_INTEL,    /* GNU as, Intel syntax */
+    QEL_OUTPUT_ATT,      /* GNU as, AT&T syntax */
+    QEL_OUTPUT_BYTES,    /* GNU as, instruction bytes */
+    QEL_OUTPUT_LISTING   /* per source line its address, code words and text; the labels */
+} qel_output;
+int qel_set_output(qel_machine *m, qel_output kind, const char *file);
+
 /* Two passes over a source file, printing what the command line prints; the
  * second pass writes the program as TASM text to x86_output when it is not
- * NULL. Returns 0, or the status of a condition that ended the assembly. */
+ * NULL (else to the TASM output set, if any) and every other output set.
+ * Returns 0, or the status of a condition that ended the assembly. Invalid
+ * lines do not end it: qel_errors counts them. */
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output);
 /* The same for a source given as text (name is shown in messages; NULL gives
  * "<text>"). */
@@ -76,6 +96,13 @@ int qel_set_translator(qel_machine *m, int on);
 
 /* The status of the last assembly or run. */
 int qel_status(const qel_machine *m);
+
+/* The errors and warnings the last assembly (and run) diagnosed. */
+int qel_errors(const qel_machine *m);
+int qel_warnings(const qel_machine *m);
+
+/* The version of the toolkit, e.g. "1.0". */
+const char *qel_version(void);
 
 /* Register n (0..15) of the machine, as the last run left it. */
 unsigned long qel_register(const qel_machine *m, int n);

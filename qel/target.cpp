@@ -20,13 +20,13 @@ const char *const reg_name_x86[n_reg_names_x86] = {
 // Appends one code word; a word that would not fit in code memory ends the
 // assembly with "Code overflow".
 codeptr machine::emit_word(codeptr p, uint32_t w) {
-    if (p < cod_base || p > cod_end - 4) fatal("Code overflow");
+    if (p < cod_base || p > cod_end - 4) code_overflow();
     store32(p, w);
     return p + 4;
 }
 
 unsigned char *machine::code_bytes(codeptr p, uint32_t n) {
-    if ((uint64_t)p + n > cod_end) fatal("Code overflow");
+    if ((uint64_t)p + n > cod_end) code_overflow();
     return vm_ptr(p, n, "write");
 }
 
@@ -109,17 +109,20 @@ void write_formats(machine &m, const stream_formats &t, Arg arg) {
         if (streams[i] && texts[i]) std::fprintf(streams[i], texts[i], arg);
 }
 
+// In AT&T syntax the source comes first, an immediate has "$" (a bare 0
+// would be the word at address 0) and a displacement stands before the
+// parenthesised base register.
 constexpr stream_formats load_displaced = {
-    " mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n", " mov (%%si+0x%X),%%ax\n",
+    " mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n", " mov 0x%X(%%si),%%ax\n",
     " .byte 0x8B, 0x44, 0x%X\n"};
 constexpr stream_formats store_displaced = {
-    " mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n", " mov %%ax,(%%si+0x%X)\n",
+    " mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n", " mov %%ax,0x%X(%%si)\n",
     " .byte 0x89, 0x44, 0x%X\n"};
 constexpr stream_formats branch_positive = {
-    " cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n",
+    " cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n", " cmp $0,%%ax\n jge %s\n",
     " .byte 0x3D, 0, 0\n jge %s\n"};
 constexpr stream_formats branch_zero = {
-    " cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n", " cmp %%ax,0\n je %s\n",
+    " cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n", " cmp $0,%%ax\n je %s\n",
     " .byte 0x3D, 0, 0\n je %s\n"};
 constexpr stream_formats call_label = {" call %s\n", " call %s\n", " call %s\n", " call %s\n"};
 constexpr stream_formats software_interrupt = {" int 0%Xh\n", nullptr, nullptr, nullptr};

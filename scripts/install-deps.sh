@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Debian packages for building and testing the whole toolkit.
+# Debian packages for building and testing the whole toolkit (binutils: GNU
+# as, nm and objdump, which check the GNU text streams of qel).
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev googletest nasm libunicorn-dev libxbyak-dev
-      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
+pkgs=(cmake g++ make libgtest-dev googletest nasm binutils libunicorn-dev libxbyak-dev
+      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user tmux)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -20,6 +20,8 @@
 # Lines starting with "#" and blank lines are ignored.  Trailing line ends
 # of the output are not compared.
 set -euo pipefail
+# shellcheck source=output.sh
+source "$(dirname "$0")/output.sh"
 
 mode=${1:?mode vm or dos}
 table=${2:?table}
@@ -53,14 +55,6 @@ run_case() { # input file -> output file, echoes the status
     (cd "$work/run" && timeout 20 "$dosrun" "$work/kernel.exe" < "$1" > "$2") || status=$?
   fi
   echo "$status"
-}
-
-trim_line_ends() { # prints the file without its trailing CR and LF characters
-  local text
-  text=$(cat "$1"; printf x)
-  text=${text%x}
-  while [[ $text == *$'\n' || $text == *$'\r' ]]; do text=${text%?}; done
-  printf '%s' "$text"
 }
 
 failures=0 cases=0

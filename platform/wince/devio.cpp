@@ -1,6 +1,6 @@
 #include "devio.h"
 
-#include "consoledriver.h"
+#include "consoleselect.h"
 #include "handles.h"
 #include "lasterror.h"
 #include "threadctl.h"
@@ -19,7 +19,7 @@ class DeviceHandle : public wce::KernelObject {
 
 wce::DeviceDriver *DriverFor(LPCWSTR name) {
   // The drivers of this layer.
-  static wce::DeviceDriver *const drivers[] = {&wce::ConsoleDriver()};
+  wce::DeviceDriver *const drivers[] = {&wce::ActiveConsoleDriver()};
   if (name == nullptr) return nullptr;
   for (wce::DeviceDriver *driver : drivers) {
     if (driver->Serves(name)) return driver;

@@ -14,3 +14,10 @@ HMODULE LoadLibraryW(LPCWSTR path);
 FARPROC GetProcAddressA(HMODULE module, LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
 }
+
+namespace wce {
+// The layer's way to reach a library's export (a driver calling back into
+// the port library): the program's own names first, then every library
+// loaded with LoadLibraryW. Null when none has it.
+FARPROC FindExport(const char *name);
+}

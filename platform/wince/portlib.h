@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "codepage.h"
+#include "consoleselect.h"
 #include "loader.h"
 
 namespace wce {
 
+// Loading the library also keeps the tests on the console driver double,
+// which they script, when they run on a terminal.
 inline HMODULE PortLibrary() {
   static HMODULE module = [] {
+    UseConsoleDriverDouble();
     const char *path = QEL_PORT_LIBRARY;
     int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
     std::vector<WCHAR> wide(static_cast<size_t>(size > 0 ? size : 1));

@@ -9,6 +9,7 @@
 
 #include "codepage.h"
 #include "consoledriver.h"
+#include "consoleselect.h"
 #include "lasterror.h"
 #include "textfmt.h"
 
@@ -27,7 +28,7 @@ CeStream *Streams() {
   std::call_once(opened, [] {
     for (int number = 0; number < kStreams; ++number) {
       streams[number].host_descriptor = number;
-      streams[number].handle = wce::OpenDeviceHandle(&wce::ConsoleDriver());
+      streams[number].handle = wce::OpenDeviceHandle(&wce::ActiveConsoleDriver());
     }
   });
   return streams;

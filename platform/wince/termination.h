@@ -9,3 +9,9 @@ extern "C" {
 // exit-time routines. Any other handle: FALSE with ERROR_INVALID_HANDLE.
 BOOL TerminateProcess(HANDLE process, UINT exit_code);
 }
+
+namespace wce {
+// A routine TerminateProcess runs before the process ends at once (the
+// terminal console puts the terminal back); one, set by the layer.
+void SetImmediateExitRoutine(void (*routine)());
+}

@@ -77,6 +77,7 @@ class ThreadObject : public wce::KernelObject {
   std::mutex control;          // the suspend count and the parked registers
   DWORD suspend_count = 0;
   std::atomic<int> foreign_calls{0};
+  std::atomic<unsigned> times_stopped{0};
 
   std::mutex end_lock;
   std::condition_variable ended_signal;
@@ -119,6 +120,7 @@ void ParkHandler(int, siginfo_t *, void *raw_context) {
     self->parked_context.store(static_cast<ucontext_t *>(raw_context));
     int expected = kRequested;
     if (self->park.compare_exchange_strong(expected, kParked)) {
+      self->times_stopped.fetch_add(1);
       FutexWake(&self->park);
       while (self->park.load() == kParked) FutexWait(&self->park, kParked, nullptr);
     }
@@ -311,6 +313,11 @@ std::vector<DWORD> WaitForCreatedThreads() {
 
 CallIntoOtherProcess::CallIntoOtherProcess() { Current()->foreign_calls.fetch_add(1); }
 CallIntoOtherProcess::~CallIntoOtherProcess() { Current()->foreign_calls.fetch_sub(1); }
+
+BackInOwnProcess::BackInOwnProcess() : foreign_calls_(Current()->foreign_calls.exchange(0)) {}
+BackInOwnProcess::~BackInOwnProcess() { Current()->foreign_calls.store(foreign_calls_); }
+
+unsigned TimesStopped() { return Current()->times_stopped.load(); }
 }  // namespace wce
 
 extern "C" HANDLE CreateThread(LPVOID, DWORD stack_size, LPTHREAD_START_ROUTINE start,

@@ -65,4 +65,22 @@ class CallIntoOtherProcess {
   CallIntoOtherProcess(const CallIntoOtherProcess &) = delete;
   CallIntoOtherProcess &operator=(const CallIntoOtherProcess &) = delete;
 };
+
+// While one exists, the calling thread counts as running in its own process
+// again: a driver waiting for input lets the thread be stopped and
+// redirected there (a signal handler may run on it) as if it waited at home.
+class BackInOwnProcess {
+ public:
+  BackInOwnProcess();
+  ~BackInOwnProcess();
+  BackInOwnProcess(const BackInOwnProcess &) = delete;
+  BackInOwnProcess &operator=(const BackInOwnProcess &) = delete;
+
+ private:
+  int foreign_calls_;
+};
+
+// How often SuspendThread has stopped the calling thread so far; a wait
+// that sees it change knows it was interrupted.
+unsigned TimesStopped();
 }  // namespace wce

@@ -49,8 +49,9 @@ LONG bias_at(uint64_t utc_instant, bool *daylight) {
   if (!transition_in(zone.DaylightDate, local.wYear, &start) ||
       !transition_in(zone.StandardDate, local.wYear, &end))
     return standard;
-  // The end is given in daylight time; in standard time it lies later by
-  // the difference of the two biases.
+  // The end is given in daylight time; in standard time it lies the
+  // difference of the two biases away (an hour earlier for the usual hour
+  // of daylight saving).
   const int64_t end_standard =
       (int64_t)end + (zone.DaylightBias - zone.StandardBias) * ticks_per_minute;
   const int64_t now = local_standard;

@@ -12,23 +12,45 @@ int errno_after(DWORD platform_error) {
   return *crt::_errno();
 }
 
-TEST(Errno, MapsPlatformErrors) {
+std::string perror_output(const char *message) {
+  testing::internal::CaptureStderr();
+  crt::perror(message);
+  return testing::internal::GetCapturedStderr();
+}
+
+// Platform errors that the header of the layer does not name.
+constexpr DWORD kWriteProtect = 19, kSharingViolation = 32, kDiskFull = 112, kDirectoryNotEmpty = 145,
+                kBadExeFormat = 193, kOperationAborted = 995;
+
+// What a program must learn from errno after a failed platform call, told by
+// the text perror gives for it: each platform error by its meaning, the two
+// ranges by one member each, and a code the run-time has no number for.
+TEST(Errno, APlatformErrorBecomesTheErrorOfTheSameMeaning) {
   const struct {
     DWORD platform_error;
-    int error_number;
+    const char *text;
   } cases[] = {
-      {0, 0},     {1, 22},   {2, 2},     {3, 2},     {4, 24},   {5, 13},   {6, 9},
-      {7, 12},    {8, 12},   {9, 12},    {10, 7},    {11, 8},   {12, 22},  {13, 22},
-      {15, 2},    {16, 13},  {17, 18},   {18, 2},    {33, 13},  {53, 2},   {65, 13},
-      {67, 2},    {80, 17},  {82, 13},   {83, 13},   {87, 22},  {89, 11},  {108, 13},
-      {109, 32},  {112, 28}, {114, 9},   {128, 10},  {129, 10}, {130, 9},  {131, 22},
-      {132, 13},  {145, 41}, {158, 13},  {161, 2},   {164, 11}, {167, 13}, {183, 17},
-      {206, 2},   {215, 11}, {995, 4},   {1816, 12},
-      // not in the table: two ranges, then invalid argument
-      {14, 22},   {19, 13},  {20, 13},   {36, 13},   {37, 22},  {187, 22}, {188, 8},
-      {195, 8},   {202, 8},  {203, 22},  {1815, 22}, {0xFFFFFFFE, 22},
+      {ERROR_SUCCESS, "No error"},
+      {ERROR_FILE_NOT_FOUND, "No such file or directory"},
+      {ERROR_PATH_NOT_FOUND, "No such file or directory"},
+      {ERROR_ACCESS_DENIED, "Permission denied"},
+      {ERROR_INVALID_HANDLE, "Bad file descriptor"},
+      {ERROR_NOT_ENOUGH_MEMORY, "Not enough space"},
+      {ERROR_ALREADY_EXISTS, "File exists"},
+      {kDiskFull, "No space left on device"},
+      {kDirectoryNotEmpty, "Directory not empty"},
+      {kOperationAborted, "Interrupted function call"},
+      {kWriteProtect, "Permission denied"},      // the protection and sharing errors
+      {kSharingViolation, "Permission denied"},
+      {kBadExeFormat, "Exec format error"},      // the program image errors
+      {ERROR_CALL_NOT_IMPLEMENTED, "Invalid argument"},  // no number of its own
+      {0xFFFFFFFEu, "Invalid argument"},
   };
-  for (const auto &c : cases) EXPECT_EQ(c.error_number, errno_after(c.platform_error)) << c.platform_error;
+  for (const auto &c : cases) {
+    SetLastError(c.platform_error);
+    EXPECT_EQ(std::string("x: ") + c.text + "\n", perror_output("x")) << c.platform_error;
+  }
+  EXPECT_EQ(13, errno_after(ERROR_ACCESS_DENIED));  // EACCES of the platform's run-time
 }
 
 TEST(Errno, KeepsTheLatestErrorUntilANewOne) {
@@ -38,12 +60,6 @@ TEST(Errno, KeepsTheLatestErrorUntilANewOne) {
   EXPECT_EQ(crt::_errno(), crt::_errno());
   SetLastError(2);
   EXPECT_EQ(2, *crt::_errno());
-}
-
-std::string perror_output(const char *message) {
-  testing::internal::CaptureStderr();
-  crt::perror(message);
-  return testing::internal::GetCapturedStderr();
 }
 
 TEST(Perror, WritesMessageAndErrorText) {

@@ -22,7 +22,7 @@ TEST_F(StreamsTest, CompileFileWritesEveryOpenStreamCompletely) {
                                " .align 4\n .space 0x2, 0\n ret\n");
     EXPECT_EQ(files.att, std::string(att_prologue_text) +
                              "top:\n lea (top),%ax\n mov %ax,%dx\n"
-                             " cmp %ax,0\n jl l1\n jmp *%si\nl1:\n cmp %ax,0\n je top\n"
+                             " cmp $0,%ax\n jl l1\n jmp *%si\nl1:\n cmp $0,%ax\n je top\n"
                              " .align 4\n .space 0x2, 0\n ret\n\n");
     EXPECT_EQ(files.bytes, std::string(bytes_prologue_text) +
                                "top:\n .byte 0xB8\n .word top-main\n .byte 0x8B, 0xD0\n"

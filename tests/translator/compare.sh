@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs VM programs under the translator and under the interpreter and
-# compares standard output and exit status.
+# compares standard output, standard error (but for the translator's counts)
+# and exit status.
 #
 #   compare.sh random QEL GENERATOR COUNT SEED
 #       a batch of random programs from the generator (random_programs.cpp);
@@ -22,14 +23,18 @@ run() {
     mkdir -p "$work/$mode"
     if [ $mode = jit ]; then
       (cd "$work/$mode" && QEL_JIT_STATS=1 timeout 20 "$qel" r "$src" < "$input" \
-        > "$work/$name.$mode.out" 2>> "$work/stats") 
+        > "$work/$name.$mode.out" 2> "$work/$name.$mode.err")
     else
       (cd "$work/$mode" && timeout 20 "$qel" --no-jit r "$src" < "$input" \
-        > "$work/$name.$mode.out" 2> /dev/null)
+        > "$work/$name.$mode.out" 2> "$work/$name.$mode.err")
     fi
     echo $? > "$work/$name.$mode.status"
   done
+  # Standard error is the same but for the translator's counts.
+  grep '^translator: ' "$work/$name.jit.err" >> "$work/stats"
+  grep -v '^translator: ' "$work/$name.jit.err" > "$work/$name.jit.diag"
   if ! cmp -s "$work/$name.jit.out" "$work/$name.interp.out" ||
+     ! cmp -s "$work/$name.jit.diag" "$work/$name.interp.err" ||
      ! cmp -s "$work/$name.jit.status" "$work/$name.interp.status"; then
     echo "DIFFERS: $name (status translated $(cat "$work/$name.jit.status")," \
          "interpreted $(cat "$work/$name.interp.status"))"

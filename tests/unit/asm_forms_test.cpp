@@ -113,7 +113,6 @@ const char *const invalid_lines[] = {
     "r0=123456789A",  // an operand run of ten characters
     "1 2 3 4 5 6 7 8 9",   // nine operands
     ":",              // a label without a name
-    ":averyveryveryveryveryverylonglabelnamexyz",   // 32 characters or more
     "r0=@",           // "@" without a name
     "endcode",        // no block is open
     "code r0={r1}",   // only r0 is appended as a value
@@ -162,6 +161,17 @@ TEST_F(VmTest, LabelValueIsItsAddressAndFirstDefinitionWins) {
     std::vector<uint32_t> w = words_until(end);
     EXPECT_EQ(w[1], cod_base + 8);
     EXPECT_EQ(w[3], cod_base + 8);
+}
+
+// A name of 32 characters or more keeps its first 31; a reference counts
+// the same 31.
+TEST_F(VmTest, LongLabelNamesKeepThirtyOneCharacters) {
+    const std::string name = "averyveryveryveryveryverylonglabelnamexyz";
+    codeptr end = assemble({"ret", ":" + name, "r0=@" + name + "w", "r1=@" + name.substr(0, 30)});
+    std::vector<uint32_t> w = words_until(end);
+    EXPECT_EQ(std::string(vm.label[0].name), name.substr(0, 31));
+    EXPECT_EQ(w[2], cod_base + 4);
+    EXPECT_EQ(w[4], 0u);   // 30 characters are another name
 }
 
 TEST_F(VmTest, CodeBlockCountsItsWords) {

@@ -1,6 +1,9 @@
 // The embedding interface: machines made, fed and run by a host program in
 // one process, each independent of the others, every ending a status.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include "qelvm.h"
 
@@ -99,6 +102,49 @@ TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
     EXPECT_NE(text.find("file ok\nFirst pass\ncompile file ok\nProgram size: 3 = 0x3 instructions\n"
                         "Second pass\ncompile file ok\nDone\n"),
               std::string::npos);
+    std::fclose(messages);
+    qel_close(m);
+}
+
+std::string contents(FILE *f) {
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += (char)c;
+    return text;
+}
+
+// Diagnostics come through their own stream and are counted; the outputs
+// are files of the second pass, and one that cannot be created ends the
+// assembly before it starts.
+TEST(Embedding, DiagnosticsAndOutputs) {
+    qel_machine *m = qel_open();
+    FILE *diagnostics = tmpfile(), *messages = tmpfile();
+    ASSERT_TRUE(diagnostics && messages);
+    qel_set_messages(m, messages);
+    qel_set_diagnostics(m, diagnostics);
+    char listing[] = "/tmp/qel-embed-listing-XXXXXX";
+    int fd = mkstemp(listing);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    qel_set_output(m, QEL_OUTPUT_LISTING, listing);
+    EXPECT_EQ(qel_assemble_text(m, "src", "mvoe\n:a\n:a\n call @b\n ret\n"), 0);
+    EXPECT_EQ(qel_errors(m), 1);
+    EXPECT_EQ(qel_warnings(m), 2);
+    EXPECT_EQ(contents(diagnostics), "src:1: error: invalid instruction 'mvoe': unknown form 'mvoe'\n"
+                                     "src:3: warning: label 'a' is defined again; its definition at line 2 is the one used\n"
+                                     "src:4: warning: undefined label 'b' (its value is 0)\n");
+    FILE *l = std::fopen(listing, "r");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(contents(l).substr(0, 7), "110000 ");
+    std::fclose(l);
+    std::remove(listing);
+
+    qel_set_output(m, QEL_OUTPUT_BYTES, "/no/such/dir/out.s");
+    std::string before = contents(messages);
+    EXPECT_EQ(qel_assemble_text(m, "src", " ret\n"), 1);
+    EXPECT_EQ(contents(messages), before);   // nothing assembled
+    EXPECT_NE(contents(diagnostics).find("qel: error: cannot create '/no/such/dir/out.s'"), std::string::npos);
+    std::fclose(diagnostics);
     std::fclose(messages);
     qel_close(m);
 }

@@ -5,9 +5,11 @@ machine the_test_machine;
 }
 machine &vm = the_test_machine;
 
+// Diagnostics are dropped: a test that reads them sets vm.diag.
 void reset_machine() {
     vm.reset();
     vm.init();
+    vm.diag = nullptr;
 }
 
 // One pass as compile_file makes it, without the text streams.

@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "asmdos.h"
 #include "memory.h"
 
-namespace {
+using asmdos::arm_label;
 
-// Room for what the second pass may add to the first pass's count: a
-// reservation whose size is a label reference counts 4 bytes at first.
-constexpr uint32_t slack = 0x10000;
+namespace {
 
 int fail(const char *message, const char *detail) {
     std::fprintf(stderr, "asmdos: %s <%s>\n", message, detail);
@@ -33,10 +30,10 @@ bool hexadecimalname(const arm_label &l) {
 // address labels that a listing gives each of its lines (names that are
 // hexadecimal numbers), which stand for addresses of another base once the
 // listing is assembled elsewhere.
-std::vector<arm_label> sourcelabels() {
+std::vector<arm_label> sourcelabels(const asmdos::assembler &a) {
     std::vector<arm_label> shown;
-    for (int i = 0; i < asmdos::nl && i < max_arm_labels; ++i)
-        if (!hexadecimalname(labels[i])) shown.push_back(labels[i]);
+    for (int i = 0; i < a.nl && i < asmdos::max_arm_labels; ++i)
+        if (!hexadecimalname(a.labels[i])) shown.push_back(a.labels[i]);
     return shown;
 }
 
@@ -53,7 +50,7 @@ std::string namesat(const std::vector<arm_label> &shown, uint32_t at) {
 
 // A listing in areas that begin at the source's labels, so that the listing
 // defines every name it uses and assembles again on its own.
-void writelisting(uint32_t base, uint32_t end, std::vector<arm_label> &shown) {
+void writelisting(asmdos::assembler &a, uint32_t base, uint32_t end, const std::vector<arm_label> &shown) {
     std::vector<uint32_t> starts{base};
     for (const arm_label &l : shown)
         if (l.adr > base && l.adr < end && (l.adr - base) % 4 == 0) starts.push_back(l.adr);
@@ -61,8 +58,68 @@ void writelisting(uint32_t base, uint32_t end, std::vector<arm_label> &shown) {
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     starts.push_back(end);
     for (size_t i = 0; i + 1 < starts.size(); ++i)
-        asmdos::dumpcode(stdout, namesat(shown, starts[i]).c_str(), static_cast<int>(starts[i]),
-                         static_cast<int>(starts[i + 1]));
+        a.dumpcode(stdout, namesat(shown, starts[i]).c_str(), static_cast<int>(starts[i]),
+                   static_cast<int>(starts[i + 1]));
+}
+
+// Memory for what the second pass of `filename` stores from `base`: the
+// passes are measured first on an assembler of their own, so that a
+// reservation sized by a label is counted at its real size.
+enum class mapped { done, cannotopen, toolarge, nomemory };
+
+mapped measured(const char *filename, uint32_t base, uint32_t &size) {
+    asmdos::assembler probe;
+    long long bytes = probe.measure(filename, base);
+    if (bytes < 0) return mapped::cannotopen;
+    if (static_cast<unsigned long long>(bytes) > 0xFFFFFFFFull - base) return mapped::toolarge;
+    size = static_cast<uint32_t>(bytes);
+    return mapped::done;
+}
+
+mapped memoryat(const char *filename, uint32_t base, codearea &area) {
+    uint32_t size = 0;
+    mapped m = measured(filename, base, size);
+    if (m != mapped::done) return m;
+    return mapat(base, size, area) ? mapped::done : mapped::nomemory;
+}
+
+// Without an address the memory lands where the system puts it; it is sized
+// from a measure at address 0, and a line whose size depends on where the
+// memory landed (a reservation sized by a label) may still leave it, which
+// stops the assembly with an error naming the line.
+mapped memoryanywhere(const char *filename, codearea &area) {
+    uint32_t size = 0;
+    mapped m = measured(filename, 0, size);
+    if (m != mapped::done) return m;
+    return mapanywhere(size, area) ? mapped::done : mapped::nomemory;
+}
+
+mapped memoryfor(asmdos::assembler &a, const char *filename, const unsigned *base, codearea &area) {
+    mapped m = base ? memoryat(filename, *base, area) : memoryanywhere(filename, area);
+    if (m == mapped::done) a.usememory(reinterpret_cast<void *>(static_cast<uintptr_t>(area.base)), area.size);
+    return m;
+}
+
+int mapfailure(mapped m, const char *filename, const char *address) {
+    switch (m) {
+    case mapped::cannotopen: return fail("cannot open", filename);
+    case mapped::toolarge: return fail("too large to assemble at", address ? address : "any address");
+    case mapped::nomemory: return fail(address ? "no memory at" : "no memory for", address ? address : filename);
+    case mapped::done: break;
+    }
+    return 0;
+}
+
+// What an assembly that stopped reports; the module has named the line that
+// left the memory on standard error.
+int assemblyfailure(const asmdos::assembler &a, const char *filename) {
+    switch (a.status) {
+    case asmdos::outcome::cannotopen: return fail("cannot open", filename);
+    case asmdos::outcome::nolog: return fail("cannot write the log", "outasm.txt");
+    case asmdos::outcome::leftmemory: return 1;
+    case asmdos::outcome::done: break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -74,33 +131,30 @@ bool parsehex(const char *text, unsigned &value) {
     return true;
 }
 
-int listcommand(const char *filename, const char *address, bool annotated) {
+int listcommand(asmdos::assembler &a, const char *filename, const char *address, bool annotated) {
     unsigned base;
     if (!parsehex(address, base)) return fail("not a hexadecimal address", address);
-    long long bytes = measure(filename);
-    if (bytes < 0) return fail("cannot open", filename);
-    if (bytes > 0x7FFFFFFF - slack) return fail("too large to assemble", filename);
     codearea area;
-    if (!mapat(base, static_cast<uint32_t>(bytes) + slack, area)) return fail("no memory at", address);
-    int end = asmdos::loadasm1(reinterpret_cast<asmdos::instr *>(static_cast<uintptr_t>(base)), filename);
-    if (end == 0) return fail("cannot open", filename);
-    std::vector<arm_label> shown = sourcelabels();
-    int savednl = asmdos::nl;
-    asmdos::nl = static_cast<int>(shown.size());
-    asmdos::tabadr = shown.data();
-    asmdos::dasm = annotated ? 0 : 1;
+    mapped m = memoryfor(a, filename, &base, area);
+    if (m != mapped::done) return mapfailure(m, filename, address);
+    int end = a.loadasm1(reinterpret_cast<asmdos::instr *>(static_cast<uintptr_t>(base)), filename);
+    if (a.status != asmdos::outcome::done) return assemblyfailure(a, filename);
+    std::vector<arm_label> shown = sourcelabels(a);
+    a.nl = static_cast<int>(shown.size());
+    a.tabadr = shown.data();
+    a.dasm = annotated ? 0 : 1;
     if (annotated)
-        asmdos::dumpcode(stdout, "", static_cast<int>(base), end);
+        a.dumpcode(stdout, "", static_cast<int>(base), end);
     else
-        writelisting(base, static_cast<uint32_t>(end), shown);
-    asmdos::nl = savednl;
-    asmdos::tabadr = nullptr;
+        writelisting(a, base, static_cast<uint32_t>(end), shown);
+    a.tabadr = nullptr;
     return 0;
 }
 
-int runcommand(const char *path, const char *address) {
+int runcommand(asmdos::assembler &a, const char *path, const char *address) {
     unsigned base = 0;
     if (address && !parsehex(address, base)) return fail("not a hexadecimal address", address);
+    if (base % 4 != 0) return fail("code must start at a multiple of 4, not at", address);
     std::string name = path;
     const std::string suffix = ".asm.txt";
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
@@ -112,30 +166,28 @@ int runcommand(const char *path, const char *address) {
         name.erase(0, slash + 1);
     }
     if (name.empty() || name.size() >= asmdos::namesize) return fail("name must have 1 to 11 characters", name.c_str());
-    std::snprintf(asmdos::exenamea, sizeof asmdos::exenamea, "%s", name.c_str());
+    std::snprintf(a.exenamea, sizeof a.exenamea, "%s", name.c_str());
     std::string filename = name + suffix;
-    long long bytes = measure(filename.c_str());
-    if (bytes < 0) return fail("cannot open", filename.c_str());
-    if (bytes > 0x7FFFFFFF - slack) return fail("too large to assemble", filename.c_str());
     codearea area;
-    uint32_t size = static_cast<uint32_t>(bytes) + slack;
-    if (address ? !mapat(base, size, area) : !mapanywhere(size, area))
-        return fail(address ? "no memory at" : "no memory for", address ? address : filename.c_str());
-    asmdos::code = reinterpret_cast<asmdos::instr *>(static_cast<uintptr_t>(area.base));
+    mapped m = memoryfor(a, filename.c_str(), address ? &base : nullptr, area);
+    if (m != mapped::done) return mapfailure(m, filename.c_str(), address);
+    a.code = reinterpret_cast<asmdos::instr *>(static_cast<uintptr_t>(area.base));
     std::fflush(stdout);
     FILE *log = fdopen(dup(fileno(stdout)), "w");
-    if (!log) return fail("cannot write the log to", "stdout");
-    return asmdos::loadasm(log) == 0 ? 0 : 1;
+    if (!log) return fail("cannot write the log to", "standard output");
+    int closed = a.loadasm(log);
+    if (a.status != asmdos::outcome::done) return assemblyfailure(a, filename.c_str());
+    return closed == 0 ? 0 : fail("cannot write the log to", "standard output");
 }
 
-int discommand(const char *address, int count, char **words) {
+int discommand(const asmdos::assembler &a, const char *address, int count, char **words) {
     unsigned at;
     if (!parsehex(address, at)) return fail("not a hexadecimal address", address);
     for (int i = 0; i < count; ++i) {
         unsigned x;
         if (!parsehex(words[i], x)) return fail("not a hexadecimal word", words[i]);
         char text[asmdos::maxline];
-        asmdos::printasm(text, x, static_cast<int>(at));
+        a.printasm(text, x, static_cast<int>(at));
         std::printf("%X: %s \t %% %X\n", at, text, x);
         at += 4;
     }

@@ -3,10 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include "asmdos.h"
-
 namespace {
 
 uint32_t pagesize() { return static_cast<uint32_t>(sysconf(_SC_PAGESIZE)); }
@@ -16,8 +12,10 @@ uint32_t roundpage(uint64_t n) {
     return static_cast<uint32_t>((n + page - 1) / page * page);
 }
 
-// Maps `bytes` and a guard page after them at `start` (0: anywhere).
+// Maps `bytes` and a guard page after them at `start` (0: anywhere); the
+// whole mapping must stay below the top of the 32-bit address space.
 void *mapwithguard(uint32_t start, uint32_t bytes) {
+    if (static_cast<uint64_t>(start) + bytes + pagesize() > 0xFFFFFFFFull) return nullptr;
     int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | (start ? MAP_FIXED_NOREPLACE : 0);
     void *p = mmap(reinterpret_cast<void *>(static_cast<uintptr_t>(start)), bytes + pagesize(),
                    PROT_READ | PROT_WRITE | PROT_EXEC, flags, -1, 0);
@@ -43,6 +41,7 @@ bool mapat(uint32_t address, uint32_t size, codearea &area) {
 }
 
 bool mapanywhere(uint32_t size, codearea &area) {
+    if (size > 0xFFFFFFFFu - 2 * pagesize()) return false;
     uint32_t bytes = roundpage(size ? size : 1);
     void *p = mapwithguard(0, bytes);
     if (!p) return false;
@@ -50,12 +49,3 @@ bool mapanywhere(uint32_t size, codearea &area) {
     return true;
 }
 
-long long measure(const char *filename) {
-    FILE *source = std::fopen(filename, "r");
-    if (!source) return -1;
-    char line[asmdos::maxline];
-    long long bytes = 0;
-    while (std::fgets(line, sizeof line, source)) bytes += static_cast<uint32_t>(asmdos::linesize(line));
-    std::fclose(source);
-    return bytes;
-}

@@ -11,7 +11,3 @@ struct codearea {
 
 bool mapat(uint32_t address, uint32_t size, codearea &area);
 bool mapanywhere(uint32_t size, codearea &area);
-
-// The bytes that the assembler's first pass counts for a source file, or -1
-// when the file cannot be read.
-long long measure(const char *filename);

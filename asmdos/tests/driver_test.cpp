@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "support.h"
@@ -16,28 +17,29 @@ const std::string prefix = "lastword=0 freespace=0 out.f=0 out.p=0 ";
 class driver : public asmdostest {
 protected:
     area memory;
+    void SetUp() override {
+        asmdostest::SetUp();
+        memory.use(a);
+    }
     instr *base() const { return memory.words(); }
     std::string where(uint32_t offset) const { return hex(memory.base + offset); }
-    int run(const std::string &text) { return asmem(base(), text.c_str()) - static_cast<int>(memory.base); }
+    int run(const std::string &text) { return a.asmem(base(), text.c_str()) - static_cast<int>(memory.base); }
     std::string traced(const std::string &text, int *size = nullptr) {
-        ftrace = std::tmpfile();
+        a.ftrace = std::tmpfile();
         int end = run(text);
         if (size) *size = end;
-        std::rewind(ftrace);
-        std::string result;
-        for (int c; (c = std::fgetc(ftrace)) != EOF;) result += static_cast<char>(c);
-        std::fclose(ftrace);
-        ftrace = nullptr;
+        std::string result = streamtext(a.ftrace);
+        a.ftrace = nullptr;
         return result;
     }
     std::string substituted(const char *line) {
         char line1[maxline];
-        substlabels(line, line1);
+        a.substlabels(line, line1);
         return line1;
     }
     void define(const char *name, uint32_t address) {
-        std::snprintf(labels[nl].name, sizeof labels[nl].name, "%s", name);
-        labels[nl++].adr = address;
+        std::snprintf(a.labels[a.nl].name, sizeof a.labels[a.nl].name, "%s", name);
+        a.labels[a.nl++].adr = address;
     }
 };
 
@@ -89,15 +91,13 @@ TEST_F(driver, asmemtrace) {
 
 TEST_F(driver, asmemtracepositions) {
     static const char text[] = "R1=R2\nR3=R4";
-    ftrace = std::tmpfile();
-    asmem(base(), text);
-    std::rewind(ftrace);
-    char line[400];
+    a.ftrace = std::tmpfile();
+    a.asmem(base(), text);
+    std::string trace = streamtext(a.ftrace);
+    a.ftrace = nullptr;
     std::string positions;
-    while (std::fgets(line, sizeof line, ftrace))
-        if (const char *p = std::strstr(line, "ptr=")) positions += std::string(p, std::strcspn(p, " ")) + ";";
-    std::fclose(ftrace);
-    ftrace = nullptr;
+    for (size_t at = trace.find("ptr="); at != std::string::npos; at = trace.find("ptr=", at + 1))
+        positions += trace.substr(at, trace.find(' ', at) - at) + ";";
     uintptr_t start = reinterpret_cast<uintptr_t>(text);
     EXPECT_EQ(positions, "ptr=" + hex(static_cast<uint32_t>(start + 6)) + ";ptr=" + hex(static_cast<uint32_t>(start + 11)) + ";");
 }
@@ -113,31 +113,27 @@ TEST_F(driver, asmememptytext) {
 }
 
 TEST_F(driver, traceprefixshowsthehost) {
-    globals.lastword = reinterpret_cast<header *>(0x1234);
-    globals.freespace.i = 0x10;
-    out.f = reinterpret_cast<int (*)()>(0x20);
-    out.p.i = 0x30;
-    ftrace = std::tmpfile();
+    a.globals.lastword = reinterpret_cast<header *>(0x1234);
+    a.globals.freespace.i = 0x10;
+    a.out.f = reinterpret_cast<int (*)()>(0x20);
+    a.out.p.i = 0x30;
+    a.ftrace = std::tmpfile();
     char line1[maxline];
-    substlabels("x", line1);
-    std::rewind(ftrace);
-    char line[200] = "";
-    EXPECT_NE(std::fgets(line, sizeof line, ftrace), nullptr);
-    std::fclose(ftrace);
-    ftrace = nullptr;
-    EXPECT_STREQ(line, "lastword=1234 freespace=10 out.f=20 out.p=30 substlabels <x> nl=0\n");
+    a.substlabels("x", line1);
+    EXPECT_EQ(streamtext(a.ftrace), "lastword=1234 freespace=10 out.f=20 out.p=30 substlabels <x> nl=0\n");
+    a.ftrace = nullptr;
 }
 
 TEST_F(driver, labels) {
     EXPECT_EQ(run("a,b: R1=R2\nloop : R2=R3\nGOTO loop \nGOTO loop\nR1=R2 % note: R4=R5\n"), 20);
-    ASSERT_EQ(nl, 4);
-    EXPECT_STREQ(labels[0].name, "a");
-    EXPECT_STREQ(labels[1].name, "b");
-    EXPECT_EQ(labels[0].adr, memory.base);
-    EXPECT_EQ(labels[1].adr, memory.base);
-    EXPECT_STREQ(labels[2].name, "loop ");   // the blank belongs to the name
-    EXPECT_EQ(labels[2].adr, memory.base + 4);
-    EXPECT_STREQ(labels[3].name, "R1=R2 % note");
+    ASSERT_EQ(a.nl, 4);
+    EXPECT_STREQ(a.labels[0].name, "a");
+    EXPECT_STREQ(a.labels[1].name, "b");
+    EXPECT_EQ(a.labels[0].adr, memory.base);
+    EXPECT_EQ(a.labels[1].adr, memory.base);
+    EXPECT_STREQ(a.labels[2].name, "loop ");   // the blank belongs to the name
+    EXPECT_EQ(a.labels[2].adr, memory.base + 4);
+    EXPECT_STREQ(a.labels[3].name, "R1=R2 % note");
     EXPECT_EQ(memory.word(0), 0xE1A01002u);
     EXPECT_EQ(memory.word(2), 0xEAFFFFFDu);    // "loop " matched with its blank
     EXPECT_EQ(memory.word(3), 0xEBADC0DEu);    // "loop" without it is no label
@@ -154,16 +150,17 @@ TEST_F(driver, substitution) {
     EXPECT_EQ(substituted("R0=[name+10]"), "R0=[1010]");
     EXPECT_EQ(substituted("name+"), "1000");
     EXPECT_EQ(substituted("GOTO name+1F0 % name"), "GOTO 11F0 % 1000");
-    labels[1].name[0] = '\0';                         // an empty name matches nothing
+    a.labels[1].name[0] = '\0';                         // an empty name matches nothing
     EXPECT_EQ(substituted("abc"), "20");
 }
 
 TEST_F(driver, laterrunsaddtheirlabels) {
     run("here: R1=R2\n");
     area other;
-    asmem(other.words(), "here: R1=R2\nGOTO here\n");
-    ASSERT_EQ(nl, 2);
-    EXPECT_EQ(labels[1].adr, other.base);
+    other.use(a);
+    a.asmem(other.words(), "here: R1=R2\nGOTO here\n");
+    ASSERT_EQ(a.nl, 2);
+    EXPECT_EQ(a.labels[1].adr, other.base);
     // "here" is found at its first entry, the one of the earlier run.
     instr expected = 0xEA000000 | (((memory.base - (other.base + 4 + 8)) >> 2) & 0xFFFFFF);
     EXPECT_EQ(hex(other.word(1)), hex(expected));
@@ -203,7 +200,7 @@ TEST_F(driver, substitutedlinesarecut) {
     std::string line(maxline - 1, 'a');
     char line1[maxline + 8];
     std::memset(line1, '#', sizeof line1);
-    substlabels(line.c_str(), line1);
+    a.substlabels(line.c_str(), line1);
     EXPECT_EQ(std::strlen(line1), static_cast<size_t>(maxline - 1));
     EXPECT_EQ(line1[maxline], '#');
     EXPECT_EQ(std::string(line1, 16), "1234567812345678");
@@ -220,20 +217,20 @@ TEST_F(driver, labeltablelimits) {
     text += std::string(31, 'n') + ": R1=R2\n";
     text += std::string(32, 'm') + ": GOTO " + std::string(32, 'm') + "\n";
     EXPECT_EQ(run(text), 304 * 4);
-    EXPECT_EQ(nl, max_arm_labels);
-    EXPECT_EQ(labels[255].adr, memory.base + 255 * 4);
+    EXPECT_EQ(a.nl, max_arm_labels);
+    EXPECT_EQ(a.labels[255].adr, memory.base + 255 * 4);
     instr back = 0xEA000000 | (((255 * 4 - (300 * 4 + 8)) >> 2) & 0xFFFFFF);
     EXPECT_EQ(hex(memory.word(300)), hex(back));
     EXPECT_EQ(memory.word(301), 0xEBADC0DEu);    // l256 never entered
     EXPECT_EQ(memory.word(303), 0xEBADC0DEu);    // nor a name of 32 characters
-    nl = 0;
+    a.nl = 0;
     run(std::string(31, 'n') + ": R1=R2\n");
-    EXPECT_EQ(nl, 1);                            // 31 characters are a name
+    EXPECT_EQ(a.nl, 1);                            // 31 characters are a name
 }
 
 TEST_F(driver, loadasm1log) {
     writefile("prog.txt", "start: R1=R2\ns: \"abc\"\nRS 5\nGOTO start");   // no final line end
-    EXPECT_EQ(loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 20));
+    EXPECT_EQ(a.loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 20));
     EXPECT_EQ(memory.word(4), 0xEAFFFFFAu);
     std::string at0 = where(0);
     EXPECT_EQ(readfile("outasm.txt"),
@@ -241,7 +238,10 @@ TEST_F(driver, loadasm1log) {
               "start=" + at0 + "\ns=" + where(4) + "\nFichier ouvert\n" + at0 + ": E1A01002\n"
               "appel code...\nresultat=0\n");
 
-    EXPECT_EQ(loadasm1(base(), "missing.txt"), 0);
+    EXPECT_EQ(a.status, outcome::done);
+
+    EXPECT_EQ(a.loadasm1(base(), "missing.txt"), 0);
+    EXPECT_EQ(a.status, outcome::cannotopen);
     EXPECT_EQ(readfile("outasm.txt"),
               "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\nErreur ouverture <missing.txt>\n");
 }
@@ -249,7 +249,77 @@ TEST_F(driver, loadasm1log) {
 TEST_F(driver, loadasm1withoutitslog) {
     ASSERT_EQ(mkdir("outasm.txt", 0700), 0);   // the log cannot be created
     writefile("prog.txt", "R1=R2\n");
-    EXPECT_EQ(loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 4));
+    EXPECT_EQ(a.loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 4));
     EXPECT_EQ(memory.word(0), 0xE1A01002u);
+    EXPECT_EQ(a.status, outcome::nolog);
     rmdir("outasm.txt");
+}
+
+// A reservation sized by a label counts 4 bytes in the first pass and the
+// label's address in the second: the line that would leave the memory stops
+// the assembly, named with its file and line, before anything is stored there.
+TEST_F(driver, alinethatleavesthememorystops) {
+    writefile("prog.txt", "% a reservation as large as its own address\nbuf: RS buf\nR1=R2\n");
+    a.diag = std::tmpfile();
+    memory.words()[1] = 0x55555555;
+    EXPECT_EQ(a.loadasm1(base(), "prog.txt"), 0);
+    EXPECT_EQ(a.status, outcome::leftmemory);
+    EXPECT_EQ(memory.word(1), 0x55555555u);
+    std::string end = hex(memory.base + memory.bytes);
+    EXPECT_EQ(streamtext(a.diag), "prog.txt:2: error: " + hex((memory.base + 3) & ~3u) + " bytes at " + where(0) +
+                                      " leave the memory from " + where(0) + " to " + end + ": buf: RS buf\n");
+    a.diag = nullptr;
+
+    a.status = outcome::done;
+    EXPECT_EQ(a.asmem(base(), "R1=R2\nRS 10000\nR1=R2"), 0);
+    EXPECT_EQ(a.status, outcome::leftmemory);
+}
+
+// What the second pass stores, measured without storing: the reservation at
+// its real size, the labels entered as by an assembly at the same base.
+TEST_F(driver, measure) {
+    writefile("prog.txt", "buf: RS buf\nR1=R2\ns: \"abcd\"\n");
+    assembler probe;
+    EXPECT_EQ(probe.measure("prog.txt", 0x2000), 0x2000 + 4 + 8);
+    EXPECT_EQ(probe.nl, 2);
+    EXPECT_EQ(probe.labels[1].adr, 0x2008u);   // where the first pass put it
+    EXPECT_EQ(probe.measure("missing.txt", 0x2000), -1);
+    EXPECT_EQ(probe.status, outcome::cannotopen);
+    EXPECT_FALSE(std::ifstream("outasm.txt").good());   // no log
+}
+
+// Each line that takes the marker word is named on the diagnostics stream
+// with its file, its line and its text; lines are counted as the text has
+// them, whatever their line ends and however long they are.
+TEST_F(driver, markerwordwarnings) {
+    std::string longline = "R1=R2" + std::string(300, ' ');
+    writefile("prog.txt", "R1=R2\r\n\r\n% comment\nR1=100\n" + longline + "\nlab: R1=R2/\n"
+                          "R1=100 % 5\n== R1=100");
+    a.diag = std::tmpfile();
+    EXPECT_NE(a.loadasm1(base(), "prog.txt"), 0);
+    EXPECT_EQ(streamtext(a.diag),
+              "prog.txt:4: warning: no instruction form, marker word EBADC0DE stored: R1=100\n"
+              "prog.txt:6: warning: no instruction form, marker word EBADC0DE stored: lab: R1=R2/\n"
+              "prog.txt:8: warning: no instruction form, marker word 0BADC0DE stored: == R1=100\n");
+    a.diag = std::tmpfile();
+    run("R1=R2\rR1=100\r\nR1=R2\n\nR1=100");
+    EXPECT_EQ(streamtext(a.diag),
+              "<text>:2: warning: no instruction form, marker word EBADC0DE stored: R1=100\n"
+              "<text>:5: warning: no instruction form, marker word EBADC0DE stored: R1=100\n");
+    a.diag = nullptr;
+}
+
+// Two assemblers share nothing: labels, counters and memory are their own.
+TEST_F(driver, twoassemblersareindependent) {
+    area other;
+    assembler b;
+    other.use(b);
+    run("x: R1=R2\nGOTO x\n");
+    b.asmem(other.words(), "y: R3=R4\nx: GOTO x\n");
+    EXPECT_EQ(a.nl, 1);
+    EXPECT_EQ(b.nl, 2);
+    EXPECT_EQ(memory.word(1), 0xEAFFFFFDu);
+    EXPECT_EQ(other.word(1), 0xEAFFFFFEu);
+    EXPECT_EQ(a.adr, static_cast<int>(memory.base + 8));
+    EXPECT_EQ(b.adr, static_cast<int>(other.base + 8));
 }

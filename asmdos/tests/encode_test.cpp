@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "asmdos_mem.h"
+#include "shared.h"
 #include "support.h"
 
 using namespace asmdos;
@@ -16,9 +16,13 @@ const oraclerecord formcorpus[] = {
 class encode : public asmdostest {
 protected:
     area memory;
+    void SetUp() override {
+        asmdostest::SetUp();
+        memory.use(a);
+    }
     uint32_t at() const { return memory.base + 0x100; }
     instr assemble(const std::string &line, int *next = nullptr) {
-        int end = asmbl(line.c_str(), static_cast<int>(at()));
+        int end = a.asmbl(line.c_str(), static_cast<int>(at()));
         if (next) *next = end - static_cast<int>(at());
         return memory.word(0x100 / 4);
     }
@@ -91,29 +95,29 @@ TEST_F(encode, pcrelativereach) {
 }
 
 TEST_F(encode, stringsandreservations) {
-    std::memset(bytesat(at()), 0x55, 16);
+    std::memset(memory.at(0x100), 0x55, 16);
     int size = 0;
     assemble("\"abc\"", &size);
     EXPECT_EQ(size, 4);
-    EXPECT_EQ(std::memcmp(bytesat(at()), "abc\0", 4), 0);
+    EXPECT_EQ(std::memcmp(memory.at(0x100), "abc\0", 4), 0);
 
-    std::memset(bytesat(at()), 0x55, 16);
+    std::memset(memory.at(0x100), 0x55, 16);
     assemble("s: \"abcd\"", &size);
     EXPECT_EQ(size, 8);
-    EXPECT_EQ(std::memcmp(bytesat(at()), "abcd\0\0\0\0", 8), 0);
+    EXPECT_EQ(std::memcmp(memory.at(0x100), "abcd\0\0\0\0", 8), 0);
 
     // A double quote anywhere makes a string line, its text from the first
     // quote after the statement start to the next quote or the end.
-    std::memset(bytesat(at()), 0x55, 16);
+    std::memset(memory.at(0x100), 0x55, 16);
     assemble("R1=R2 % say \"hi", &size);
     EXPECT_EQ(size, 4);
-    EXPECT_EQ(std::memcmp(bytesat(at()), "hi\0\0", 4), 0);
+    EXPECT_EQ(std::memcmp(memory.at(0x100), "hi\0\0", 4), 0);
 
     EXPECT_EQ(linesize("x\"y:abcdefgh \"ab\""), 4);   // counted like asmbl stores it
     assemble("x\"y:abcdefgh \"ab\"", &size);
     EXPECT_EQ(size, 4);
 
-    std::memset(bytesat(at()), 0x55, 16);
+    std::memset(memory.at(0x100), 0x55, 16);
     assemble("RS 6", &size);
     EXPECT_EQ(size, 8);
     EXPECT_EQ(memory.word(0x100 / 4), 0x55555555u);   // nothing stored
@@ -126,9 +130,47 @@ TEST_F(encode, stringsandreservations) {
 }
 
 TEST_F(encode, codeasmstayswithinitsarea) {
-    EXPECT_EQ(codeasm("R1=R2+R3"), 0xE0821003u);
-    std::string longstring = "\"" + std::string(200, 'x') + "\"";
-    EXPECT_EQ(codeasm(longstring.c_str()), 0x78787878u);
-    EXPECT_EQ(codeasm("RS 100"), 0u);
-    EXPECT_EQ(codeasm(nullptr), 0u);
+    EXPECT_EQ(a.codeasm("R1=R2+R3"), 0xE0821003u);
+    EXPECT_EQ(a.status, outcome::done);
+    std::string fits = "\"" + std::string(63, 'x') + "\"";
+    EXPECT_EQ(a.codeasm(fits.c_str()), 0x78787878u);
+    EXPECT_EQ(a.status, outcome::done);
+    // A line that does not fit the sixteen words stores nothing.
+    for (const std::string &line : {"\"" + std::string(64, 'x') + "\"", std::string("RS 44")}) {
+        EXPECT_EQ(a.codeasm(line.c_str()), 0u) << line;
+        EXPECT_EQ(a.status, outcome::leftmemory) << line;
+    }
+    EXPECT_EQ(a.codeasm(nullptr), 0u);
+    EXPECT_EQ(a.memory.bytes, memory.host);   // the window is given back
+}
+
+// A line that would leave the memory stores nothing, whatever it is, and
+// one that ends at the end of the memory is stored whole.
+TEST_F(encode, linesstaywithinthememory) {
+    uint32_t end = memory.base + memory.bytes;
+    std::memset(memory.at(memory.bytes - 8), 0x55, 8);
+    struct {
+        std::string line;
+        uint32_t at;
+        bool fits;
+    } cases[] = {
+        {"R1=R2", end - 4, true},
+        {"R1=R2", end - 2, false},
+        {"R1=R2", end, false},
+        {"RS 4", end - 4, true},
+        {"RS 8", end - 4, false},
+        {"RS FFFFFFFF", memory.base, false},   // rounds up past 32 bits
+        {"\"abc\"", end - 4, true},
+        {"\"abcd\"", end - 4, false},
+        {"R1=R2", memory.base - 4, false},
+    };
+    for (auto &c : cases) {
+        a.status = outcome::done;
+        int next = a.asmbl(c.line.c_str(), static_cast<int>(c.at));
+        EXPECT_EQ(a.status == outcome::done, c.fits) << c.line << " at " << hex(c.at);
+        if (!c.fits) {
+            EXPECT_EQ(static_cast<uint32_t>(next), c.at) << c.line;
+        }
+    }
+    EXPECT_EQ(std::memcmp(memory.at(memory.bytes - 8), "\x55\x55\x55\x55" "abc\0", 8), 0);
 }

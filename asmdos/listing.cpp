@@ -5,12 +5,9 @@
 #include <cstring>
 
 #include "asmdos.h"
-#include "asmdos_mem.h"
+#include "shared.h"
 
 namespace asmdos {
-
-int dasm = 1;
-arm_label *tabadr = nullptr;
 
 namespace {
 
@@ -38,6 +35,7 @@ struct textbuf {
 struct word {
     instr x;
     uint32_t at;   // the word's own address
+    const assembler &a;   // its listing form and labels
     unsigned rn() const { return field(x, 0x000F0000); }
     unsigned rd() const { return field(x, 0x0000F000); }
     unsigned rs() const { return field(x, 0x00000F00); }
@@ -55,9 +53,9 @@ struct word {
 // ---------------------------------------------------------------------------
 // Labels the disassembler names addresses by.
 
-int tablecount() {
-    if (!tabadr) return 0;
-    return nl < 0 ? 0 : (nl > max_arm_labels ? max_arm_labels : nl);
+int tablecount(const assembler &a) {
+    if (!a.tabadr) return 0;
+    return a.nl < 0 ? 0 : (a.nl > max_arm_labels ? max_arm_labels : a.nl);
 }
 
 int namewidth(const arm_label &l) { return static_cast<int>(strnlen(l.name, sizeof l.name)); }
@@ -72,7 +70,8 @@ void swi(textbuf &t, const word &w) { t.add("#%07X", w.x & 0x0FFFFFFF); }
 void branchto(textbuf &t, const word &w, const char *labelformat, const char *hexformat) {
     uint32_t target = static_cast<uint32_t>(sfield(w.x, 0x00FFFFFF)) * 4 + w.at + 8;
     bool named = false;
-    for (int i = 0; i < tablecount(); ++i) {
+    const arm_label *tabadr = w.a.tabadr;
+    for (int i = 0; i < tablecount(w.a); ++i) {
         if (tabadr[i].adr != target) continue;
         t.add(labelformat, namewidth(tabadr[i]), tabadr[i].name);
         named = true;
@@ -122,13 +121,15 @@ void dpimm(textbuf &t, const word &w) {
 // the offset and show the target and every label after it.
 void pcaddress(textbuf &address, const word &w, instr offset) {
     uint32_t target = (w.x & (1u << 23)) ? w.at + 8 + offset : w.at + 8 - offset;
+    int dasm = w.a.dasm;
+    const arm_label *tabadr = w.a.tabadr;
     if (dasm) {
         address.clear();
         address.add("%X", target);
     } else {
         address.add("==%X", target);
     }
-    for (int i = 0; i < tablecount(); ++i) {
+    for (int i = 0; i < tablecount(w.a); ++i) {
         if (tabadr[i].adr != target) continue;
         if (dasm) address.clear();
         address.add(dasm ? "%.*s" : "==%.*s", namewidth(tabadr[i]), tabadr[i].name);
@@ -287,11 +288,21 @@ __attribute__((format(printf, 2, 3))) void put(FILE *fd, const char *format, ...
     va_end(args);
 }
 
+// A listing line must assemble back into its word. The immediate forms of
+// the notation hold a value below 0x100 with no rotation, so a word that
+// rotates such a value (E3A001C0 is 0xC0 rotated right by 2, read as 30)
+// would come back as another word; its text is not written.
+bool listsback(const wordclass &c, const textbuf &t, instr x, uint32_t at) {
+    if (c.text != movimm && c.text != dpimm) return true;
+    instr again;
+    return !formword(t.s, at, again) || again == x;
+}
+
 }  // namespace
 
-void printasm(char *s, instr x, int adr, size_t size) {
+void assembler::printasm(char *s, instr x, int at, size_t size) const {
     textbuf t;
-    for (int i = 0; i < tablecount(); ++i) {
+    for (int i = 0; i < tablecount(*this); ++i) {
         if (tabadr[i].adr != x) continue;
         if (dasm) {
             t.add("%.*s", namewidth(tabadr[i]), tabadr[i].name);
@@ -302,9 +313,8 @@ void printasm(char *s, instr x, int adr, size_t size) {
     }
     t.add("%s ", cond[x >> 28]);
     const wordclass &c = classof(x);
-    if (c.text) {
-        c.text(t, word{x, uadr(adr)});
-    } else {
+    if (c.text) c.text(t, word{x, uadr(at), *this});
+    if (!c.text || (dasm && !listsback(c, t, x, uadr(at)))) {
         t.clear();
         t.add("%X", x);
     }
@@ -321,18 +331,36 @@ void printascii(FILE *fd, instr x) {
     std::fputc('"', fd);
 }
 
+namespace {
+
 // The number of words from a up to b, counted so that an area at the top of
 // the address space ends.
-static uint32_t wordsbetween(int a, int b) {
-    return uadr(b) > uadr(a) ? (uadr(b) - uadr(a) + 3) / 4 : 0;
+uint32_t wordsbetween(int a, int b) { return uadr(b) > uadr(a) ? (uadr(b) - uadr(a) + 3) / 4 : 0; }
+
+// The bytes of an area to dump, or null (status leftmemory) when it lies
+// outside the memory.
+const unsigned char *dumped(assembler &a, int from, uint64_t bytes) {
+    const unsigned char *p = a.hostbytes(uadr(from), bytes);
+    if (!p) a.status = outcome::leftmemory;
+    return p;
 }
 
-void dumpcode(FILE *fdasm, const char *s, int a, int b) {
-    if (!fdasm) return;
+void datawords(FILE *fdasm, const char *s, int a, const unsigned char *p, uint32_t count) {
+    put(fdasm, "%s,%X: ", s ? s : "", uadr(a));
+    for (uint32_t i = 0; i < count; ++i) put(fdasm, "%08X\n", loadword(p + 4 * i));
+    put(fdasm, "\n");
+}
+
+}  // namespace
+
+void assembler::dumpcode(FILE *fdasm, const char *s, int a, int b) {
+    uint32_t count = wordsbetween(a, b);
+    const unsigned char *p = dumped(*this, a, uint64_t{count} * 4);
+    if (!fdasm || !p) return;
     if (dasm && s && *s) put(fdasm, "%s,", s);
     uint32_t at = uadr(a);
-    for (uint32_t i = 0, count = wordsbetween(a, b); i < count; ++i, at += 4) {
-        instr x = loadword(at);
+    for (uint32_t i = 0; i < count; ++i, at += 4) {
+        instr x = loadword(p + 4 * i);
         if (dasm)
             put(fdasm, "%X: ", at);
         else
@@ -349,36 +377,33 @@ void dumpcode(FILE *fdasm, const char *s, int a, int b) {
     put(fdasm, "\n");
 }
 
-void dumpstring(FILE *fdasm, const char *s, int a, int b) {
-    if (!fdasm) return;
+void assembler::dumpstring(FILE *fdasm, const char *s, int a, int b) {
+    uint32_t count = uadr(b) > uadr(a) ? uadr(b) - uadr(a) : 0;
+    const unsigned char *p = dumped(*this, a, count);
+    if (!fdasm || !p) return;
     if (dasm)
         put(fdasm, "%s,%X: ", s ? s : "", uadr(a));
     else
-        put(fdasm, "%08X %8X ", uadr(b) > uadr(a) ? *bytesat(uadr(a)) : 0u, uadr(a));
+        put(fdasm, "%08X %8X ", count > 0 ? p[0] : 0u, uadr(a));
     std::fputc('"', fdasm);
-    for (uint32_t at = uadr(a); at < uadr(b); ++at) {
-        unsigned char byte = *bytesat(at);
-        if (byte >= 0x20 && byte <= 0x7E) std::fputc(byte, fdasm);
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (p[i] >= 0x20 && p[i] <= 0x7E) std::fputc(p[i], fdasm);
     put(fdasm, "\"\n\n");
 }
 
-static void datawords(FILE *fdasm, const char *s, int a, uint32_t count) {
-    put(fdasm, "%s,%X: ", s ? s : "", uadr(a));
-    uint32_t at = uadr(a);
-    for (uint32_t i = 0; i < count; ++i, at += 4) put(fdasm, "%08X\n", loadword(at));
-    put(fdasm, "\n");
+void assembler::dumpdata(FILE *fdasm, const char *s, int a, int b) {
+    uint32_t count = wordsbetween(a, b);
+    const unsigned char *p = dumped(*this, a, uint64_t{count} * 4);
+    if (fdasm && p) datawords(fdasm, s, a, p, count);
 }
 
-void dumpdata(FILE *fdasm, const char *s, int a, int b) {
-    if (fdasm) datawords(fdasm, s, a, wordsbetween(a, b));
+void assembler::dumpdatasize(FILE *fdasm, const char *s, int a, int size) {
+    uint32_t count = size > 0 ? (static_cast<uint32_t>(size) + 3) / 4 : 0;
+    const unsigned char *p = dumped(*this, a, uint64_t{count} * 4);
+    if (fdasm && p) datawords(fdasm, s, a, p, count);
 }
 
-void dumpdatasize(FILE *fdasm, const char *s, int a, int size) {
-    if (fdasm) datawords(fdasm, s, a, size > 0 ? (static_cast<uint32_t>(size) + 3) / 4 : 0);
-}
-
-void dumpvar(FILE *fdasm, const char *s, int size) {
+void assembler::dumpvar(FILE *fdasm, const char *s, int size) const {
     if (fdasm) put(fdasm, "%s: RS %X\n", s ? s : "", roundword(uadr(size)));
 }
 

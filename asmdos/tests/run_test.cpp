@@ -10,9 +10,10 @@ using namespace asmdos;
 
 namespace {
 
-// Sums 0 to 9 in a loop, adds the data word 15 in a subroutine and returns.
+// Sums 0 to 9 in a loop, adds the data word 15 in a subroutine and returns;
+// R4 and R5 are saved, as the calling convention asks of a routine.
 const char *const sumprogram =
-    "start: PUSHR D 4010\n"
+    "start: PUSHR D 4030\n"
     "R0=0\n"
     "R4=0\n"
     "R5=A\n"
@@ -22,7 +23,7 @@ const char *const sumprogram =
     "< GOTO loop\n"
     "R1=[data]\n"
     "() plus\n"
-    "POPR D 8010\n"
+    "POPR D 8030\n"
     "plus: R0=R0+R1\n"
     "RF=RE\n"
     "data: 15";
@@ -30,21 +31,25 @@ const char *const sumprogram =
 class running : public asmdostest {
 protected:
     area memory;
+    void SetUp() override {
+        asmdostest::SetUp();
+        memory.use(a);
+    }
 
     std::string runlog(const std::string &source, int *status = nullptr) {
         writefile("prog.asm.txt", source);
-        std::strcpy(exenamea, "prog");
-        code = memory.words();
+        std::strcpy(a.exenamea, "prog");
+        a.code = memory.words();
         FILE *log = std::fopen("log.txt", "w");
-        int r = loadasm(log);
+        int r = a.loadasm(log);
         if (status) *status = r;
         if (r == EOF) std::fclose(log);
         return readfile("log.txt");
     }
 };
 
-std::vector<instr> wordsof(const area &a, uint32_t count) {
-    return std::vector<instr>(a.words(), a.words() + count);
+std::vector<instr> wordsof(const area &memory, uint32_t count) {
+    return std::vector<instr>(memory.words(), memory.words() + count);
 }
 
 }  // namespace
@@ -66,38 +71,38 @@ TEST_F(running, aloopwithasubroutine) {
 
 TEST_F(running, thecodegetsthelogstream) {
     writefile("prog.asm.txt", "RF=RE\n");
-    std::strcpy(exenamea, "prog");
-    code = memory.words();
+    std::strcpy(a.exenamea, "prog");
+    a.code = memory.words();
     FILE *log = std::fopen("log.txt", "w");
     unsigned stream = static_cast<unsigned>(reinterpret_cast<uintptr_t>(log));
-    loadasm(log);
+    a.loadasm(log);
     EXPECT_NE(readfile("log.txt").find("resultat=" + hex(stream) + "\n"), std::string::npos);
 }
 
 TEST_F(running, amissingsource) {
-    code = memory.words();
-    std::strcpy(exenamea, "absent");
+    a.code = memory.words();
+    std::strcpy(a.exenamea, "absent");
     FILE *log2 = std::fopen("log2.txt", "w");
-    EXPECT_EQ(loadasm(log2), EOF);   // never the 0 of a run that closed its log
+    EXPECT_EQ(a.loadasm(log2), EOF);   // never the 0 of a run that closed its log
     EXPECT_EQ(std::fputs("still open\n", log2) >= 0, true);
     std::fclose(log2);
     EXPECT_EQ(readfile("log2.txt"),
               "Debut\nNom executable: <ProgramName>\nexenamea=<absent>\nErreur ouverture <absent.asm.txt>\nstill open\n");
-    code = nullptr;
-    EXPECT_EQ(callcode(nullptr), 0);   // no code, no call
+    a.code = nullptr;
+    EXPECT_EQ(a.callcode(nullptr), 0);   // no code, no call
 }
 
 // The listing of an assembled area assembles again into the same words.
 TEST_F(running, listingassemblesagain) {
-    int end = asmem(memory.words(), sumprogram);
+    int end = a.asmem(memory.words(), sumprogram);
     uint32_t count = (static_cast<uint32_t>(end) - memory.base) / 4;
     std::vector<instr> original = wordsof(memory, count);
-    tabadr = labels;
+    a.tabadr = a.labels;
     FILE *f = std::fopen("listing.txt", "w");
-    dumpcode(f, "prog", static_cast<int>(memory.base), end);
+    a.dumpcode(f, "prog", static_cast<int>(memory.base), end);
     std::fclose(f);
     std::memset(memory.words(), 0, count * 4);
-    EXPECT_EQ(loadasm1(memory.words(), "listing.txt"), end);
+    EXPECT_EQ(a.loadasm1(memory.words(), "listing.txt"), end);
     EXPECT_EQ(wordsof(memory, count), original);
     std::string listing = readfile("listing.txt");
     EXPECT_NE(listing.find("< GOTO loop"), std::string::npos) << listing;
@@ -113,16 +118,17 @@ TEST_F(running, listingassemblesagain) {
 TEST_F(running, listingatanotherbase) {
     std::string source = std::string(sumprogram) + "\nself: start\nconstant: " + hex(memory.base + 8) +
                          "\nGOTO " + hex(memory.base + 0x100000) + "\n";
-    int end = asmem(memory.words(), source.c_str());
+    int end = a.asmem(memory.words(), source.c_str());
     uint32_t count = (static_cast<uint32_t>(end) - memory.base) / 4;
     std::vector<instr> original = wordsof(memory, count);
     FILE *f = std::fopen("listing.txt", "w");
-    dumpcode(f, "prog", static_cast<int>(memory.base), end);   // no names: tabadr unset
+    a.dumpcode(f, "prog", static_cast<int>(memory.base), end);   // no names: tabadr unset
     std::fclose(f);
 
     area other;
-    nl = 0;
-    EXPECT_EQ(loadasm1(other.words(), "listing.txt"), static_cast<int>(other.base + count * 4));
+    other.use(a);
+    a.nl = 0;
+    EXPECT_EQ(a.loadasm1(other.words(), "listing.txt"), static_cast<int>(other.base + count * 4));
     std::vector<instr> moved = wordsof(other, count);
     uint32_t self = count - 3, constant = count - 2, away = count - 1;
     for (uint32_t i = 0; i < self; ++i) EXPECT_EQ(hex(moved[i]), hex(original[i])) << "word " << i;
@@ -130,13 +136,14 @@ TEST_F(running, listingatanotherbase) {
     EXPECT_EQ(moved[constant], other.base + 8);     // a constant: moved as well
     EXPECT_NE(moved[away], original[away]);         // the branch out still goes there
     char text[maxline];
-    printasm(text, moved[away], static_cast<int>(other.base + away * 4));
+    a.printasm(text, moved[away], static_cast<int>(other.base + away * 4));
     EXPECT_EQ(std::string(text), " GOTO " + hex(memory.base + 0x100000));
 
     // Without resetting the table, the names of the first listing run come
     // first and win over those of this run.
     area third;
-    loadasm1(third.words(), "listing.txt");
+    third.use(a);
+    a.loadasm1(third.words(), "listing.txt");
     EXPECT_EQ(third.word(self), other.base);
     EXPECT_NE(third.word(7), original[7]);          // "< GOTO" to the old loop
 }

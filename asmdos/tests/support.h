@@ -1,5 +1,5 @@
-// Shared helpers of the asmdos tests: executable scratch memory, the module's
-// state reset between tests, corpus records and files in a scratch directory.
+// Shared helpers of the asmdos tests: memory for assembled code, a fresh
+// assembler per test, corpus records and files in a scratch directory.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@ struct oraclerecord {
     const char *gnu;
 };
 
-// Writable and executable memory for assembled code.
+// Memory for assembled code at the machine address `base`: on an ARM host
+// writable and executable memory seen where it lies, elsewhere a buffer seen
+// at an address of its own, distinct for every area.
 struct area {
     explicit area(uint32_t bytes = 0x10000);
     ~area();
@@ -25,8 +27,11 @@ struct area {
     area &operator=(const area &) = delete;
     uint32_t base;
     uint32_t bytes;
-    asmdos::instr *words() const { return reinterpret_cast<asmdos::instr *>(static_cast<uintptr_t>(base)); }
+    unsigned char *host;
+    asmdos::instr *words() const { return reinterpret_cast<asmdos::instr *>(host); }
     asmdos::instr word(uint32_t index) const { return words()[index]; }
+    unsigned char *at(uint32_t offset) const { return host + offset; }
+    void use(asmdos::assembler &a) const;   // the assembler's memory window
 };
 
 // Replaces {C} by the condition name, {W} by the word in hexadecimal and
@@ -36,13 +41,14 @@ std::string expand(const std::string &text, int condition, uint32_t word, uint32
 std::string hex(uint32_t value);
 std::string readfile(const std::string &path);
 void writefile(const std::string &path, const std::string &text);
+std::string streamtext(FILE *f);   // what was written to f, which it closes
 
-// Every test starts from the module's start values and an empty label table,
-// in a scratch directory of its own.
+// Every test gets a fresh assembler and a scratch directory of its own.
 class asmdostest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    asmdos::assembler a;
     std::string directory;
     std::string olddirectory;
 };

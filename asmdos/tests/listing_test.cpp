@@ -14,40 +14,40 @@ const oraclerecord classcorpus[] = {
 #include "classes.inc"
 };
 
-std::string text(instr x, uint32_t address) {
-    char s[maxline];
-    printasm(s, x, static_cast<int>(address));
-    return s;
-}
-
-// What dumpcode writes for one word in the listing form, without its address.
-std::string listingline(instr x, uint32_t address) { return hex(address) + ": " + text(x, address) + " \t % " + hex(x); }
-
-std::string captured(void (*write)(FILE *)) {
+template <typename write> std::string captured(write w) {
     FILE *f = std::tmpfile();
-    write(f);
-    std::rewind(f);
-    std::string result;
-    for (int c; (c = std::fgetc(f)) != EOF;) result += static_cast<char>(c);
-    std::fclose(f);
-    return result;
+    w(f);
+    return streamtext(f);
 }
 
 class listing : public asmdostest {
 protected:
     area memory;
+    void SetUp() override {
+        asmdostest::SetUp();
+        memory.use(a);
+    }
     uint32_t at() const { return memory.base + 0x100; }
+    std::string text(instr x, uint32_t address) const {
+        char s[maxline];
+        a.printasm(s, x, static_cast<int>(address));
+        return s;
+    }
+    // What dumpcode writes for one word in the listing form.
+    std::string listingline(instr x, uint32_t address) const {
+        return hex(address) + ": " + text(x, address) + " \t % " + hex(x);
+    }
     instr assembled(const std::string &line) {
         memory.words()[0x100 / 4] = 0x55555555;
-        asmbl(line.c_str(), static_cast<int>(at()));
+        a.asmbl(line.c_str(), static_cast<int>(at()));
         return memory.word(0x100 / 4);
     }
     arm_label table[4] = {};
     void name(int i, const char *n, uint32_t address) {
         std::snprintf(table[i].name, sizeof table[i].name, "%s", n);
         table[i].adr = address;
-        tabadr = table;
-        nl = i + 1;
+        a.tabadr = table;
+        a.nl = i + 1;
     }
 };
 
@@ -87,6 +87,56 @@ TEST_F(listing, linesassembleback) {
     }
 }
 
+// Every data-processing immediate encoding (each operation, flags bit,
+// rotation and 8-bit value, with the registers and the condition varying
+// along) and a large sample of other words: each listing line assembles back
+// into its word.
+TEST_F(listing, everyimmediateandasampleofwordslistback) {
+    int failures = 0;
+    auto listsback = [&](instr x) {
+        std::string line = listingline(x, at());
+        instr again = assembled(line);
+        if (again != x && ++failures <= 10) ADD_FAILURE() << line << " assembles to " << hex(again);
+    };
+    for (instr i = 0; i < (1u << 17); ++i) {
+        instr operation = i >> 13, flags = (i >> 12) & 1, rotation = (i >> 8) & 0xF, value = i & 0xFF;
+        instr rd = (i * 7) & 0xF, rn = (i >> 4) & 0xF, condition = (i * 5) & 0xF;
+        listsback(condition << 28 | 0x02000000 | operation << 21 | flags << 20 | rn << 16 | rd << 12 |
+                  rotation << 8 | value);
+    }
+    instr x = 12345;
+    for (int i = 0; i < (1 << 18); ++i) {
+        x = x * 1664525u + 1013904223u;
+        listsback(x);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The immediate forms hold a value below 0x100 without rotation: a word that
+// rotates such a value lists as the word alone, where its text would
+// assemble into another word; other texts stay.
+TEST_F(listing, rotatedsmallimmediates) {
+    struct {
+        instr x;
+        const char *listed;
+    } cases[] = {
+        {0xE3A001C0, "E3A001C0"},          // R0 = 30, 0xC0 rotated right by 2
+        {0x03A00F00, "3A00F00"},           // == R0 = 0, 0 rotated by 30
+        {0xE2810104, "E2810104"},          // R0 = R1 + 1, 4 rotated right by 2
+        {0xE3E001C0, "E3E001C0"},          // R0 = R0 ->~ 30
+        {0xE20001C0, " R0 = R0 & 30"},     // no form for "&": the "%" word comes back
+        {0xE3B001C0, " R0 ?= 30"},         // nor for "?="
+        {0xE3A01C01, " R1 = 100"},         // a value the forms cannot hold
+        {0xE3A000C0, " R0 = C0"},          // no rotation
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(text(c.x, 0x1000), c.listed) << hex(c.x);
+        EXPECT_EQ(hex(assembled(listingline(c.x, at()))), hex(c.x));
+    }
+    a.dasm = 0;
+    EXPECT_EQ(text(0xE3A001C0, 0x1000), " R0 = 30");   // annotated dumps show the value
+}
+
 TEST_F(listing, editorialcases) {
     EXPECT_EQ(text(0xE1A01002, 0x1000), " R1 = R2");
     EXPECT_EQ(listingline(0xE1A01002, 0x1000), "1000:  R1 = R2 \t % E1A01002");
@@ -108,7 +158,7 @@ TEST_F(listing, editorialcases) {
     EXPECT_EQ(text(0xEA000004, 0x1000), " GOTO loopGOTO again");
     EXPECT_EQ(text(0xEB000004, 0x1000), " loop ()again ()");
     EXPECT_EQ(text(0xE59F0010, 0x1000), " R0 = [again]");   // the last name stands
-    dasm = 0;
+    a.dasm = 0;
     EXPECT_EQ(text(0x00001018, 0x1000), "#1018 == loop #1018 == again == R1 = R0 & R8 << R0");
     EXPECT_EQ(text(0xE59F0010, 0x1000), " R0 = [RF+10==1018==loop==again]");
 }
@@ -119,46 +169,57 @@ TEST_F(listing, longtextsarecut) {
         std::snprintf(many[i].name, sizeof many[i].name, "label%026d", i);
         many[i].adr = 0x1018;
     }
-    tabadr = many;
-    nl = max_arm_labels;
+    a.tabadr = many;
+    a.nl = max_arm_labels;
     char s[maxline];
     std::memset(s, 'z', sizeof s);
-    printasm(s, 0xEA000004, 0x1000);
+    a.printasm(s, 0xEA000004, 0x1000);
     EXPECT_EQ(std::strlen(s), static_cast<size_t>(maxline - 1));
     char small[8];
-    printasm(small, 0xE1A01002, 0x1000, sizeof small);
+    a.printasm(small, 0xE1A01002, 0x1000, sizeof small);
     EXPECT_STREQ(small, " R1 = R");
 }
 
 TEST_F(listing, dumps) {
     EXPECT_EQ(captured([](FILE *f) { printascii(f, 0x41424344); }), "   \"DCBA\"");
     EXPECT_EQ(captured([](FILE *f) { printascii(f, 0x7F1F2041); }), "   \"A ..\"");
-    EXPECT_EQ(captured([](FILE *f) { dumpvar(f, "buf", 5); }), "buf: RS 8\n");
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpvar(f, "buf", 5); }), "buf: RS 8\n");
 
-    static area data;
-    static uint32_t base;
-    base = data.base;
-    data.words()[0] = 0xE1A01002;
-    data.words()[1] = 0x00636261;   // "abc"
-    auto hexbase = [](uint32_t off) { return hex(base + off); };
+    uint32_t base = memory.base;
+    int first = static_cast<int>(base);
+    memory.words()[0] = 0xE1A01002;
+    memory.words()[1] = 0x00636261;   // "abc"
+    auto hexbase = [&](uint32_t off) { return hex(base + off); };
 
-    EXPECT_EQ(captured([](FILE *f) { dumpcode(f, "area", static_cast<int>(base), static_cast<int>(base + 8)); }),
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpcode(f, "area", first, first + 8); }),
               "area," + hexbase(0) + ":  R1 = R2 \t % E1A01002\n" + hexbase(4) + ": == R6 = R3 *-1+ R1 >>> 4 \t % 636261\n\n");
-    EXPECT_EQ(captured([](FILE *f) { dumpcode(f, "", static_cast<int>(base), static_cast<int>(base + 4)); }),
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpcode(f, "", first, first + 4); }),
               hexbase(0) + ":  R1 = R2 \t % E1A01002\n\n");
-    dasm = 0;
+    a.dasm = 0;
     char line[80];
     std::snprintf(line, sizeof line, "E1A01002 %8X  R1 = R2   \"....\"\n\n", base);
-    EXPECT_EQ(captured([](FILE *f) { dumpcode(f, "area", static_cast<int>(base), static_cast<int>(base + 4)); }),
-              line);
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpcode(f, "area", first, first + 4); }), line);
     std::snprintf(line, sizeof line, "00000061 %8X \"abc\"\n\n", base + 4);
-    EXPECT_EQ(captured([](FILE *f) { dumpstring(f, "s", static_cast<int>(base + 4), static_cast<int>(base + 8)); }),
-              line);
-    dasm = 1;
-    EXPECT_EQ(captured([](FILE *f) { dumpstring(f, "s", static_cast<int>(base + 4), static_cast<int>(base + 8)); }),
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpstring(f, "s", first + 4, first + 8); }), line);
+    a.dasm = 1;
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpstring(f, "s", first + 4, first + 8); }),
               "s," + hexbase(4) + ": \"abc\"\n\n");
-    EXPECT_EQ(captured([](FILE *f) { dumpdata(f, "d", static_cast<int>(base), static_cast<int>(base + 8)); }),
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpdata(f, "d", first, first + 8); }),
               "d," + hexbase(0) + ": E1A01002\n00636261\n\n");
-    EXPECT_EQ(captured([](FILE *f) { dumpdatasize(f, "d", static_cast<int>(base), 5); }),
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpdatasize(f, "d", first, 5); }),
               "d," + hexbase(0) + ": E1A01002\n00636261\n\n");
+    EXPECT_EQ(a.status, outcome::done);
+}
+
+// An area that reaches past the memory writes nothing.
+TEST_F(listing, dumpsstaywithinthememory) {
+    int end = static_cast<int>(memory.base + memory.bytes);
+    for (auto dump : {&assembler::dumpcode, &assembler::dumpstring, &assembler::dumpdata}) {
+        a.status = outcome::done;
+        EXPECT_EQ(captured([&](FILE *f) { (a.*dump)(f, "x", end - 4, end + 4); }), "");
+        EXPECT_EQ(a.status, outcome::leftmemory);
+    }
+    a.status = outcome::done;
+    EXPECT_EQ(captured([&](FILE *f) { a.dumpdatasize(f, "x", end - 4, 8); }), "");
+    EXPECT_EQ(a.status, outcome::leftmemory);
 }

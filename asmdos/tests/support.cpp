@@ -1,7 +1,6 @@
 #include "support.h"
 
 #include <dirent.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,13 +9,30 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__arm__)
+#include <sys/mman.h>
+
 area::area(uint32_t size) : bytes(size) {
     void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) std::abort();
+    host = static_cast<unsigned char *>(p);
     base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-area::~area() { munmap(reinterpret_cast<void *>(static_cast<uintptr_t>(base)), bytes); }
+area::~area() { munmap(host, bytes); }
+
+void area::use(asmdos::assembler &a) const { a.usememory(host, bytes); }
+#else
+area::area(uint32_t size) : bytes(size), host(new unsigned char[size]()) {
+    static uint32_t next = 0x01000000;
+    base = next;
+    next += (size + 0xFFFFF) & ~0xFFFFFu;
+}
+
+area::~area() { delete[] host; }
+
+void area::use(asmdos::assembler &a) const { a.usememory(host, bytes, base); }
+#endif
 
 std::string hex(uint32_t value) {
     char text[12];
@@ -55,24 +71,20 @@ std::string readfile(const std::string &path) {
     return text.str();
 }
 
+std::string streamtext(FILE *f) {
+    std::rewind(f);
+    std::string result;
+    for (int c; (c = std::fgetc(f)) != EOF;) result += static_cast<char>(c);
+    std::fclose(f);
+    return result;
+}
+
 void writefile(const std::string &path, const std::string &text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
 void asmdostest::SetUp() {
-    asmdos::code = nullptr;
-    asmdos::adr = 0;
-    asmdos::nl = 0;
-    asmdos::out1 = nullptr;
-    asmdos::ftrace = nullptr;
-    std::strcpy(asmdos::exename, "ProgramName");
-    std::strcpy(asmdos::exenamea, "ProgramName");
-    asmdos::globals = {};
-    asmdos::out = {};
-    asmdos::dasm = 1;
-    asmdos::tabadr = nullptr;
-    std::memset(labels, 0, sizeof labels);
     char cwd[512];
     olddirectory = getcwd(cwd, sizeof cwd) ? cwd : ".";
     char scratch[] = "/tmp/asmdostest.XXXXXX";

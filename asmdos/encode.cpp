@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "asmdos_mem.h"
+#include "shared.h"
 
 namespace asmdos {
 
@@ -174,18 +174,21 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
     return true;
 }
 
+// The word of the first form whose pattern is `opcode`; false when no form
+// applies (no such pattern, or a number that its field cannot hold).
+bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
+    instr numbers[maxnumbers] = {};
+    for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
+    for (const form &f : forms)
+        if (std::strcmp(opcode, f.pattern) == 0) return encode(f, numbers, uadr(adr), word);
+    return false;
+}
+
 }  // namespace
 
 instr instrcode(const char *opcode, int nargs, const instr *args, const char *com, int adr) {
-    instr numbers[maxnumbers] = {};
-    for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
-    for (const form &f : forms) {
-        if (std::strcmp(opcode, f.pattern) != 0) continue;
-        instr word;
-        if (encode(f, numbers, uadr(adr), word)) return word;
-        break;
-    }
-    return commentword(com);
+    instr word;
+    return formof(opcode, nargs, args, adr, word) ? word : commentword(com);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,15 +259,12 @@ void scan(const char *line, scannedline &s) {
 
 bool isreservation(const scannedline &s) { return s.oplength == 2 && std::strcmp(s.optext, "RS") == 0; }
 
-uint32_t storestring(const char *line, uint32_t at, uint32_t end) {
+uint64_t reservation(const scannedline &s) { return roundword64(s.nargs > 0 ? s.numbers[0] : 0); }
+
+void storestring(unsigned char *p, const char *line, uint64_t bytes) {
     stringtext str = findstring(line);
-    for (int i = 0; i < str.length; ++i, ++at)
-        if (at < end) *bytesat(at) = static_cast<unsigned char>(str.text[i]);
-    do {
-        if (at < end) *bytesat(at) = 0;
-        ++at;
-    } while (at % 4 != 0);
-    return at;
+    std::memset(p, 0, bytes);
+    std::memcpy(p, str.text, static_cast<size_t>(str.length));
 }
 
 instr dataword(const scannedline &s) {
@@ -272,34 +272,74 @@ instr dataword(const scannedline &s) {
     return s.comment ? commentword(s.com) : 0;
 }
 
-}  // namespace
-
-// Assembles one line at `at`, storing nothing at or past `end`.
-uint32_t assembleline(const char *line, uint32_t at, uint32_t end) {
-    if (isstringline(line)) return storestring(line, at, end);
-    scannedline s;
-    scan(line, s);
-    if (s.oplength == 0) {
-        if (at + 4 <= end) storeword(at, dataword(s));
-        return at + 4;
+// The word of a line that is neither a string nor a reservation.
+instr lineword(const scannedline &s, uint32_t at, bool &marked) {
+    marked = false;
+    if (s.oplength == 0) return dataword(s);
+    instr word;
+    if (s.oplength > maxoptext || !formof(s.optext, s.nargs, s.numbers, iadr(at), word)) {
+        word = commentword(s.com);
+        marked = !s.comment;
     }
-    if (isreservation(s)) return at + roundword(s.nargs > 0 ? s.numbers[0] : 0);
-    instr word = s.oplength <= maxoptext ? instrcode(s.optext, s.nargs, s.numbers, s.com, iadr(at))
-                                         : commentword(s.com);
-    word |= static_cast<instr>(s.condition) << 28;
-    if (at + 4 <= end) storeword(at, word);
-    return at + 4;
+    return word | static_cast<instr>(s.condition) << 28;
 }
 
-int asmbl(const char *line, int adr) { return iadr(assembleline(line, uadr(adr), 0xFFFFFFFFu)); }
+// A string, its NUL and the NULs up to the next word boundary.
+uint64_t stringextent(const char *line, uint32_t at) {
+    uint64_t bytes = static_cast<uint64_t>(findstring(line).length) + 1;
+    while ((at + bytes) % 4 != 0) ++bytes;
+    return bytes;
+}
+
+}  // namespace
+
+uint64_t lineextent(const char *line, uint32_t at) {
+    if (isstringline(line)) return stringextent(line, at);
+    scannedline s;
+    scan(line, s);
+    return s.oplength > 0 && isreservation(s) ? reservation(s) : 4;
+}
+
+lineresult assembleline(assembler &a, const char *line, uint32_t at) {
+    lineresult r{at, lineextent(line, at), false, false};
+    r.next = static_cast<uint32_t>(at + r.bytes);
+    unsigned char *p = a.hostbytes(at, r.bytes);
+    if (!p) return r;
+    r.fits = true;
+    if (isstringline(line)) {
+        storestring(p, line, r.bytes);
+        return r;
+    }
+    scannedline s;
+    scan(line, s);
+    if (s.oplength > 0 && isreservation(s)) return r;
+    storeword(p, lineword(s, at, r.marked));
+    return r;
+}
+
+bool formword(const char *line, uint32_t at, instr &word) {
+    if (isstringline(line)) return false;
+    scannedline s;
+    scan(line, s);
+    if (s.comment || (s.oplength > 0 && isreservation(s))) return false;
+    bool marked = false;
+    word = lineword(s, at, marked);
+    return !marked;
+}
+
+int assembler::asmbl(const char *line, int at) {
+    lineresult r = assembleline(*this, line, uadr(at));
+    if (!r.fits) {
+        status = outcome::leftmemory;
+        return at;
+    }
+    return iadr(r.next);
+}
 
 int linesize(const char *line) {
     if (skippedline(line)) return 0;
     if (isstringline(line)) return static_cast<int>(stringbytes(findstring(line).length));
-    scannedline s;
-    scan(line, s);
-    if (s.oplength > 0 && isreservation(s)) return static_cast<int>(roundword(s.nargs > 0 ? s.numbers[0] : 0));
-    return 4;
+    return static_cast<int>(static_cast<uint32_t>(lineextent(line, 0)));
 }
 
 }  // namespace asmdos

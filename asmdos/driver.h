@@ -1,0 +1,40 @@
+// asmdos: what the file driver, the driver of texts in memory and the runner
+// share: the log and the trace, and one line of each pass.
+#pragma once
+#include <cstdio>
+
+#include "asmdos.h"
+
+namespace asmdos {
+
+__attribute__((format(printf, 2, 3))) void logline(assembler &a, const char *format, ...);
+__attribute__((format(printf, 2, 3))) void tracestep(assembler &a, const char *format, ...);
+void logheader(assembler &a);
+void loglabels(assembler &a);
+void logfirstword(assembler &a, const instr *at);   // "%X: %08X" of the word at `at`
+
+// The source of a pass, as messages name it, and the line being read.
+struct sourceline {
+    const char *name;
+    int number = 1;
+    bool aftercr = false;
+    void advance(const char *piece);   // past a piece of text as the passes read it
+};
+
+enum class passkind {
+    first,     // enters the labels and measures as the first pass counts
+    second,    // stores every line
+    traced,    // stores every line and traces it with its labels replaced
+    measure,   // measures what the second pass would store, storing nothing
+};
+
+void firstpassline(assembler &a, const char *line);
+// False when the pass must stop: the line would leave the memory.
+bool secondpassline(assembler &a, char *line, const sourceline &where, passkind kind);
+void removeterminator(char *line);
+
+// Both passes over a file at `base`, the second of `kind`; false when it
+// cannot be opened or a line would leave the memory.
+bool assemblefile(assembler &a, const char *filename, uint32_t base, passkind kind);
+
+}  // namespace asmdos

@@ -1,3 +1,0 @@
-#include "labels.h"
-
-arm_label labels[max_arm_labels];
