@@ -101,6 +101,11 @@ void report(const jit_counts &c) {
 } // namespace
 
 bool run_translated(machine &m) {
+#ifdef QEL_INT16
+    // The 16-bit build steps addresses within their segment: interpreted only.
+    (void)m;
+    return false;
+#endif
     if (active) return false;   // one translated run at a time in a process
     translator t(m);
     if (!t.open()) return false;
