@@ -7,6 +7,7 @@
 // it reports the fault as the interpreter does. A fault anywhere else is
 // none of ours: the previous handler takes it.
 #include <signal.h>
+#include <atomic>
 #include <ucontext.h>
 #include "jit.h"
 #include <cstdlib>
@@ -14,7 +15,9 @@
 
 namespace {
 
-translator *active = nullptr;   // the translator running generated code
+// The translator running generated code: one at a time in a process, as the
+// handler is the process's.
+std::atomic<translator *> active{nullptr};
 struct sigaction previous_segv, previous_bus;
 
 // The context's register for an x86-64 register number.
@@ -41,29 +44,30 @@ void pass_on(int sig, siginfo_t *info, void *context) {
 void on_fault(int sig, siginfo_t *info, void *context) {
     ucontext_t *uc = static_cast<ucontext_t *>(context);
     const void *ip = reinterpret_cast<const void *>(uc->uc_mcontext.gregs[REG_RIP]);
-    const fault_site *site = active && active->owns(ip) ? active->site_at(ip) : nullptr;
+    translator *t = active.load();
+    const fault_site *site = t && t->owns(ip) ? t->site_at(ip) : nullptr;
     if (!site) {
         pass_on(sig, info, context);
         return;
     }
-    jit_shared *shared = active->shared();
+    jit_shared *shared = t->shared();
     shared->fault_kind = site->kind;
     shared->fault_addr = (uint32_t)(context_reg(uc, site->reg) + site->disp);
     greg_t &rb = uc->uc_mcontext.gregs[REG_R13];   // VM register rB (emit.cpp)
     rb = (greg_t)(uint32_t)(rb + site->rb_step);
     shared->fault_insn = site->insn;
-    uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(active->stubs().fault);
+    uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(t->stubs().fault);
 }
 
 // Installs the handler for the life of a run, and takes it away again, with
-// the arena lent to the translator's address space.
+// the arena lent to the translator's address space. The caller has made t
+// the active translator.
 class translated_run {
 public:
     translated_run(machine &m, translator &t) : m_(m), own_arena_(m.arena) {
         std::memcpy(t.space().arena, m.arena, arena_size);
         m.arena = t.space().arena;
         m.watcher = &t;
-        active = &t;
         struct sigaction sa = {};
         sa.sa_sigaction = on_fault;
         sa.sa_flags = SA_SIGINFO | SA_NODEFER;
@@ -74,7 +78,6 @@ public:
     ~translated_run() {
         sigaction(SIGSEGV, &previous_segv, nullptr);
         sigaction(SIGBUS, &previous_bus, nullptr);
-        active = nullptr;
         m_.watcher = nullptr;
         std::memcpy(own_arena_, m_.arena, arena_size);
         m_.arena = own_arena_;
@@ -90,7 +93,7 @@ private:
 void report(const jit_counts &c) {
     std::fprintf(stderr,
                  "translator: %llu blocks translated, %llu dropped, %llu cold blocks interpreted, "
-                 "%llu instructions stepped, %llu writes into translated code, %llu flushes, "
+                 "%llu instructions stepped, %llu writes that met translated code, %llu flushes, "
                  "%llu faults in translated code\n",
                  (unsigned long long)c.blocks, (unsigned long long)c.dropped,
                  (unsigned long long)c.interpreted, (unsigned long long)c.steps,
@@ -106,9 +109,13 @@ bool run_translated(machine &m) {
     (void)m;
     return false;
 #endif
-    if (active) return false;   // one translated run at a time in a process
     translator t(m);
     if (!t.open()) return false;
+    translator *none = nullptr;
+    if (!active.compare_exchange_strong(none, &t)) return false;   // another run translates
+    struct release {
+        ~release() { active.store(nullptr); }
+    } released_at_end;
     const char *stats = std::getenv("QEL_JIT_STATS");
     struct report_at_end {
         const translator &t;
