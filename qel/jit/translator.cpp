@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr size_t max_blocks = 1u << 16;
-constexpr size_t max_sites = 1u << 20;
+// At most this many blocks cover a byte, so that cover_ cannot wrap.
+constexpr size_t max_blocks = 0xFFFF;
+constexpr size_t max_sites = 1u << 18;
 // Room a block needs at most: a full block of the longest translations.
 constexpr size_t block_room = 64u << 10;
 
