@@ -131,5 +131,6 @@ private:
     // it runs again unchanged.
     std::vector<uint32_t> seen_sum_;
     std::vector<uint16_t> seen_len_;
+    // The code seen there starts with an instruction for the interpreter.
     std::vector<bool> untranslatable_;
 };

@@ -108,9 +108,12 @@ bool translator::hot(uint32_t off) const {
 // The interpreter ran a block from off to the instruction at last.
 void translator::ran(uint32_t off, vmaddr last) {
     const uint32_t last_off = std::max<uint32_t>(last - arena_base, off);
-    const uint32_t len = std::min<uint32_t>(last_off - off + 8, arena_size - off);
-    seen_len_[off] = (uint16_t)std::min<uint32_t>(len, 0xFFFF);
-    seen_sum_[off] = checksum(off, seen_len_[off]);
+    const uint16_t len = (uint16_t)std::min<uint32_t>({last_off - off + 8, arena_size - off, 0xFFFF});
+    const uint32_t sum = checksum(off, len);
+    // Code that could not be translated may be translatable once rewritten.
+    if (len != seen_len_[off] || sum != seen_sum_[off]) untranslatable_[off] = false;
+    seen_len_[off] = len;
+    seen_sum_[off] = sum;
 }
 
 void translator::translate(uint32_t off) {
