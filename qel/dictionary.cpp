@@ -9,7 +9,7 @@ vmaddr machine::chain_head() { return load32(chain_head_addr); }
 bool machine::name_equals(vmaddr a, const char *name) {
     size_t n = std::strlen(name);
     for (size_t i = 0; i <= n; i++)
-        if (load8(a + (vmaddr)i) != (unsigned char)name[i]) return false;
+        if (load8(addr_step(a, (int32_t)i)) != (unsigned char)name[i]) return false;
     return true;
 }
 
@@ -17,9 +17,9 @@ pword machine::findword(const char *name) {
     // A chain that VM code has bent into a loop would never end: no chain in
     // VM memory can hold more entries than the arena has words.
     uint32_t steps = arena_size / 4;
-    for (pword e = chain_head(); e != 0; e = load32(e + word_alink)) {
+    for (pword e = chain_head(); e != 0; e = load32(addr_step(e, word_alink))) {
         if (steps-- == 0) vm_fault_at("dictionary chain loops", e);
-        if (name_equals(load32(e + word_apname), name)) return e;
+        if (name_equals(load32(addr_step(e, word_apname)), name)) return e;
     }
     return 0;
 }

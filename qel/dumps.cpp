@@ -1,6 +1,7 @@
 // Code dumps of the "dumpcode" instruction and the debugger's d command.
 // Each dump waits for a line of standard input before every 16 words and at
 // its end; at the end of standard input it goes on without waiting.
+#include "hostint.h"
 #include "machine.h"
 
 // Reads one line of the console into line: its first 99 characters, without
@@ -55,7 +56,7 @@ void machine::dmpcodeadrlen(int32_t adr, int32_t len) {
             std::fprintf(out, "...");
             wait_for_line();
         }
-        dump_word((uint32_t)i, (uint32_t)adr + 4u * (uint32_t)i);
+        dump_word((uint32_t)i, addr_step((uint32_t)adr, (int32_t)(4u * (uint32_t)i)));
     }
     std::fprintf(out, "End...");
     wait_for_line();

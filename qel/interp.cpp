@@ -11,12 +11,15 @@
 // code is decoded again.
 //
 // An entry is filled only when the whole instruction, operand word included,
-// lies in the arena: the handlers read their operand word unchecked. Loads,
-// stores and jump targets are checked in the handlers. Nor is an entry filled
-// for an instruction that ends within a word of the arena's end: a run that
-// falls off the end then comes from `undecoded`, which names the instruction
-// at fault without every handler keeping track of it. In the modes other
-// than "r", and in runs that stop after a block or a step, no entry is ever
+// lies in the arena (in the DOS build, within its segment): the handlers read
+// their operand word unchecked. Loads, stores and jump targets are checked in
+// the handlers. Nor is an entry filled for an instruction that ends within a
+// word of the arena's end: a run that falls off the end then comes from
+// `undecoded`, which names the instruction at fault without every handler
+// keeping track of it. In the DOS build a run that falls off the end of a
+// segment comes to a wrapped position past the arena (vmmem.h), whose entry
+// is never filled, and so to `undecoded` as well. In the modes other than
+// "r", and in runs that stop after a block or a step, no entry is ever
 // filled and every instruction passes `undecoded`, which runs the tracer step
 // first.
 //
@@ -45,9 +48,20 @@ uint32_t instruction_bytes(op_id id) {
 // offset insn.
 [[noreturn]] __attribute__((noinline, cold)) void fault_at(machine &m, const char *what,
                                                            vmaddr addr, uint32_t insn) {
-    m.fault_ip = arena_base + insn;
+    m.fault_ip = vm_address_of(insn);
     m.vm_fault(what, addr);
 }
+
+// Ends the run for the instruction at insn, after which the instruction
+// position would wrap to offset 0 of its segment at addr.
+[[noreturn]] __attribute__((noinline, cold)) void wrap_fault(machine &m, vmaddr addr, uint32_t insn) {
+    m.fault_ip = vm_address_of(insn);
+    m.vm_fault_at("execute past the end of the segment", addr);
+}
+
+// In the DOS build the instruction position wraps within its segment
+// (vmmem.h), so a handler's own position cannot be told from the next one.
+constexpr bool positions_wrap = wrapped_positions > 1;
 
 // True when one of the n bytes at flags is set (n is 1 or 4).
 inline bool any_decoded(const uint8_t *flags, uint32_t n) {
@@ -127,6 +141,9 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 #undef MOVE_ENTRY
     };
     constexpr bool whole_run = Stop == interp_stop::never;
+    // insn is kept where pc alone does not give it: by runs that stop (it is
+    // their last instruction), and where positions wrap.
+    constexpr bool keep_insn = !whole_run || positions_wrap;
     build_decoder();
     mode = m;
     const bool tracing = m != 'r';
@@ -145,9 +162,9 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     bool stepped = false;
     // pc: arena offset of the next word, as wide as a host pointer, so that it
     // indexes the arena and the decode cache directly. A handler passes its
-    // words first; its instruction is then at pc - 4 x its words.
-    size_t pc = start - arena_base;
-    size_t insn = pc;   // the instruction executing, kept by runs that stop
+    // words first; its instruction is then at AT(its words).
+    size_t pc = arena_offset_of(start);
+    size_t insn = pc;   // the instruction executing, where keep_insn
     const void *const *cache = decode_cache + decode_cache_lead;
     unsigned char *mem = arena;
     asm("" : "+r"(cache), "+r"(mem));
@@ -156,6 +173,8 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 
 #define SPILL() \
     (reg[R0].u = r0, reg[R1].u = r1, reg[RA].u = ra, reg[RB].u = rb, reg[RC].u = rc)
+#define RELOAD() \
+    (r0 = reg[R0].u, r1 = reg[R1].u, ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u)
 #define NEXT \
     do { \
         if (!whole_run) goto undecoded; \
@@ -170,12 +189,12 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 // Starts a handler of an instruction of n words: pc passes them all.
 #define BEGIN(n) \
     do { \
-        if (!whole_run) insn = pc; \
-        pc += 4 * (n); \
+        if (keep_insn) insn = pc; \
+        pc = code_advance(pc, 4 * (n)); \
     } while (0)
-#define AT(n) (pc - 4 * (n))
-#define OPERAND word_at(mem, pc - 4)
-#define VM_PC (arena_base + pc)
+#define AT(n) (keep_insn ? insn : pc - 4 * (n))
+#define OPERAND word_at(mem, AT(2) + 4)
+#define VM_PC vm_address_of(pc)
 #define FAULT(what, addr, at) \
     do { \
         SPILL(); \
@@ -185,8 +204,8 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 #define CHECKED(a, n, what, at) \
     ({ \
         const vmaddr a_ = (a); \
-        const uint32_t off_ = a_ - arena_base; \
-        if (__builtin_expect(off_ > arena_size - (n), 0)) FAULT(what, a_, at); \
+        uint32_t off_; \
+        if (__builtin_expect(!vm_locate(a_, n, off_), 0)) FAULT(what, a_, at); \
         off_; \
     })
 #define READ32(a, at) word_at(mem, CHECKED(a, 4, "read", at))
@@ -239,23 +258,35 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     NEXT;
 
 undecoded: {
+    // Running off the end of a segment (DOS build): the last instruction run
+    // is at fault.
+    if (code_wrapped(pc)) {
+        SPILL();
+        wrap_fault(*this, VM_PC, (uint32_t)runoff_insn);
+    }
     if (tracing) {
         SPILL();
         if (!tracer_step(VM_PC)) return false;
     }
     // Running off the end of the arena: the last instruction run is at fault.
-    if (pc > arena_size - 4) FAULT("execute", VM_PC, runoff_insn);
+    if (!code_fits(pc, 4)) FAULT("execute", VM_PC, runoff_insn);
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
     const uint32_t bytes = instruction_bytes(id);
-    if (bytes > arena_size - pc) FAULT("execute", VM_PC + 4, pc);
+    if (!code_fits(pc, bytes)) {
+        // The operand word lies outside, or (DOS build) past the segment's end.
+        const size_t operand = code_advance(pc, 4);
+        SPILL();
+        if (code_wrapped(operand)) wrap_fault(*this, vm_address_of(operand), (uint32_t)pc);
+        fault_at(*this, "execute", vm_address_of(operand), (uint32_t)pc);
+    }
     if (Stop == interp_stop::after_step) {
         if (stepped) goto leave;
         stepped = true;
     }
     const void *h = id == OP_mov_r_r ? handlers[OP_UNKNOWN + 1 + ((w >> 4) & 0xF0) + (w & 15)]
                                      : handlers[id];
-    if (fill && bytes <= arena_size - 4 - pc) {
+    if (fill && code_cacheable(pc, bytes)) {
         decode_cache[decode_cache_lead + pc] = h;
         std::memset(decoded + pc, 1, 4);
     }
@@ -344,7 +375,13 @@ op_code: {
     BEGIN(2);
     const size_t at = AT(2);
     const int32_t n = (int32_t)OPERAND;
-    for (int32_t i = 0; i < n; i++, pc += 4) STORE_AT_RC(READ32(VM_PC, at), at);
+    for (int32_t i = 0; i < n; i++, pc = code_advance(pc, 4)) {
+        if (code_wrapped(pc)) {
+            SPILL();
+            wrap_fault(*this, VM_PC, (uint32_t)at);
+        }
+        STORE_AT_RC(READ32(VM_PC, at), at);
+    }
     insn = runoff_insn = at;
     NEXT;
 }
@@ -355,7 +392,7 @@ op_code: {
 #define SERVICE(n) \
     BEGIN(n); \
     SPILL(); \
-    fault_ip = arena_base + (vmaddr)AT(n)
+    fault_ip = vm_address_of(AT(n))
 op_call_dummy:
 op_dummyprint: SERVICE(2); call_host(OPERAND); r0 = reg[R0].u; NEXT;
 op_callext_ra: SERVICE(1); call_host(ra); r0 = reg[R0].u; NEXT;
@@ -371,7 +408,7 @@ op_fclose: BEGIN(1); r0 = (uint32_t)f_fclose(r0); NEXT;
 op_fgetc: BEGIN(1); r0 = (uint32_t)f_fgetc(r0); NEXT;
 op_fputc: BEGIN(1); r0 = (uint32_t)f_fputc(r0, (int32_t)r1); NEXT;
 op_dumpcode: SERVICE(1); dmpcode(); NEXT;
-op_intbios: BEGIN(2); NEXT;   // no software interrupts on this host
+op_intbios: SERVICE(2); intbios(OPERAND); RELOAD(); NEXT;
 op_getprocadr: BEGIN(1); NEXT;
 op_initqel: SERVICE(1); initqel(); NEXT;
 op_exit: SPILL(); finish((int32_t)r0);
@@ -392,10 +429,11 @@ unknown:
 leave:
     SPILL();
     *resume = VM_PC;
-    if (last) *last = arena_base + (vmaddr)insn;
+    if (last) *last = vm_address_of(insn);
     return true;
 
 #undef SPILL
+#undef RELOAD
 #undef NEXT
 #undef NEXT_AFTER_TRANSFER
 #undef BEGIN

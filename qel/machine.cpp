@@ -1,5 +1,6 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
 #include <algorithm>
+#include "hostint.h"
 #include "machine.h"
 
 machine::machine()
@@ -9,6 +10,7 @@ machine::machine()
 }
 
 machine::~machine() {
+    end_bios();
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     if (qelin && qelin != console) std::fclose(qelin);
@@ -18,6 +20,7 @@ machine::~machine() {
 }
 
 void machine::reset() {
+    end_bios();
     for (int h = 1; h <= max_files; h++)
         if (files[h]) std::fclose(files[h]);
     std::memset(files, 0, sizeof files);
@@ -104,7 +107,8 @@ void machine::vm_fault_at(const char *what, vmaddr addr) {
 const char *machine::vm_text(vmaddr a) {
     const uint32_t off = vm_offset(a, 1, "read");
     const char *start = (const char *)arena + off;
-    if (!std::memchr(start, 0, arena_size - off)) vm_fault("read", arena_base + arena_size);
+    const uint32_t span = vm_span(a);
+    if (!std::memchr(start, 0, span)) vm_fault("read", addr_step(a, (int32_t)span));
     return start;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "hostint.h"
 #include "qel.h"
 #include "vmmem.h"
 
@@ -36,6 +37,12 @@ struct arena_watcher {
 protected:
     ~arena_watcher() = default;
 };
+// The return-stack depth and the assembler's counters are host ints, 16 bits
+// in the DOS build; none of their limits exceeds that width. A code block
+// takes two code words and a local label or a dictionary header at least one,
+// so no pass makes more of them than code memory has words.
+static_assert(stack_size <= INT16_MAX && max_labels <= INT16_MAX && 2 * cod_words <= INT16_MAX,
+              "the counters' limits fit in a 16-bit int");
 
 // The files one assembly writes in its second pass; null names none.
 struct assembly_outputs {
@@ -73,13 +80,13 @@ struct machine {
     // --- machine state (module qel) ---------------------------------------
     any reg[nregs];             // r0 .. rF
     codeptr stack[stack_size];  // return stack
-    int sp = 0;                 // entries in use, 0 .. 1000
+    host_int sp = 0;            // entries in use, 0 .. 1000
     codeptr gcp = 0;            // end of the program after the second pass
     char mode = 0;              // run-mode letter
     int run_status = 0;         // status of a run that leaves the loop
     bool use_translator = false;   // "r" runs VM code translated to host code where it can
 
-    // VM memory: the arena at VM address arena_base (vmmem.h), and the
+    // VM memory: the arena that VM addresses name (vmmem.h), and the
     // interpreter's decode cache beside it: the handler of the instruction at
     // each position, or decode_miss (interp.cpp).
     unsigned char *arena;
@@ -94,14 +101,14 @@ struct machine {
 
     // --- assembler state ----------------------------------------------------
     label_entry label[max_labels];
-    int nlab = 0;
+    host_int nlab = 0;
     char last_label[last_label_size];
-    int gnw = 0;                // dictionary headers written to the TASM text
+    host_int gnw = 0;           // dictionary headers written to the TASM text
     FILE *f_tasm = nullptr, *f_asmi = nullptr, *f_asml = nullptr, *f_x86 = nullptr;
     codeptr lengthadr = 0;      // count word of the open code block
-    int ncode = 0;              // code blocks so far (both passes)
+    host_int ncode = 0;         // code blocks so far (both passes)
     bool code_block_open = false;
-    int label_tasm = 0, label_asmi = 0, label_asml = 0;   // local labels per stream
+    host_int label_tasm = 0, label_asmi = 0, label_asml = 0;   // local labels per stream
 
     // --- diagnostics and listing ------------------------------------------------
     // pass is 1 or 2 in assemble_program, 0 in a lone compile_file. Errors and
@@ -130,6 +137,11 @@ struct machine {
     // --- files of "fopen": handle h is files[h]; 0 is no file ---------------
     static constexpr int max_files = 16;
     FILE *files[max_files + 1];
+
+    // --- software interrupts of "intbios" (intbios.cpp) -----------------------
+    struct bios_state *bios = nullptr;   // DOS build: the DOS files open so far
+    void intbios(uint32_t n);
+    void end_bios();                     // closes those files
 
     // --- the debugger's dump command ------------------------------------------
     unsigned dump_adr = 0;
@@ -170,8 +182,9 @@ struct machine {
         for (uint32_t i = 0; i < n + decode_cache_lead; i++) entries[i] = miss;
     }
     uint32_t vm_offset(vmaddr a, uint32_t n, const char *what) {
-        if (!vm_valid(a, n)) vm_fault(what, a);
-        return a - arena_base;
+        uint32_t off;
+        if (!vm_locate(a, n, off)) vm_fault(what, a);
+        return off;
     }
     // The n bytes at a, which the caller may write.
     unsigned char *vm_ptr(vmaddr a, uint32_t n, const char *what) {
@@ -189,8 +202,9 @@ struct machine {
     void store8(vmaddr a, unsigned char v) { *vm_ptr(a, 1, "write") = v; }
     // A readable word for displays: false when the word lies outside the arena.
     bool peek32(vmaddr a, uint32_t *v) const {
-        if (!vm_valid(a, 4)) return false;
-        std::memcpy(v, arena + (a - arena_base), 4);
+        uint32_t off;
+        if (!vm_locate(a, 4, off)) return false;
+        std::memcpy(v, arena + off, 4);
         return true;
     }
     // The NUL-terminated text at a, for reading (a text that runs off the
@@ -334,6 +348,7 @@ private:
     void dump_word(uint32_t i, vmaddr a);
     bool read_console_line(char (&line)[console_line_size]);
     FILE *file_of(uint32_t handle);
+    [[noreturn]] void stop_unsupported(const char *what, const char *where);
     vmaddr chain_head();
     bool name_equals(vmaddr a, const char *name);
 };

@@ -77,7 +77,7 @@ void put_text(FILE *f, const char *text, int label) {
     if (f && text) std::fprintf(f, text, label, label);
 }
 
-int next_label(FILE *f, int &counter) { return f ? ++counter : 0; }
+int next_label(FILE *f, host_int &counter) { return f ? ++counter : 0; }
 
 void write_fixed(machine &m, const fixed_text &t) {
     int lt = 0, li = 0, la = 0;

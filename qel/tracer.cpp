@@ -1,5 +1,6 @@
 // The tracer step of the modes "d" (the debugger: one command before every
 // instruction) and "t" (the tracer: the same display, no commands).
+#include "hostint.h"
 #include "machine.h"
 
 // The word at a, or ???????? when a is outside VM memory.
@@ -26,19 +27,23 @@ void machine::show_instruction(codeptr ip) {
     std::fprintf(out, "%X: ", ip);
     show_word(ip);
     std::fprintf(out, " %s ", name);
-    show_word(ip + 4);
+    show_word(addr_step(ip, 4));
     std::fprintf(out, "\n");
 }
 
-// "d [address [length]]": the address is set anew by every command, the
-// length is kept from one command to the next. "d [address [length]]": hexadecimal VM address and word count; address 0
-// (or none) dumps the whole program.
+// "d [address [length]]": a hexadecimal VM address and word count, read as
+// host ints (16 bits in the DOS build, where the address then names segment
+// 0 and never code memory); address 0 (or none) dumps the whole program. The
+// address is set anew by every command, the length is kept from one command
+// to the next.
 void machine::dump_command(const char *args) {
     dump_adr = 0;
     std::sscanf(args, "%x %x", &dump_adr, &dump_len);
+    dump_adr = host_read_hex(dump_adr);
+    dump_len = host_read_hex(dump_len);
     std::fprintf(out, "adr=%X len=%X\n", dump_adr, dump_len);
     if (dump_adr == 0) dmpcode();
-    else dmpcodeadrlen((int32_t)dump_adr, (int32_t)dump_len);
+    else dmpcodeadrlen((int32_t)dump_adr, host_int_arg((int32_t)dump_len));
 }
 
 bool machine::tracer_step(codeptr ip) {

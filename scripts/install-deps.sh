@@ -3,7 +3,8 @@
 # as, nm and objdump, which check the GNU text streams of qel).
 set -euo pipefail
 pkgs=(cmake g++ make libgtest-dev googletest nasm binutils libunicorn-dev libxbyak-dev
-      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user tmux)
+      g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user tmux
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,14 +2,16 @@
 # Runs a table of Forth sessions through the kernel and compares what each
 # session prints with the table.
 #
-#   sessions.sh vm  TABLE QEL KERNEL_QEL
+#   sessions.sh vm  TABLE QEL KERNEL_QEL [BUILD]
 #   sessions.sh dos TABLE QEL DOSBUILD DOSRUN KERNEL_QEL RTLIB_ASM
 #
 # "vm" runs the kernel in the toolchain's interpreter (qel r), reading the
 # session from standard input in an empty directory (no qelin.txt), and
-# compares what follows the toolchain's "Done" line.  "dos" builds the DOS
-# program once (qel x, then dosbuild with rtlib) and runs each session under
-# dosrun; its output includes DOS's echo of the input.
+# compares what follows the toolchain's "Done" line; BUILD names the build of
+# the toolchain, qel (the default) or qel16, the DOS build with its 16-bit
+# int.  "dos" builds the DOS program once (qel x, then dosbuild with rtlib)
+# and runs each session under dosrun; its output includes DOS's echo of the
+# input.
 #
 # Table format, one case after another:
 #   name: what the case shows          starts a case
@@ -17,6 +19,9 @@
 #   out: |TEXT|                        one expected output line (repeatable),
 #                                      between the first and the last "|"
 #   status: N                          expected exit status (default 0)
+#   only: BUILD                        the case runs for that build only
+#   out@BUILD: |TEXT|                  for that build, these lines stand in
+#                                      for the "out" lines (repeatable)
 # Lines starting with "#" and blank lines are ignored.  Trailing line ends
 # of the output are not compared.
 set -euo pipefail
@@ -26,8 +31,8 @@ source "$(dirname "$0")/output.sh"
 mode=${1:?mode vm or dos}
 table=${2:?table}
 case $mode in
-  vm)  qel=$3 kernel=$4 ;;
-  dos) qel=$3 dosbuild=$4 dosrun=$5 kernel=$6 rtlib=$7 ;;
+  vm)  qel=$3 kernel=$4 build=${5:-qel} ;;
+  dos) qel=$3 dosbuild=$4 dosrun=$5 kernel=$6 rtlib=$7 build=dos ;;
   *) echo "unknown mode $mode" >&2; exit 2 ;;
 esac
 
@@ -57,10 +62,20 @@ run_case() { # input file -> output file, echoes the status
   echo "$status"
 }
 
+out_text() { # the text of an out line: between its first and last "|"
+  local text=$1
+  text=${text#"${text%%[! ]*}"}
+  text=${text#|}; text=${text%|}
+  printf '%s' "$text"
+}
+
 failures=0 cases=0
 name='' input='' expected='' out_lines=0 want_status=0 have_case=0
+own_expected='' own_lines=0 only=''
 finish_case() {
   [ "$have_case" = 1 ] || return 0
+  [ -z "$only" ] || [ "$only" = "$build" ] || return 0
+  [ "$own_lines" = 0 ] || expected=$own_expected
   cases=$((cases + 1))
   printf '%s' "$input" > "$work/in.txt"
   printf '%s' "$expected" > "$work/want.txt"
@@ -83,15 +98,22 @@ while IFS= read -r line || [ -n "$line" ]; do
     ''|'#'*) ;;
     name:*)
       finish_case
-      name=${line#name: } input='' expected='' out_lines=0 want_status=0 have_case=1 ;;
+      name=${line#name: } input='' expected='' out_lines=0 want_status=0 have_case=1
+      own_expected='' own_lines=0 only='' ;;
     in:*)
       input+="${line#in: }"$'\n' ;;
     out:*)
-      text=${line#out:}
-      text=${text#"${text%%[! ]*}"}
-      text=${text#|}; text=${text%|}
+      text=$(out_text "${line#out:}")
       [ "$out_lines" = 0 ] || expected+=$'\n'
       expected+=$text out_lines=$((out_lines + 1)) ;;
+    out@*:*)
+      line=${line#out@}
+      [ "${line%%:*}" = "$build" ] || continue
+      text=$(out_text "${line#*:}")
+      [ "$own_lines" = 0 ] || own_expected+=$'\n'
+      own_expected+=$text own_lines=$((own_lines + 1)) ;;
+    only:*)
+      only=${line#only:}; only=${only// /} ;;
     status:*)
       want_status=${line#status:}; want_status=${want_status// /} ;;
     *) echo "$table: cannot read line: $line" >&2; exit 2 ;;

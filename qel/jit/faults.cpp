@@ -104,11 +104,6 @@ void report(const jit_counts &c) {
 } // namespace
 
 bool run_translated(machine &m) {
-#ifdef QEL_INT16
-    // The 16-bit build steps addresses within their segment: interpreted only.
-    (void)m;
-    return false;
-#endif
     translator t(m);
     if (!t.open()) return false;
     translator *none = nullptr;

@@ -4,7 +4,7 @@
 # making with and without UNDEFINED, _fillmem, the file routines, and the
 # full header area.
 set -u
-dosbuild=$1 dosrun=$2 rtlib=$3 fixtures=$4
+dosbuild=$1 dosrun=$2 rtlib=$3 fixtures=$4 qel=$5 frame=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -16,7 +16,7 @@ expect() { # name, wanted, got
 }
 
 run() { # program, stdin; leaves stdout in out and the status in status
-  "$dosbuild" -o "$1.exe" "$fixtures/$1.asm" "$rtlib" || { fail=$((fail + 1)); echo "FAIL building $1"; }
+  bash "$frame" "$qel" "$fixtures/$1.asm" "$1.asm" && "$dosbuild" -o "$1.exe" "$1.asm" "$rtlib" || { fail=$((fail + 1)); echo "FAIL building $1"; }
   out=$(printf '%s' "$2" | "$dosrun" --max-steps 20000000 "$1.exe"; echo "[$?]")
 }
 

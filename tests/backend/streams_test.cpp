@@ -41,4 +41,12 @@ TEST_F(StreamsTest, StreamsWithoutNameStayClosed) {
     EXPECT_EQ(vm.f_tasm, nullptr);
 }
 
+// A numeric immediate is the VM value in full, past 16 bits too (the DOS
+// build writes its low 16 bits: tests/int16/immediates_test.cpp).
+TEST_F(StreamsTest, NumericImmediatesAreWrittenInFull) {
+    write_source({"r0=12345"});
+    pass(tasm_only);
+    EXPECT_EQ(bodies(files, tasm_only).tasm, " mov ax,012345h\n");
+}
+
 } // namespace

@@ -23,7 +23,8 @@ class Diagnostics {
   std::vector<Diagnostic> list_;
 };
 
-// "FILE:LINE: message", or "FILE: message", or the message alone.
+// "FILE:LINE: message", or "FILE: message", or the message alone; control
+// characters but the line end are written as \xNN.
 std::string format(const Diagnostic& d);
 
 }  // namespace dosbuild

@@ -15,7 +15,13 @@ bool is_punct(const Token& t, char c) {
 }
 
 bool is_word(const Token& t, const char* lowered) {
-  return t.kind == TokKind::ident && lower(t.text) == lowered;
+  if (t.kind != TokKind::ident) return false;
+  size_t i = 0;
+  for (; i < t.text.size(); ++i)
+    if (lowered[i] == '\0' ||
+        std::tolower(static_cast<unsigned char>(t.text[i])) != static_cast<unsigned char>(lowered[i]))
+      return false;
+  return lowered[i] == '\0';
 }
 
 namespace {

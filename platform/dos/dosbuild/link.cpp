@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "file_text.h"
 #include "module.h"
@@ -23,11 +25,24 @@ std::string nasm_name(int module, const std::string& name) {
   return "m" + std::to_string(module) + "_" + name;
 }
 
+// A file's path as NASM's %line directive may hold it: on one line.
+std::string line_directive_name(const std::string& path) {
+  std::string name = path;
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return name;
+}
+
 struct Linker {
   std::vector<Module>& modules;
   Diagnostics& diag;
   std::map<std::string, int> publics;  // name -> module index
   uint32_t stack_top = 0;
+  // A name that a file uses but nobody defines is reported once, at its
+  // first use: the name the last translation could not find, if any, and
+  // the first use of each such name by (module index, name).
+  std::string unknown;
+  std::map<std::pair<int, std::string>, Diagnostic> unknown_uses;
 
   void collect_publics() {
     for (const Module& m : modules)
@@ -76,15 +91,39 @@ struct Linker {
       if (m.externs.count(name)) {
         auto pub = publics.find(name);
         if (pub == publics.end()) {
+          unknown = name;
           error = "undefined external '" + name + "'";
           return false;
         }
         r.nasm = nasm_name(pub->second, name);
         return true;
       }
+      unknown = name;
       error = "undefined symbol '" + name + "'";
       return false;
     };
+  }
+
+  // A statement that did not translate: its error, or the first use of an
+  // unknown name.
+  void refuse(const Module& m, int line, const std::string& error) {
+    if (unknown.empty()) {
+      diag.error(m.path, line, error);
+      return;
+    }
+    auto key = std::make_pair(m.index, unknown);
+    auto found = unknown_uses.find(key);
+    if (found == unknown_uses.end() || line < found->second.line)
+      unknown_uses[key] = Diagnostic{m.path, line, error};
+  }
+
+  // The unknown names, each at its first use, in file and line order.
+  void report_unknown() {
+    std::vector<std::pair<std::pair<int, int>, Diagnostic>> uses;
+    for (const auto& u : unknown_uses) uses.push_back({{u.first.first, u.second.line}, u.second});
+    std::stable_sort(uses.begin(), uses.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& u : uses) diag.error(u.second.file, u.second.line, u.second.message);
   }
 
   // The NASM text of one segment of every file, in file order.
@@ -100,11 +139,12 @@ struct Linker {
         first = false;
         std::vector<std::string> lines;
         std::string error;
+        unknown.clear();
         if (!translate(p.st, seg, resolve, lines, error)) {
-          diag.error(m.path, p.st.line, error);
+          refuse(m, p.st.line, error);
           continue;
         }
-        text += "%line " + std::to_string(p.st.line) + "+0 " + m.path + "\n";
+        text += "%line " + std::to_string(p.st.line) + "+0 " + line_directive_name(m.path) + "\n";
         for (const std::string& l : lines) text += l + "\n";
       }
     }
@@ -122,6 +162,7 @@ struct Linker {
     text += segment_text(Segment::udata);
     text += "%line 0+0 dosbuild\n";
     text += std::string(kUdataEnd) + ":\n";
+    report_unknown();
     return text;
   }
 };
@@ -129,10 +170,9 @@ struct Linker {
 // NASM reports some errors once per pass; each line is kept once.
 std::string unique_lines(const std::string& text) {
   std::string out;
-  std::vector<std::string> seen;
+  std::set<std::string> seen;
   for (const std::string& line : split_lines(text)) {
-    if (line.empty() || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
-    seen.push_back(line);
+    if (line.empty() || !seen.insert(line).second) continue;
     out += (out.empty() ? "" : "\n") + line;
   }
   return out;
@@ -162,8 +202,9 @@ bool check_layout(uint32_t image_end, uint32_t udata_end, uint32_t stack_top, Di
     return false;
   }
   if (image_end + kStackRoom > stack_top) {
+    const uint32_t room = stack_top > kStackRoom ? stack_top - kStackRoom : 0;
     diag.error("", 0, "code and data end at " + hex(image_end) + " and reach into the stack's room (" +
-                          hex(stack_top - kStackRoom) + " to " + hex(stack_top) + ")");
+                          hex(room) + " to " + hex(stack_top) + ")");
     return false;
   }
   return true;
@@ -171,31 +212,39 @@ bool check_layout(uint32_t image_end, uint32_t udata_end, uint32_t stack_top, Di
 
 }  // namespace
 
-bool link(const std::vector<std::string>& paths, LinkOutput& out, Diagnostics& diag) {
-  std::vector<Module> modules(paths.size());
-  for (size_t i = 0; i < paths.size(); ++i)
-    load_module(paths[i], static_cast<int>(i + 1), modules[i], diag);
+bool translate_sources(const std::vector<Source>& sources, LinkOutput& out, Diagnostics& diag) {
+  std::vector<Module> modules(sources.size());
+  for (size_t i = 0; i < sources.size(); ++i)
+    load_module(sources[i].path, sources[i].text, static_cast<int>(i + 1), modules[i], diag);
   if (diag.any()) return false;
-  Linker linker{modules, diag, {}, 0};
+  Linker linker{modules, diag, {}, 0, {}, {}};
   linker.collect_publics();
   linker.find_stack();
   std::string entry = linker.entry_text();
   if (diag.any()) return false;
   out.nasm_text = linker.program_text(entry);
-  if (diag.any()) return false;
+  out.layout.stack_top = static_cast<uint16_t>(linker.stack_top);
+  return !diag.any();
+}
 
+bool assemble(LinkOutput& out, Diagnostics& diag) {
   std::vector<uint8_t> bin;
   std::string messages;
-  bool built = run_nasm(out.nasm_text, true, bin, messages);
-  if (!built) {
+  NasmResult built = run_nasm(out.nasm_text, true, bin, messages);
+  if (built == NasmResult::failed) {
+    diag.error("", 0, messages);
+    return false;
+  }
+  const uint32_t stack_top = out.layout.stack_top;
+  if (built == NasmResult::refused) {
     // A program too big for the segment gets its own message rather than
     // NASM's complaints about addresses that overflow.
     std::vector<uint8_t> loose, image;
     std::string ignored;
     uint32_t udata_end = 0, start = 0;
-    if (run_nasm(out.nasm_text, false, loose, ignored) &&
+    if (run_nasm(out.nasm_text, false, loose, ignored) == NasmResult::built &&
         split_output(loose, image, udata_end, start) &&
-        !check_layout(static_cast<uint32_t>(image.size()), udata_end, linker.stack_top, diag))
+        !check_layout(static_cast<uint32_t>(image.size()), udata_end, stack_top, diag))
       return false;
     diag.error("", 0, "nasm refused the translation:\n" + unique_lines(messages));
     return false;
@@ -206,12 +255,20 @@ bool link(const std::vector<std::string>& paths, LinkOutput& out, Diagnostics& d
     diag.error("", 0, "nasm's output lacks the link marks");
     return false;
   }
-  if (!check_layout(static_cast<uint32_t>(image.size()), udata_end, linker.stack_top, diag)) return false;
+  if (!check_layout(static_cast<uint32_t>(image.size()), udata_end, stack_top, diag)) return false;
   out.layout.image = image;
   out.layout.entry = static_cast<uint16_t>(start);
-  out.layout.stack_top = static_cast<uint16_t>(linker.stack_top);
   out.layout.memory_end = udata_end;
   return true;
+}
+
+bool link(const std::vector<std::string>& paths, LinkOutput& out, Diagnostics& diag) {
+  std::vector<Source> sources(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    sources[i].path = paths[i];
+    if (!read_file(paths[i], sources[i].text)) diag.error(paths[i], 0, "cannot read the file");
+  }
+  return !diag.any() && translate_sources(sources, out, diag) && assemble(out, diag);
 }
 
 }  // namespace dosbuild

@@ -5,15 +5,6 @@
 
 namespace dosbuild {
 
-bool read_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::string text;
-  if (!read_file(path, text)) return false;
-  lines = split_lines(text);
-  for (std::string& line : lines)
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
-
 namespace {
 
 // The state of one file while its lines are read.
@@ -208,15 +199,14 @@ struct Reader {
 
 }  // namespace
 
-bool load_module(const std::string& path, int index, Module& m, Diagnostics& diag) {
+void load_module(const std::string& path, const std::string& text, int index, Module& m,
+                 Diagnostics& diag) {
   m = Module{};
   m.path = path;
   m.index = index;
-  std::vector<std::string> lines;
-  if (!read_lines(path, lines)) {
-    diag.error(path, 0, "cannot read the file");
-    return false;
-  }
+  std::vector<std::string> lines = split_lines(text);
+  for (std::string& line : lines)
+    if (!line.empty() && line.back() == '\r') line.pop_back();
   Reader r{m, diag, Segment::none, "", 0, false};
   for (size_t i = 0; i < lines.size() && !r.ended; ++i) {
     r.line = static_cast<int>(i + 1);
@@ -235,7 +225,6 @@ bool load_module(const std::string& path, int index, Module& m, Diagnostics& dia
   for (const auto& e : m.externs)
     if (m.symbols.count(e.first))
       diag.error(path, e.second, "'" + e.first + "' is declared extrn and defined here too");
-  return true;
 }
 
 }  // namespace dosbuild

@@ -44,12 +44,11 @@ struct Module {
   }
 };
 
-// Reads the file and parses every line, checking its structure: segments,
-// proc and endp pairs, names defined once, extrn, public, equ and end.
-// Instructions and data are checked when they are translated.
-bool load_module(const std::string& path, int index, Module& m, Diagnostics& diag);
-
-// Reads a file's lines; each line loses its line end (LF, or CR LF).
-bool read_lines(const std::string& path, std::vector<std::string>& lines);
+// Parses every line of a file's text (path names it in messages), checking
+// its structure: segments, proc and endp pairs, names defined once, extrn,
+// public, equ and end. Instructions and data are checked when they are
+// translated. Each line loses its line end (LF, or CR LF).
+void load_module(const std::string& path, const std::string& text, int index, Module& m,
+                 Diagnostics& diag);
 
 }  // namespace dosbuild

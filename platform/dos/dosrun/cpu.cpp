@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "encoding.h"
+
 namespace dosrun {
 namespace {
 
@@ -21,8 +23,13 @@ constexpr uint16_t kCarryFlag = 0x0001;
 // Linear addresses 1 MiB to 1 MiB + 64 KiB - 16 are reachable from real
 // mode; the 8086 wraps them to the bottom of memory, and so does this map.
 constexpr uint32_t kWrapSize = 0x10000;
-// Never reached: real-mode linear addresses stay below 1 MiB + 64 KiB.
+constexpr uint32_t kSegmentSize = 0x10000;
+// Never reached: real-mode linear addresses stay below 1 MiB + 64 KiB. It
+// stays in the emulator's list of stop addresses, which may not be empty.
 constexpr uint64_t kNoEndAddress = 0xFFFFFFFFull;
+// Readable and writable, not executable: the emulator then reports each
+// code read of its translator to the code-read hook.
+constexpr uint32_t kMemoryAccess = UC_PROT_READ | UC_PROT_WRITE;
 
 }  // namespace
 
@@ -40,6 +47,29 @@ struct CpuHooks {
       uc_emu_stop(uc);
     }
   }
+  // Called for every byte or word of code that the translator reads (and
+  // only then: translated code runs unhooked). An instruction is always read
+  // from its first byte on, so any address read may start one. An encoding
+  // that the emulator cannot run is refused there: the translation in
+  // progress is spoiled (refused reads give zeros) and the emulator stops
+  // before running any of it. run() then makes the address a stop and
+  // translates again: the emulator checks its stops where instructions
+  // start, so it halts before the instruction if one starts there, and reads
+  // on, this time unrefused, if the bytes were an operand of another.
+  // The emulator does not wrap IP at the end of the code segment as the
+  // 8086 does, but reads on above it: a read there is refused in the same
+  // way, and run() takes the stop there to offset 0 of the segment.
+  static bool codeRead(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* self) {
+    Cpu& cpu = *static_cast<Cpu*>(self);
+    cpu.last_code_read_ = address;
+    if (cpu.refused_) return false;
+    if (cpu.isStop(address)) return true;
+    uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
+    if (address < segment_end && !cpu.cannotRunAt(address)) return true;
+    cpu.refused_ = true;
+    cpu.refused_at_ = address;
+    return false;
+  }
   static bool unmapped(uc_engine*, uc_mem_type, uint64_t address, int, int64_t,
                        void* self) {
     static_cast<Cpu*>(self)->fault_address_ = address;
@@ -54,9 +84,14 @@ Cpu::Cpu() : memory_(kMemorySize, 0) {
     error_ = uc_strerror(err);
     return;
   }
-  err = uc_mem_map_ptr(uc, 0, kMemorySize, UC_PROT_ALL, memory_.data());
+  err = uc_mem_map_ptr(uc, 0, kMemorySize, kMemoryAccess, memory_.data());
   if (err == UC_ERR_OK)
-    err = uc_mem_map_ptr(uc, kMemorySize, kWrapSize, UC_PROT_ALL, memory_.data());
+    err = uc_mem_map_ptr(uc, kMemorySize, kWrapSize, kMemoryAccess, memory_.data());
+  if (err == UC_ERR_OK) err = uc_ctl_exits_enable(uc);
+  if (err == UC_ERR_OK) {
+    stops_.push_back(kNoEndAddress);
+    err = uc_ctl_set_exits(uc, stops_.data(), stops_.size());
+  }
   if (err != UC_ERR_OK) {
     error_ = uc_strerror(err);
     uc_close(uc);
@@ -100,6 +135,71 @@ void Cpu::dropTranslations(uint32_t linear, size_t count) {
   }
 }
 
+bool Cpu::cannotRunAt(uint64_t linear) const {
+  uint8_t code[kMaxInstructionLength];
+  for (size_t i = 0; i < kMaxInstructionLength; ++i) code[i] = peek(static_cast<uint32_t>(linear + i));
+  return emulatorCannotRun(code, kMaxInstructionLength);
+}
+
+bool Cpu::isStop(uint64_t linear) const {
+  return std::binary_search(stops_.begin(), stops_.end(), linear);
+}
+
+// The emulator checks its stops when it translates. A new stop needs no
+// other translation dropped than the spoiled one: no translated instruction
+// starts there, the translator never got one that cannot run. A stop that
+// goes may be built into translations that end there: all of them go.
+void Cpu::setStop(uint64_t linear, bool on) {
+  auto place = std::lower_bound(stops_.begin(), stops_.end(), linear);
+  if (on)
+    stops_.insert(place, linear);
+  else
+    stops_.erase(place);
+  uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
+  if (!on) uc_ctl_flush_tlb(engine_);
+}
+
+uint32_t Cpu::linearIp() const { return (uint32_t{get(Reg::cs)} << 4) + get(Reg::ip); }
+
+// IP as the emulator keeps it, which may have run past FFFFh.
+uint32_t Cpu::fullIp() const {
+  uint64_t value = 0;
+  uc_reg_read(engine_, UC_X86_REG_EIP, &value);
+  return static_cast<uint32_t>(value);
+}
+
+// After a stop that the emulator made by itself: false when the run is
+// over (unrunnable tells whether at an unrunnable instruction).
+bool Cpu::resumeAfterStop(int err, bool& unrunnable) {
+  uint32_t ip = fullIp();
+  uint64_t here = (uint64_t{get(Reg::cs)} << 4) + ip;
+  if (refused_) {
+    // Nothing of the spoiled translation ran: it began at CS:IP.
+    setStop(refused_at_, true);
+    uint64_t first = std::min(here, refused_at_), last = std::max(here, refused_at_);
+    dropTranslations(static_cast<uint32_t>(first) & kAddressMask,
+                     static_cast<size_t>(last - first) + 1);
+    return true;
+  }
+  if (err != UC_ERR_OK || !isStop(here)) return false;
+  if (ip >= kSegmentSize) {
+    uint64_t wrapped = ip & (kSegmentSize - 1);
+    uc_reg_write(engine_, UC_X86_REG_EIP, &wrapped);
+    return true;
+  }
+  unrunnable = cannotRunAt(here);
+  if (unrunnable) return false;
+  setStop(here, false);  // the program has rewritten the bytes since
+  return true;
+}
+
+// One run of the emulator from the linear address start, until it stops;
+// returns the emulator's error code.
+int Cpu::runOnce(uint32_t start) {
+  refused_ = false;
+  return uc_emu_start(engine_, start, kNoEndAddress, 0, 0);
+}
+
 void Cpu::poke(uint32_t linear, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     linear &= kAddressMask;
@@ -118,19 +218,23 @@ RunEnd Cpu::run(const InterruptHandler& handler, uint64_t max_steps) {
   steps_ = 0;
   stopped_ = step_limit_ = false;
 
-  uc_hook interrupt_hook = 0, unmapped_hook = 0, step_hook = 0;
+  uc_hook interrupt_hook = 0, unmapped_hook = 0, step_hook = 0, code_hook = 0;
   uc_hook_add(engine_, &interrupt_hook, UC_HOOK_INTR,
               reinterpret_cast<void*>(&CpuHooks::interrupt), this, 1, 0);
+  uc_hook_add(engine_, &code_hook, UC_HOOK_MEM_FETCH_PROT,
+              reinterpret_cast<void*>(&CpuHooks::codeRead), this, 1, 0);
   uc_hook_add(engine_, &unmapped_hook, UC_HOOK_MEM_UNMAPPED,
               reinterpret_cast<void*>(&CpuHooks::unmapped), this, 1, 0);
   if (max_steps > 0)
     uc_hook_add(engine_, &step_hook, UC_HOOK_CODE,
                 reinterpret_cast<void*>(&CpuHooks::instruction), this, 1, 0);
 
-  uint32_t start = (uint32_t{get(Reg::cs)} << 4) + get(Reg::ip);
-  uc_err err = uc_emu_start(engine_, start, kNoEndAddress, 0, 0);
+  bool unrunnable = false;
+  int err = runOnce(linearIp());
+  while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());
   last_error_ = err;
 
+  uc_hook_del(engine_, code_hook);
   uc_hook_del(engine_, interrupt_hook);
   uc_hook_del(engine_, unmapped_hook);
   if (step_hook) uc_hook_del(engine_, step_hook);
@@ -144,6 +248,7 @@ RunEnd Cpu::run(const InterruptHandler& handler, uint64_t max_steps) {
     set(Reg::ip, static_cast<uint16_t>(next_instruction_ - base));
     return RunEnd::step_limit;
   }
+  if (unrunnable) return RunEnd::invalid_instruction;
   switch (err) {
     case UC_ERR_OK:
       return RunEnd::halted;  // the only other way the emulator returns

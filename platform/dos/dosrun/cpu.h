@@ -1,7 +1,10 @@
 // The emulated 8086: registers, 1 MiB of memory and a run loop, on the
-// unicorn CPU emulator. Only interrupts are hooked, so code runs at the
-// emulator's speed; an instruction counter is hooked in only when a step
-// bound is asked for.
+// unicorn CPU emulator. Only interrupts and the emulator's reading of code
+// for translation are hooked, so translated code runs at the emulator's
+// speed; an instruction counter is hooked in only when a step bound is
+// asked for. An instruction that the emulator cannot run (encoding.h) is
+// never handed to its translator: the run ends there as at an invalid
+// opcode.
 #pragma once
 
 #include <cstddef>
@@ -62,12 +65,22 @@ class Cpu {
   void stop();
 
   uint64_t faultAddress() const { return fault_address_; }
+  // The linear address of the code byte that the emulator read last, to
+  // name the place should the emulator itself fail while translating.
+  uint64_t lastCodeRead() const { return last_code_read_; }
   std::string emulatorMessage() const;
 
  private:
   friend struct CpuHooks;  // the emulator's callbacks, in cpu.cpp
 
   void dropTranslations(uint32_t linear, size_t count);
+  bool cannotRunAt(uint64_t linear) const;
+  bool isStop(uint64_t linear) const;
+  void setStop(uint64_t linear, bool on);
+  uint32_t linearIp() const;
+  uint32_t fullIp() const;
+  bool resumeAfterStop(int err, bool& unrunnable);
+  int runOnce(uint32_t start);
 
   uc_struct* engine_ = nullptr;
   std::string error_;
@@ -80,6 +93,14 @@ class Cpu {
   uint64_t next_instruction_ = 0;  // linear address, when the bound was reached
   uint64_t fault_address_ = 0;
   int last_error_ = 0;
+  uint64_t last_code_read_ = 0;
+  // Addresses at which the emulator stops before translating an
+  // instruction (sorted): each holds, or held, an encoding it cannot run.
+  std::vector<uint64_t> stops_;
+  // Set when the translator read an unrunnable encoding at an address not
+  // yet among stops_: what it translated then is discarded unrun.
+  bool refused_ = false;
+  uint64_t refused_at_ = 0;
 };
 
 }  // namespace dosrun

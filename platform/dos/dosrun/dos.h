@@ -1,18 +1,18 @@
-// The DOS services of interrupt 21h that generated programs use, and the
-// verdict on every other interrupt: the program stops with a message.
+// The interrupts of a program running on the emulated processor: interrupt
+// 21h goes to the DOS services, every other one stops the program with a
+// message naming it and its CS:IP.
 #pragma once
 
 #include <string>
 
-#include "console.h"
 #include "cpu.h"
-#include "file_table.h"
+#include "services.h"
 
 namespace dosrun {
 
 class Dos {
  public:
-  Dos(Cpu& cpu, Console& console, FileTable& files);
+  Dos(Cpu& cpu, dos::Services& services);
 
   // The processor's interrupt hook.
   void interrupt(unsigned number);
@@ -24,30 +24,12 @@ class Dos {
   void say(const std::string& message);
 
  private:
-  struct Function {
-    uint8_t number;
-    void (Dos::*run)();
-  };
-  static const Function kFunctions[];
-
-  void terminate();
-  void readWithEcho();
-  void writeCharacter();
-  void openFile();
-  void closeFile();
-  void readFile();
-  void writeFile();
-  void exitWithStatus();
-
   void finish(int status);
   void fail(const std::string& message);  // stops the run with status 2
-  void report(const DosResult& result);
-  std::string readName(uint16_t segment, uint16_t offset, bool& terminated) const;
-  uint32_t linear(uint16_t segment, uint16_t offset) const;
+  void callDos(const std::string& where);
 
   Cpu& cpu_;
-  Console& console_;
-  FileTable& files_;
+  dos::Services& services_;
   int status_ = 0;
   bool finished_ = false;
 };

@@ -1,37 +1,48 @@
 // dosrun: runs a DOS MZ executable on an emulated 8086 with the DOS services
-// that generated programs use. Its exit status is the program's; 2 when
-// dosrun cannot run the program or the program asks for something that
-// dosrun does not provide, 3 when the step bound was reached.
+// that generated programs use. Its exit status is the program's; 1 when
+// standard output could not be written; 2 when dosrun cannot run the program
+// or the program asks for something that dosrun does not provide; 3 when the
+// step bound was reached.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
-#include "console.h"
-#include "cpu.h"
-#include "dos.h"
-#include "file_table.h"
-#include "mz_loader.h"
+#include "abort_guard.h"
+#include "program.h"
+#include "standard_console.h"
 
 namespace {
 
 using namespace dosrun;
 
-constexpr int kStatusFailure = 2;
-constexpr int kStatusStepLimit = 3;
+constexpr int kStatusOutputFailed = 1;
 const char kUsage[] = "usage: dosrun [--max-steps N] PROG.EXE\n";
+const char kHelp[] =
+    "Runs the DOS executable PROG.EXE on an emulated 8086 (1 MiB, real mode)\n"
+    "with the DOS services of interrupt 21h: functions 00h, 01h, 02h, 3Dh-40h\n"
+    "and 4Ch. Only files in the current directory and below can be opened.\n"
+    "\n"
+    "  --max-steps N  run at most N instructions\n"
+    "  -h, --help     show this help\n"
+    "\n"
+    "Exit status: the program's; 1 when standard output could not be written;\n"
+    "2 when the program cannot be loaded or run, or asks for something dosrun\n"
+    "does not provide (one line on standard error names it and its CS:IP);\n"
+    "3 when the step bound was reached.\n";
 // Anything larger cannot be a program for 640 KiB of memory.
 constexpr std::streamoff kMaxFileSize = 0x100000;
 
 struct Options {
+  bool help = false;
   uint64_t max_steps = 0;
   std::string program;
+  std::string error;  // what is wrong with the command line
 };
 
 bool parseCount(const char* text, uint64_t& count) {
@@ -44,15 +55,24 @@ bool parseCount(const char* text, uint64_t& count) {
   return true;
 }
 
+// False when the command line is not usable; options.error may say why.
 bool parseOptions(int argc, char** argv, Options& options) {
-  int i = 1;
-  if (i < argc && std::strcmp(argv[i], "--max-steps") == 0) {
-    if (i + 1 >= argc || !parseCount(argv[i + 1], options.max_steps)) return false;
-    i += 2;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+      options.help = true;
+    } else if (std::strcmp(arg, "--max-steps") == 0) {
+      if (i + 1 >= argc || !parseCount(argv[++i], options.max_steps)) return false;
+    } else if (arg[0] == '-') {
+      options.error = std::string("unknown option ") + arg;
+      return false;
+    } else if (!options.program.empty() || arg[0] == '\0') {
+      return false;
+    } else {
+      options.program = arg;
+    }
   }
-  if (i + 1 != argc || argv[i][0] == '-' || argv[i][0] == '\0') return false;
-  options.program = argv[i];
-  return true;
+  return options.help || !options.program.empty();
 }
 
 int complain(const std::string& message) {
@@ -89,72 +109,27 @@ bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
   return true;
 }
 
-void setStartRegisters(Cpu& cpu, const ProgramStart& start) {
-  const Reg zeroed[] = {Reg::ax, Reg::bx, Reg::cx, Reg::dx, Reg::si, Reg::di, Reg::bp};
-  for (Reg reg : zeroed) cpu.set(reg, 0);
-  cpu.set(Reg::ds, start.psp);
-  cpu.set(Reg::es, start.psp);
-  cpu.set(Reg::ss, start.ss);
-  cpu.set(Reg::sp, start.sp);
-  cpu.set(Reg::cs, start.cs);
-  cpu.set(Reg::ip, start.ip);
-  cpu.set(Reg::flags, 0x0202);  // interrupts enabled, direction up
-}
-
-std::string where(const Cpu& cpu) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", cpu.get(Reg::cs), cpu.get(Reg::ip));
-  return text;
-}
-
-// The exit status for the way the run ended, with its message if any.
-int conclude(RunEnd end, Cpu& cpu, Dos& dos, uint64_t max_steps) {
-  char text[96];
-  switch (end) {
-    case RunEnd::stopped:
-      return dos.status();
-    case RunEnd::step_limit:
-      std::snprintf(text, sizeof text, "stopped after %llu instruction%s",
-                    static_cast<unsigned long long>(max_steps), max_steps == 1 ? "" : "s");
-      dos.say(text + (" at " + where(cpu)));
-      return kStatusStepLimit;
-    case RunEnd::halted:
-      // IP is past the one-byte HLT; a real machine would wait there forever.
-      cpu.set(Reg::ip, static_cast<uint16_t>(cpu.get(Reg::ip) - 1));
-      dos.say("the program halted (HLT) at " + where(cpu));
-      break;
-    case RunEnd::invalid_instruction:
-      dos.say("invalid instruction at " + where(cpu));
-      break;
-    case RunEnd::memory_fault:
-      std::snprintf(text, sizeof text, "memory access outside the 1 MiB address space (%llXh)",
-                    static_cast<unsigned long long>(cpu.faultAddress()));
-      dos.say(text);
-      break;
-    case RunEnd::emulator_error:
-      dos.say("emulator failure: " + cpu.emulatorMessage());
-      break;
-  }
-  return kStatusFailure;
+int showHelp() {
+  std::fputs(kUsage, stdout);
+  std::fputs(kHelp, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    return complain(std::string("cannot write standard output: ") + std::strerror(errno)),
+           kStatusOutputFailed;
+  return 0;
 }
 
 int run(const Options& options) {
   std::vector<uint8_t> file;
   std::string error;
   if (!readFile(options.program, file, error)) return complain(options.program + ": " + error);
-  Cpu cpu;
-  if (!cpu.ready()) return complain("cannot start the emulator: " + cpu.error());
-  ProgramStart start{};
-  error = loadExecutable(file, cpu.memory(), start);
-  if (!error.empty()) return complain(options.program + ": " + error);
-  setStartRegisters(cpu, start);
-
-  Console console;
-  FileTable files(console);
-  Dos dos(cpu, console, files);
-  RunEnd end = cpu.run([&dos](unsigned number) { dos.interrupt(number); }, options.max_steps);
-  int status = conclude(end, cpu, dos, options.max_steps);
+  dos::StandardConsole console;
+  guardEmulatorAborts(console);
+  int status = runExecutable(file, options.program, options.max_steps, console, watchForAborts);
   console.flush();
+  if (console.outputError() != 0) {
+    complain(std::string("cannot write standard output: ") + std::strerror(console.outputError()));
+    return kStatusOutputFailed;
+  }
   return status;
 }
 
@@ -163,8 +138,10 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parseOptions(argc, argv, options)) {
+    if (!options.error.empty()) complain(options.error);
     std::fputs(kUsage, stderr);
     return kStatusFailure;
   }
+  if (options.help) return showHelp();
   return run(options);
 }

@@ -2,17 +2,30 @@
 # Runs one case of cases.txt: qel with the case's arguments and standard input
 # in a fresh folder; compares standard output, exit status and the file that
 # qel wrote with the expected ones.
-# Usage: run_case.sh QEL REPOSITORY-ROOT CASE [--update]
+# Usage: run_case.sh QEL REPOSITORY-ROOT CASE [BUILD | --update]
+# BUILD is qel (the default) or qel16; the case's qel16 column says how the
+# DOS build's output relates to the expected one.
 set -u
-qel=$1 root=$2 name=$3 update=${4:-}
+qel=$1 root=$2 name=$3 build=qel update=
+case ${4:-} in --update) update=--update ;; ?*) build=$4 ;; esac
 here=$root/tests/golden/backend
 
 row=$(grep -E "^$name +\|" "$here/cases.txt") || { echo "no case $name in cases.txt"; exit 1; }
-IFS='|' read -r _ args input status outfile <<<"$row"
+IFS='|' read -r _ args input status outfile in_qel16 <<<"$row"
 args=$(echo $args) input=$(echo $input) status=$(echo $status) outfile=$(echo $outfile)
+in_qel16=$(echo $in_qel16)
+
+# The expected output for this build: the DOS build names code memory
+# 2000:0000 where the Linux build names it 00110000 (README, VM memory).
+want_out=$here/expected/$name.out
+if [ "$build" = qel16 ] && [ "$in_qel16" = addresses ]; then
+  want_out=$(mktemp)
+  sed -e 's/0011\([0-7][0-9A-F]\{3\}\)/2000\1/g' \
+      -e 's/\(^\|: \)110\([0-9A-F]\{3\}\):/\120000\2:/' "$here/expected/$name.out" > "$want_out"
+fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; [ "$want_out" = "$here/expected/$name.out" ] || rm -f "$want_out"' EXIT
 mkdir "$work/sample"
 cp "$root/sample/sample.qel" "$work/sample/"
 cp "$here"/*.qel "$work/"
@@ -32,9 +45,9 @@ if [ "$update" = --update ]; then
 fi
 
 fail=0
-if ! cmp -s stdout.txt "$here/expected/$name.out"; then
-  echo "standard output differs from expected/$name.out:"
-  diff -a "$here/expected/$name.out" stdout.txt | head -40
+if ! cmp -s stdout.txt "$want_out"; then
+  echo "standard output differs from expected/$name.out (for $build):"
+  diff -a "$want_out" stdout.txt | head -40
   fail=1
 fi
 if [ "$got" != "$status" ]; then

@@ -2,10 +2,12 @@
 # dosbuild's output to the byte: the worked sample, the sample linked with
 # rtlib, and the layout of a two-file link.
 set -u
-dosbuild=$1 fixtures=$2 rtlib=$3
+dosbuild=$1 fixtures=$2 rtlib=$3 qel=$4 frame=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pass=0 fail=0
+# The fixtures in qel's form, whole.
+for f in sample templates; do bash "$frame" "$qel" "$fixtures/$f.asm" "$work/$f.asm" || exit 1; done
 
 hexof() { od -An -v -tx1 "$@" | tr -d ' \n'; }
 expect() { # name, wanted hex, got hex
@@ -19,7 +21,7 @@ build() { # output, inputs...
 
 # The sample: 80 bytes behind a 512-byte header; start-up 0000-0014, save
 # slots 0015-0020, main at 0021, val at 004C.
-build sample.exe "$fixtures/sample.asm"
+build sample.exe "$work/sample.asm"
 startup=8cc88ed88ed08ec0b8007089c4e81100b8004ccd21
 slots=000000000000000000000000
 main=b401cd21b400be4c008904be4c008b04ba010029d0be4c00890489c2b402cd21be4c008b043d00007de1c3
@@ -34,7 +36,7 @@ expect "sample header padding" "$(printf '%0964d' 0)" "$(hexof -j 30 -N 482 "$wo
 expect "sample image" "$startup$slots$main$val" "$(hexof -j 512 "$work/sample.exe")"
 
 # Linked with rtlib the sample keeps its addresses; rtlib's code follows at 0050.
-build sample_rtlib.exe "$fixtures/sample.asm" "$rtlib"
+build sample_rtlib.exe "$work/sample.asm" "$rtlib"
 expect "sample with rtlib" "$startup$slots$main$val" "$(hexof -j 512 -N 80 "$work/sample_rtlib.exe")"
 
 # Two files: the program, then lib's code (word aligned, at 0010), then lib's
@@ -48,7 +50,7 @@ expect "link memory request" "0007" "$(hexof -j 10 -N 2 "$work/prog.exe")"
 # count on the sizes of its templates: a pushed number is 8 bytes (at 0021),
 # "." 53 bytes (at 0029; the next line's B8 follows), its call through BP
 # to _printdec, whose address (....) depends on the program.
-build templates.exe --nasm "$work/templates.nasm" "$fixtures/templates.asm" "$rtlib"
+build templates.exe --nasm "$work/templates.nasm" "$work/templates.asm" "$rtlib"
 expect "pushed number" "b8341283eb028907" "$(hexof -j $((512 + 0x21)) -N 8 "$work/templates.exe")"
 dot=$(hexof -j $((512 + 0x29)) -N 54 "$work/templates.exe")
 stores=89161700890e190089361b00891e1d00893e1f00

@@ -1,8 +1,12 @@
 // dosbuild's pieces on their own: TASM numbers, value ranges, qel's verbatim
-// string lines and the MZ header fields.
+// string lines, the MZ header fields, and the entry points called in process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "command.h"
 #include "lexer.h"
+#include "link.h"
 #include "mz.h"
 #include "statement.h"
 #include "value.h"
@@ -103,6 +107,43 @@ TEST(Mz, HeaderCoversTheStackAndTheUninitialisedData) {
   EXPECT_EQ(word(20), 0);                   // IP
   EXPECT_EQ(word(22), 0);                   // CS
   EXPECT_EQ(exe[512], 0x90);
+}
+
+// The command line returns its status to its caller, run after run.
+TEST(Command, ReturnsItsStatusInProcess) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_TRUE(out && err);
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(run_command({"--help"}, out, err), 0);
+    EXPECT_EQ(run_command({"--bogus"}, out, err), 2);
+    EXPECT_EQ(run_command({"-o", "x.exe"}, out, err), 2);
+    EXPECT_EQ(run_command({"-o", "x.exe", "no-such-file.asm"}, out, err), 1);
+  }
+  EXPECT_GT(std::ftell(out), 0);
+  std::fclose(out);
+  std::fclose(err);
+}
+
+// Translation from texts is the same every time: nothing of one run stays
+// for the next, and a refused text leaves nothing behind for a good one.
+TEST(Link, TranslatesTextsAgainAndAgain) {
+  const Source good{"p.asm", ".model tiny\n.stack 07000h\n.code\nstart:\n mov ax,1\n ret\nend start\n"};
+  const Source bad{"q.asm", ".model tiny\n.stack 07000h\n.code\nstart:\n jmp gone\nend start\n"};
+  std::string first;
+  for (int run = 0; run < 3; ++run) {
+    LinkOutput out;
+    Diagnostics diag;
+    ASSERT_TRUE(translate_sources({good}, out, diag));
+    if (run == 0) first = out.nasm_text;
+    EXPECT_EQ(out.nasm_text, first);
+    EXPECT_EQ(out.layout.stack_top, 0x7000);
+    LinkOutput refused;
+    Diagnostics errors;
+    EXPECT_FALSE(translate_sources({bad}, refused, errors));
+    ASSERT_EQ(errors.all().size(), 1u);
+    EXPECT_EQ(format(errors.all()[0]), "q.asm:5: undefined symbol 'gone'");
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace dosrun {
+namespace dos {
 
 enum DosError : uint16_t {
   kFileNotFound = 0x02,
@@ -23,4 +23,4 @@ struct DosResult {
   static DosResult failure(DosError e) { return {false, e}; }
 };
 
-}  // namespace dosrun
+}  // namespace dos

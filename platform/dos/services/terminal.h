@@ -4,7 +4,7 @@
 // mode comes back at the end, also when a signal ends dosrun.
 #pragma once
 
-namespace dosrun {
+namespace dos {
 
 class KeyboardMode {
  public:
@@ -23,4 +23,4 @@ class KeyboardMode {
   unsigned char end_key_ = 4;
 };
 
-}  // namespace dosrun
+}  // namespace dos

@@ -9,9 +9,9 @@
 
 #include "dos_errors.h"
 
-namespace dosrun {
+namespace dos {
 
 // On success host_path holds the real path of the existing file.
 DosResult resolveDosName(const std::string& dos_name, std::string& host_path);
 
-}  // namespace dosrun
+}  // namespace dos

@@ -7,7 +7,7 @@
 
 #include "dos_names.h"
 
-namespace dosrun {
+namespace dos {
 namespace {
 
 // Host open flags by DOS access code.
@@ -118,4 +118,4 @@ DosResult FileTable::write(uint16_t handle, const uint8_t* from, uint16_t count)
   return DosResult::success(static_cast<uint16_t>(put));
 }
 
-}  // namespace dosrun
+}  // namespace dos

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace dosrun {
+namespace dos {
 namespace {
 
 // Refuses names that point above or beside the current directory.
@@ -85,4 +85,4 @@ DosResult resolveDosName(const std::string& dos_name, std::string& host_path) {
   return DosResult::success(0);
 }
 
-}  // namespace dosrun
+}  // namespace dos

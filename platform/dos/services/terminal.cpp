@@ -4,7 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace dosrun {
+namespace dos {
 namespace {
 
 // The mode to restore; kept at file scope for the signal handler.
@@ -47,4 +47,4 @@ KeyboardMode::~KeyboardMode() {
   mode_saved = 0;
 }
 
-}  // namespace dosrun
+}  // namespace dos

@@ -1,34 +1,37 @@
-#include "console.h"
+#include "standard_console.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
-namespace dosrun {
+namespace dos {
 namespace {
 
 constexpr size_t kBufferSize = 4096;
 
-void writeAll(int fd, const uint8_t* bytes, size_t count) {
+// Returns 0, or the errno of the write that failed.
+int writeAll(int fd, const uint8_t* bytes, size_t count) {
   while (count > 0) {
     ssize_t done = ::write(fd, bytes, count);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;  // nowhere to write to: the output is lost
+    if (done < 0) return errno;
+    if (done == 0) return EIO;
     bytes += done;
     count -= static_cast<size_t>(done);
   }
+  return 0;
 }
 
 }  // namespace
 
-Console::Console() : output_is_terminal_(isatty(STDOUT_FILENO) != 0) {
+StandardConsole::StandardConsole() : output_is_terminal_(isatty(STDOUT_FILENO) != 0) {
   input_.reserve(kBufferSize);
   output_.reserve(kBufferSize);
 }
 
-Console::~Console() { flush(); }
+StandardConsole::~StandardConsole() { flush(); }
 
-bool Console::fillInput() {
+bool StandardConsole::fillInput() {
   if (input_ended_) return false;
   flush();  // whoever waits to type has seen all output so far
   input_.resize(kBufferSize);
@@ -56,12 +59,12 @@ bool Console::fillInput() {
   return true;
 }
 
-int Console::readByte() {
+int StandardConsole::readByte() {
   if (input_pos_ >= input_.size() && !fillInput()) return -1;
   return input_[input_pos_++];
 }
 
-size_t Console::read(uint8_t* to, size_t count) {
+size_t StandardConsole::read(uint8_t* to, size_t count) {
   if (count == 0) return 0;
   if (input_pos_ >= input_.size() && !fillInput()) return 0;
   size_t taken = std::min(count, input_.size() - input_pos_);
@@ -70,19 +73,22 @@ size_t Console::read(uint8_t* to, size_t count) {
   return taken;
 }
 
-void Console::write(const uint8_t* bytes, size_t count) {
+void StandardConsole::write(const uint8_t* bytes, size_t count) {
   output_.insert(output_.end(), bytes, bytes + count);
   if (output_is_terminal_ || output_.size() >= kBufferSize) flush();
 }
 
-void Console::writeError(const uint8_t* bytes, size_t count) {
+void StandardConsole::writeError(const uint8_t* bytes, size_t count) {
   flush();
-  writeAll(STDERR_FILENO, bytes, count);
+  writeAll(STDERR_FILENO, bytes, count);  // nowhere left to say that it failed
 }
 
-void Console::flush() {
-  writeAll(STDOUT_FILENO, output_.data(), output_.size());
+// Output that cannot be written is dropped; the first failure is kept for
+// the end of the run.
+void StandardConsole::flush() {
+  int error = writeAll(STDOUT_FILENO, output_.data(), output_.size());
+  if (error != 0 && output_error_ == 0) output_error_ = error;
   output_.clear();
 }
 
-}  // namespace dosrun
+}  // namespace dos

@@ -10,7 +10,7 @@
 #include "console.h"
 #include "dos_errors.h"
 
-namespace dosrun {
+namespace dos {
 
 class FileTable {
  public:
@@ -46,4 +46,4 @@ class FileTable {
   std::array<Entry, kHandles> entries_;
 };
 
-}  // namespace dosrun
+}  // namespace dos

@@ -1,0 +1,48 @@
+// Fuzz target: dosrun's loader and a bounded run of the loaded program, in
+// process, with empty standard input and the output dropped. The run takes
+// place in an empty temporary directory, so that the program finds no file to
+// open (DOS function 3Dh opens existing files only) and writes none.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console.h"
+#include "program.h"
+
+namespace {
+
+// Enough for the seed programs to end by themselves; loops stop at the bound.
+constexpr uint64_t kMaxSteps = 20000;
+
+class SilentConsole : public dos::Console {
+ public:
+  int readByte() override { return -1; }
+  size_t read(uint8_t*, size_t) override { return 0; }
+  void write(const uint8_t*, size_t) override {}
+  void writeError(const uint8_t*, size_t) override {}
+};
+
+// Made once; the fuzzer's own paths stay relative to where it was started,
+// so the run goes there and back.
+const char* emptyDirectory() {
+  static char directory[] = "/tmp/dosrun_fuzz.XXXXXX";
+  static const bool made = mkdtemp(directory) != nullptr;
+  if (!made) std::abort();
+  return directory;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> file(data, data + size);
+  SilentConsole console;
+  int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0 || chdir(emptyDirectory()) != 0) std::abort();
+  dosrun::runExecutable(file, "FUZZ.EXE", kMaxSteps, console);
+  if (fchdir(here) != 0) std::abort();
+  close(here);
+  return 0;
+}
