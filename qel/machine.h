@@ -37,6 +37,7 @@ struct arena_watcher {
 protected:
     ~arena_watcher() = default;
 };
+
 // The return-stack depth and the assembler's counters are host ints, 16 bits
 // in the DOS build; none of their limits exceeds that width. A code block
 // takes two code words and a local label or a dictionary header at least one,
