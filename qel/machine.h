@@ -76,7 +76,11 @@ struct machine {
     // Diagnostics in the form "FILE:LINE: error: ..." (diagnostics.cpp);
     // null drops them. program_name names the files-less ones.
     FILE *diag = stderr;
+#ifdef QEL_INT16
+    const char *program_name = "qel16";
+#else
     const char *program_name = "qel";
+#endif
 
     // --- machine state (module qel) ---------------------------------------
     any reg[nregs];             // r0 .. rF

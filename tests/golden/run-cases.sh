@@ -81,6 +81,14 @@ for dir in "$work"/*/; do
     sec=${f##*/edit.}; sec=$dir/sec.${sec%@*}
     sed -f "$f" "$sec" > "$sec.edited" && mv "$sec.edited" "$sec"
   done
+  # A program names itself in its usage, version and file-less messages.
+  if [ "$build" != qel ]; then
+    for sec in "$dir/sec.stdout" "$dir/sec.stderr"; do
+      [ -e "$sec" ] || continue
+      sed -e "s/^qel\([: ]\)/$build\1/" -e "s/^usage: qel /usage: $build /" \
+        -e "s/'qel --help'/'$build --help'/g" "$sec" > "$sec.named" && mv "$sec.named" "$sec"
+    done
+  fi
   [ -e "$dir/sec.source" ] && cp "$dir/sec.source" "$run/prog.qel"
   [ -e "$dir/sec.qelin" ] && cp "$dir/sec.qelin" "$run/qelin.txt"
   stdin=/dev/null
