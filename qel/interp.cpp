@@ -1,13 +1,14 @@
 // The interpreter loop, direct-threaded through a decode cache.
 //
-// decode_cache (vmmem.h) holds, for each position of the arena, the handler
-// of the instruction word there. A handler ends by jumping straight to the
-// handler of the next position, so that an instruction whose word is already
-// decoded costs one table load and one indirect jump. An empty entry leads to
-// `undecoded`, which fetches the word, decodes it exactly (decode.h: a word
-// not in the list is "not implemented", whatever its class byte) and fills
-// the entry. Every write into the arena empties the entries of the words it
-// touches, so rewritten code is decoded again.
+// decode_cache (machine.h) holds, for each position of the arena, the
+// address of the handler of the instruction word there. A handler ends by
+// jumping straight to the handler of the next position, so that an
+// instruction whose word is already decoded costs one load and one indirect
+// jump. An empty entry (decode_miss) leads to `undecoded`, which fetches the
+// word, decodes it exactly (decode.h: a word not in the list is "not
+// implemented", whatever its class byte) and fills the entry. Every write
+// into the arena empties the entries of the words it touches, so rewritten
+// code is decoded again.
 //
 // An entry is filled only when the whole instruction, operand word included,
 // lies in the arena (in the DOS build, within its segment): the handlers read
@@ -17,33 +18,25 @@
 // `undecoded`, which names the instruction at fault without every handler
 // keeping track of it. In the DOS build a run that falls off the end of a
 // segment comes to a wrapped position past the arena (vmmem.h), whose entry
-// is never filled, and so to `undecoded` as well. In the modes other
-// than "r" no entry is ever filled, so every instruction passes `undecoded`,
-// which runs the tracer step first.
+// is never filled, and so to `undecoded` as well. In the modes other than
+// "r", and in runs that stop after a block or a step, no entry is ever
+// filled and every instruction passes `undecoded`, which runs the tracer step
+// first.
+//
+// The VM registers r0, r1, rA, rB and rC live in locals of the loop,
+// which the compiler keeps in host registers; they are written back to
+// `reg` (spilled) wherever a routine may look at the registers: before a
+// host service, the tracer, a fault, and whenever the loop ends.
 //
 // Labels as values (a GNU C++ extension of GCC and Clang) give every handler
 // its own dispatch jump.
+#include <algorithm>
 #include "decode.h"
 #include "hostint.h"
+#include "jit/translator.h"
 #include "machine.h"
 
 namespace {
-
-// Handler numbers held in the decode cache: 0 for an empty entry, then one
-// per row of the code-word list (the row's op_id + 1), the unknown word, and
-// the 256 register moves, one per destination and source.
-enum : uint16_t {
-    H_UNDECODED = 0,
-    H_OP = 1,
-    H_UNKNOWN = H_OP + OP_UNKNOWN,
-    H_MOVE = H_UNKNOWN + 1,
-    H_COUNT = H_MOVE + 256,
-};
-
-uint16_t handler_of(uint32_t w, op_id id) {
-    if (id == OP_mov_r_r) return (uint16_t)(H_MOVE + ((w >> 4) & 0xF0) + (w & 15));
-    return (uint16_t)(H_OP + id);
-}
 
 // Bytes the instruction occupies, operand word included (the block of a
 // block copy is checked while it is copied).
@@ -66,47 +59,24 @@ uint32_t instruction_bytes(op_id id) {
     m.vm_fault_at("execute past the end of the segment", addr);
 }
 
+// In the DOS build the instruction position wraps within its segment
+// (vmmem.h), so a handler's own position cannot be told from the next one.
+constexpr bool positions_wrap = wrapped_positions > 1;
+
+// True when one of the n bytes at flags is set (n is 1 or 4).
+inline bool any_decoded(const uint8_t *flags, uint32_t n) {
+    if (n == 1) return *flags != 0;
+    uint32_t four;
+    std::memcpy(&four, flags, 4);
+    return four != 0;
+}
+
 // The arena's bytes; the loop passes its own copy of the address, which it
 // keeps in a host register.
 inline uint32_t word_at(const unsigned char *mem, size_t off) {
     uint32_t v;
     std::memcpy(&v, mem + off, 4);
     return v;
-}
-
-// Arena offset of the n bytes at a, for the instruction at insn.
-inline uint32_t checked(machine &m, vmaddr a, uint32_t n, const char *what, uint32_t insn) {
-    uint32_t off;
-    if (!vm_locate(a, n, off)) fault_at(m, what, a, insn);
-    return off;
-}
-
-inline uint32_t read32(machine &m, const unsigned char *mem, vmaddr a, uint32_t insn) {
-    return word_at(mem, checked(m, a, 4, "read", insn));
-}
-
-inline void write32(machine &m, unsigned char *mem, vmaddr a, uint32_t v, uint32_t insn) {
-    uint32_t off = checked(m, a, 4, "write", insn);
-    std::memcpy(mem + off, &v, 4);
-    m.forget_decoded(off, 4);
-}
-
-inline void write8(machine &m, unsigned char *mem, vmaddr a, unsigned char v, uint32_t insn) {
-    uint32_t off = checked(m, a, 1, "write", insn);
-    mem[off] = v;
-    m.forget_decoded(off, 1);
-}
-
-// Stores w at rC and advances rC by one word.
-inline void store_at_rc(machine &m, unsigned char *mem, uint32_t w, uint32_t insn) {
-    write32(m, mem, m.reg[RC].u, w, insn);
-    m.reg[RC].u = addr_step(m.reg[RC].u, 4);
-}
-
-// Arena offset of a jump target; a target outside the arena is reported as
-// the execution of that address by the jump, call or return at insn.
-inline uint32_t target_offset(machine &m, vmaddr target, size_t insn) {
-    return checked(m, target, 4, "execute", (uint32_t)insn);
 }
 
 // The hexadecimal value of the word just read, as the conversion "%x" reads
@@ -157,9 +127,11 @@ bool machine::push_return(vmaddr ret) {
     QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B) \
     QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
 
-void machine::interp_debug(char m) {
-    static const void *const handlers[H_COUNT] = {
-        &&undecoded,
+template <interp_stop Stop>
+bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
+    // The handler of every instruction: one per row of the code-word list
+    // (by its op_id), the unknown word, and the 256 register moves.
+    static const void *const handlers[OP_UNKNOWN + 1 + 256] = {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) &&op_##id,
 #include "codewords.def"
 #undef X
@@ -168,40 +140,120 @@ void machine::interp_debug(char m) {
         QEL_ALL_MOVES(MOVE_ENTRY)
 #undef MOVE_ENTRY
     };
+    // A run bounded by the step limit counts every instruction at its
+    // dispatch; the other runs have no such count at all.
+    constexpr bool limited = Stop == interp_stop::at_step_limit;
+    constexpr bool whole_run = Stop == interp_stop::never || limited;
+    uint64_t steps_left = step_limit;
+    // insn is kept where pc alone does not give it: by runs that stop (it is
+    // their last instruction), and where positions wrap.
+    constexpr bool keep_insn = !whole_run || positions_wrap;
     build_decoder();
     mode = m;
-    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
     const bool tracing = m != 'r';
-    sp = 0;
-    reg[RA].u = reg[RB].u = cod_base;
-    any *const r = reg;
-    // pc: arena offset of the next word; insn: of the instruction executing.
-    // Both are as wide as a host pointer, so that they index the arena and
-    // the decode cache directly.
-    size_t pc = arena_offset_of(cod_base);
-    size_t insn = pc;
-    // The bases of the handler table and the decode cache, held in host
-    // registers across the loop (the empty asm keeps the compiler from
-    // recomputing them at every dispatch).
-    const void *const *table = handlers;
-    // With a step limit every dispatch goes through `counted`, which counts
-    // the instruction and then dispatches it; without one the loop is not
-    // slowed at all.
-    const void *counting[H_COUNT];
-    uint64_t steps_left = step_limit;
-    if (step_limit != 0) {
-        for (const void *&entry : counting) entry = &&counted;
-        table = counting;
+    // Entries are filled only by a whole run in mode "r": a run that stops
+    // after a block or a step works for a translator, which watches the
+    // writes into code itself.
+    const bool fill = !tracing && whole_run;
+    if (whole_run) {
+        // Every entry empty: the entries of an earlier run may name code
+        // that has changed since.
+        decode_miss = &&undecoded;
+        std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
+        std::memset(decoded_bytes, 0, arena_size + 4);
     }
-    const uint16_t *cache = decode_cache + decode_cache_lead;
+    uint8_t *const decoded = decoded_bytes;
+    bool stepped = false;
+    // pc: arena offset of the next word, as wide as a host pointer, so that it
+    // indexes the arena and the decode cache directly. A handler passes its
+    // words first; its instruction is then at AT(its words).
+    size_t pc = arena_offset_of(start);
+    size_t insn = pc;   // the instruction executing, where keep_insn
+    const void *const *cache = decode_cache + decode_cache_lead;
     unsigned char *mem = arena;
-    asm("" : "+r"(table), "+r"(cache), "+r"(mem));
+    asm("" : "+r"(cache), "+r"(mem));
+    uint32_t r0 = reg[R0].u, r1 = reg[R1].u;
+    uint32_t ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u;
 
-#define NEXT goto *table[cache[pc]]
+#define SPILL() \
+    (reg[R0].u = r0, reg[R1].u = r1, reg[RA].u = ra, reg[RB].u = rb, reg[RC].u = rc)
+#define RELOAD() \
+    (r0 = reg[R0].u, r1 = reg[R1].u, ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u)
+#define NEXT \
+    do { \
+        if (!whole_run) goto undecoded; \
+        if (limited && steps_left-- == 0) goto out_of_steps; \
+        goto *cache[pc]; \
+    } while (0)
+// After a jump, call or return: a run that stops after a block stops here.
+#define NEXT_AFTER_TRANSFER \
+    do { \
+        if (Stop == interp_stop::after_block) goto leave; \
+        NEXT; \
+    } while (0)
 // Starts a handler of an instruction of n words: pc passes them all.
-#define BEGIN(n) insn = pc; pc = code_advance(pc, 4 * (n))
-#define OPERAND word_at(mem, insn + 4)
+#define BEGIN(n) \
+    do { \
+        if (keep_insn) insn = pc; \
+        pc = code_advance(pc, 4 * (n)); \
+    } while (0)
+#define AT(n) (keep_insn ? insn : pc - 4 * (n))
+#define OPERAND word_at(mem, AT(2) + 4)
 #define VM_PC vm_address_of(pc)
+#define FAULT(what, addr, at) \
+    do { \
+        SPILL(); \
+        fault_at(*this, what, addr, (uint32_t)(at)); \
+    } while (0)
+// Arena offset of the n bytes at the VM address a, for the instruction at.
+#define CHECKED(a, n, what, at) \
+    ({ \
+        const vmaddr a_ = (a); \
+        uint32_t off_; \
+        if (__builtin_expect(!vm_locate(a_, n, off_), 0)) FAULT(what, a_, at); \
+        off_; \
+    })
+#define READ32(a, at) word_at(mem, CHECKED(a, 4, "read", at))
+#define WRITE32(a, v, at) \
+    do { \
+        const uint32_t o_ = CHECKED(a, 4, "write", at); \
+        const uint32_t v_ = (v); \
+        std::memcpy(mem + o_, &v_, 4); \
+        FORGET(o_, 4); \
+    } while (0)
+// After a write of n bytes at arena offset o: the entries of the words they
+// overlap are cleared. No translator watches a whole run.
+#define FORGET(o, n) \
+    do { \
+        if (!whole_run) forget_decoded(o, n); \
+        else if (any_decoded(decoded + (o), n)) clear_decoded(o, n); \
+    } while (0)
+// Stores w at rC and advances rC by one word.
+#define STORE_AT_RC(w, at) \
+    do { \
+        WRITE32(rc, w, at); \
+        rc = addr_step(rc, 4); \
+    } while (0)
+// Goes on at the VM address target; one outside the arena is reported as
+// the execution of that address by the instruction at.
+#define JUMP(target, at) pc = CHECKED(target, 4, "execute", at)
+// The VM registers by their digit: locals or cells of reg.
+#define VMREG_0 r0
+#define VMREG_1 r1
+#define VMREG_2 reg[2].u
+#define VMREG_3 reg[3].u
+#define VMREG_4 reg[4].u
+#define VMREG_5 reg[5].u
+#define VMREG_6 reg[6].u
+#define VMREG_7 reg[7].u
+#define VMREG_8 reg[8].u
+#define VMREG_9 reg[9].u
+#define VMREG_A ra
+#define VMREG_B rb
+#define VMREG_C rc
+#define VMREG_D reg[13].u
+#define VMREG_E reg[14].u
+#define VMREG_F reg[15].u
 
     // The instruction at fault when pc runs off the end of the arena: the one
     // `undecoded` dispatched last, or a block copy, which moves pc itself.
@@ -210,158 +262,162 @@ void machine::interp_debug(char m) {
     size_t runoff_insn = pc;
     NEXT;
 
-counted:
-    if (steps_left-- == 0) {
-        std::fprintf(out, "\nstep limit reached\n");
-        run_status = status_step_limit;
-        return;
-    }
-    goto *handlers[cache[pc]];
-
 undecoded: {
     // Running off the end of a segment (DOS build): the last instruction run
     // is at fault.
-    if (code_wrapped(pc)) wrap_fault(*this, VM_PC, (uint32_t)runoff_insn);
-    if (tracing && !tracer_step(VM_PC)) return;
+    if (code_wrapped(pc)) {
+        SPILL();
+        wrap_fault(*this, VM_PC, (uint32_t)runoff_insn);
+    }
+    if (tracing) {
+        SPILL();
+        if (!tracer_step(VM_PC)) return false;
+    }
     // Running off the end of the arena: the last instruction run is at fault.
-    if (!code_fits(pc, 4)) fault_at(*this, "execute", VM_PC, (uint32_t)runoff_insn);
+    if (!code_fits(pc, 4)) FAULT("execute", VM_PC, runoff_insn);
     const uint32_t w = word_at(mem, pc);
     const op_id id = decode_fast(w);
     const uint32_t bytes = instruction_bytes(id);
     if (!code_fits(pc, bytes)) {
         // The operand word lies outside, or (DOS build) past the segment's end.
         const size_t operand = code_advance(pc, 4);
-        if (code_wrapped(operand)) wrap_fault(*this, vm_address_of(operand), pc);
-        fault_at(*this, "execute", vm_address_of(operand), pc);
+        SPILL();
+        if (code_wrapped(operand)) wrap_fault(*this, vm_address_of(operand), (uint32_t)pc);
+        fault_at(*this, "execute", vm_address_of(operand), (uint32_t)pc);
     }
-    const uint16_t h = handler_of(w, id);
-    if (!tracing && code_cacheable(pc, bytes)) decode_cache[decode_cache_lead + pc] = h;
+    if (Stop == interp_stop::after_step) {
+        if (stepped) goto leave;
+        stepped = true;
+    }
+    const void *h = id == OP_mov_r_r ? handlers[OP_UNKNOWN + 1 + ((w >> 4) & 0xF0) + (w & 15)]
+                                     : handlers[id];
+    if (fill && code_cacheable(pc, bytes)) {
+        decode_cache[decode_cache_lead + pc] = h;
+        std::memset(decoded + pc, 1, 4);
+    }
     runoff_insn = pc;
-    goto *handlers[h];
+    goto *h;
 }
 
-op_mov_r0_im: BEGIN(2); r[R0].u = OPERAND; NEXT;
-op_mov_r1_im: BEGIN(2); r[R1].u = OPERAND; NEXT;
-op_mov_ra_im: BEGIN(2); r[RA].u = OPERAND; NEXT;
-op_mov_ra_sva: BEGIN(1); r[RA].u = sva_base; NEXT;
+op_mov_r0_im: BEGIN(2); r0 = OPERAND; NEXT;
+op_mov_r1_im: BEGIN(2); r1 = OPERAND; NEXT;
+op_mov_ra_im: BEGIN(2); ra = OPERAND; NEXT;
+op_mov_ra_sva: BEGIN(1); ra = sva_base; NEXT;
     // Code generation at run time: the immediate loads with r0 as their value,
     // and the move r1=r0, laid at rC.
-op_q_mov_r0_imr0: BEGIN(1); store_at_rc(*this, mem, codewords[OP_mov_r0_im].word, insn); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_imr0: BEGIN(1); store_at_rc(*this, mem, codewords[OP_mov_r1_im].word, insn); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
-op_q_mov_ra_imr0: BEGIN(1); store_at_rc(*this, mem, codewords[OP_mov_ra_im].word, insn); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
-op_q_mov_r1_r0: BEGIN(1); store_at_rc(*this, mem, move_word(R1, R0), insn); NEXT;
+op_q_mov_r0_imr0: BEGIN(1); STORE_AT_RC(codewords[OP_mov_r0_im].word, AT(1)); STORE_AT_RC(r0, AT(1)); NEXT;
+op_q_mov_r1_imr0: BEGIN(1); STORE_AT_RC(codewords[OP_mov_r1_im].word, AT(1)); STORE_AT_RC(r0, AT(1)); NEXT;
+op_q_mov_ra_imr0: BEGIN(1); STORE_AT_RC(codewords[OP_mov_ra_im].word, AT(1)); STORE_AT_RC(r0, AT(1)); NEXT;
+op_q_mov_r1_r0: BEGIN(1); STORE_AT_RC(move_word(R1, R0), AT(1)); NEXT;
 
-#define MOVE_HANDLER(d, s) move_##d##s: BEGIN(1); r[0x##d] = r[0x##s]; NEXT;
+#define MOVE_HANDLER(d, s) move_##d##s: BEGIN(1); VMREG_##d = VMREG_##s; NEXT;
     QEL_ALL_MOVES(MOVE_HANDLER)
 #undef MOVE_HANDLER
 
-op_mov_r0_cont_ra: BEGIN(1); r[R0].u = read32(*this, mem, r[RA].u, insn); NEXT;
-op_mov_r0_byte_cont_ra: BEGIN(1); r[R0].i = (int8_t)mem[checked(*this, r[RA].u, 1, "read", insn)]; NEXT;
-op_mov_ra_cont_ra: BEGIN(1); r[RA].u = read32(*this, mem, r[RA].u, insn); NEXT;
-op_mov_cont_ra_r0: BEGIN(1); write32(*this, mem, r[RA].u, r[R0].u, insn); NEXT;
-op_mov_byte_cont_ra_r0: BEGIN(1); write8(*this, mem, r[RA].u, (unsigned char)r[R0].u, insn); NEXT;
-op_mov_r0_cont_ra_plus_im: {
-    BEGIN(2);
-    const int32_t d = (int32_t)OPERAND;
-    r[R0].u = read32(*this, mem, addr_step(r[RA].u, d / 4 * 4), insn);
+op_mov_r0_cont_ra: BEGIN(1); r0 = READ32(ra, AT(1)); NEXT;
+op_mov_r0_byte_cont_ra: BEGIN(1); r0 = (uint32_t)(int32_t)(int8_t)mem[CHECKED(ra, 1, "read", AT(1))]; NEXT;
+op_mov_ra_cont_ra: BEGIN(1); ra = READ32(ra, AT(1)); NEXT;
+op_mov_cont_ra_r0: BEGIN(1); WRITE32(ra, r0, AT(1)); NEXT;
+op_mov_byte_cont_ra_r0: {
+    BEGIN(1);
+    const uint32_t off = CHECKED(ra, 1, "write", AT(1));
+    mem[off] = (unsigned char)r0;
+    FORGET(off, 1);
     NEXT;
 }
-op_mov_cont_ra_plus_im_r0: {
-    BEGIN(2);
-    const int32_t d = (int32_t)OPERAND;
-    write32(*this, mem, addr_step(r[RA].u, d / 4 * 4), r[R0].u, insn);
-    NEXT;
-}
-op_mov_r0_cont_rb_inc: BEGIN(1); r[R0].u = read32(*this, mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
-op_mov_r1_cont_rb_inc: BEGIN(1); r[R1].u = read32(*this, mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
-op_mov_ra_cont_rb_inc: BEGIN(1); r[RA].u = read32(*this, mem, r[RB].u, insn); r[RB].u = addr_step(r[RB].u, 4); NEXT;
-op_mov_cont_dec_rb_r0: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(*this, mem, r[RB].u, r[R0].u, insn); NEXT;
-op_mov_cont_dec_rb_r1: BEGIN(1); r[RB].u = addr_step(r[RB].u, -4); write32(*this, mem, r[RB].u, r[R1].u, insn); NEXT;
-op_mov_cont_rc_inc_r0: BEGIN(1); store_at_rc(*this, mem, r[R0].u, insn); NEXT;
+op_mov_r0_cont_ra_plus_im: BEGIN(2); r0 = READ32(addr_step(ra, (int32_t)OPERAND / 4 * 4), AT(2)); NEXT;
+op_mov_cont_ra_plus_im_r0: BEGIN(2); WRITE32(addr_step(ra, (int32_t)OPERAND / 4 * 4), r0, AT(2)); NEXT;
+op_mov_r0_cont_rb_inc: BEGIN(1); r0 = READ32(rb, AT(1)); rb = addr_step(rb, 4); NEXT;
+op_mov_r1_cont_rb_inc: BEGIN(1); r1 = READ32(rb, AT(1)); rb = addr_step(rb, 4); NEXT;
+op_mov_ra_cont_rb_inc: BEGIN(1); ra = READ32(rb, AT(1)); rb = addr_step(rb, 4); NEXT;
+op_mov_cont_dec_rb_r0: BEGIN(1); rb = addr_step(rb, -4); WRITE32(rb, r0, AT(1)); NEXT;
+op_mov_cont_dec_rb_r1: BEGIN(1); rb = addr_step(rb, -4); WRITE32(rb, r1, AT(1)); NEXT;
+op_mov_cont_rc_inc_r0: BEGIN(1); STORE_AT_RC(r0, AT(1)); NEXT;
 
-op_add_r0_r1: BEGIN(1); r[R0].u += r[R1].u; NEXT;
-op_sub_r0_r1: BEGIN(1); r[R0].u -= r[R1].u; NEXT;
-op_mul_r0_r1: BEGIN(1); r[R0].u *= r[R1].u; NEXT;
-op_and_r0_r1: BEGIN(1); r[R0].u &= r[R1].u; NEXT;
-op_xor_r0_r1: BEGIN(1); r[R0].u ^= r[R1].u; NEXT;
-op_asr_r0: BEGIN(1); r[R0].i >>= 1; NEXT;
+op_add_r0_r1: BEGIN(1); r0 += r1; NEXT;
+op_sub_r0_r1: BEGIN(1); r0 -= r1; NEXT;
+op_mul_r0_r1: BEGIN(1); r0 *= r1; NEXT;
+op_and_r0_r1: BEGIN(1); r0 &= r1; NEXT;
+op_xor_r0_r1: BEGIN(1); r0 ^= r1; NEXT;
+op_asr_r0: BEGIN(1); r0 = (uint32_t)((int32_t)r0 >> 1); NEXT;
 
 op_bp_depl:
     BEGIN(2);
-    if (r[R0].i >= 0) pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
-    NEXT;
+    if ((int32_t)r0 >= 0) JUMP(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), AT(2));
+    NEXT_AFTER_TRANSFER;
 op_bz_depl:
     BEGIN(2);
-    if (r[R0].i == 0) pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
-    NEXT;
-op_bp_ra: BEGIN(1); if (r[R0].i >= 0) pc = target_offset(*this, r[RA].u, insn); NEXT;
-op_bz_ra: BEGIN(1); if (r[R0].i == 0) pc = target_offset(*this, r[RA].u, insn); NEXT;
+    if (r0 == 0) JUMP(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), AT(2));
+    NEXT_AFTER_TRANSFER;
+op_bp_ra: BEGIN(1); if ((int32_t)r0 >= 0) JUMP(ra, AT(1)); NEXT_AFTER_TRANSFER;
+op_bz_ra: BEGIN(1); if (r0 == 0) JUMP(ra, AT(1)); NEXT_AFTER_TRANSFER;
 op_setbradr:
     BEGIN(1);
-    write32(*this, mem, addr_step(r[RA].u, 4), (uint32_t)((addr_diff(r[R0].u, r[RA].u) >> 2) - 2), insn);
+    WRITE32(addr_step(ra, 4), (uint32_t)((addr_diff(r0, ra) >> 2) - 2), AT(1));
     NEXT;
 
 op_call_depl:
     BEGIN(2);
-    if (!push_return(VM_PC)) return;
-    pc = target_offset(*this, addr_step(VM_PC, branch_delta((int32_t)OPERAND)), insn);
-    NEXT;
+    if (!push_return(VM_PC)) return SPILL(), false;
+    JUMP(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), AT(2));
+    NEXT_AFTER_TRANSFER;
 op_call_ra:
     BEGIN(1);
-    if (!push_return(VM_PC)) return;
-    pc = target_offset(*this, r[RA].u, insn);
-    NEXT;
+    if (!push_return(VM_PC)) return SPILL(), false;
+    JUMP(ra, AT(1));
+    NEXT_AFTER_TRANSFER;
 op_endf:
 op_ret:
     BEGIN(1);
     if (sp < 1) {
         std::fprintf(out, "\nstack underflow\n");
-        return;
+        return SPILL(), false;
     }
-    pc = target_offset(*this, stack[--sp], insn);
-    NEXT;
+    JUMP(stack[--sp], AT(1));
+    NEXT_AFTER_TRANSFER;
 op_beginf: BEGIN(1); NEXT;
 op_code: {
     BEGIN(2);
+    const size_t at = AT(2);
     const int32_t n = (int32_t)OPERAND;
     for (int32_t i = 0; i < n; i++, pc = code_advance(pc, 4)) {
-        if (code_wrapped(pc)) wrap_fault(*this, VM_PC, (uint32_t)insn);
-        store_at_rc(*this, mem, read32(*this, mem, VM_PC, insn), insn);
+        if (code_wrapped(pc)) {
+            SPILL();
+            wrap_fault(*this, VM_PC, (uint32_t)at);
+        }
+        STORE_AT_RC(READ32(VM_PC, at), at);
     }
-    runoff_insn = insn;
+    insn = runoff_insn = at;
     NEXT;
 }
 
-    // Host routines and services may read and write VM memory themselves;
-    // fault_ip names this instruction in their fault messages.
+    // Host routines and services may read and write VM memory themselves
+    // (fault_ip names this instruction in their fault messages) and end the
+    // run: the registers are spilled first.
+#define SERVICE(n) \
+    BEGIN(n); \
+    SPILL(); \
+    fault_ip = vm_address_of(AT(n))
 op_call_dummy:
-op_dummyprint:
-    BEGIN(2);
-    fault_ip = vm_address_of(insn);
-    call_host(OPERAND);
-    NEXT;
-op_callext_ra: BEGIN(1); fault_ip = vm_address_of(insn); call_host(r[RA].u); NEXT;
-op_getchar: BEGIN(1); r[R0].i = (this->*pgetchr)(); NEXT;
-op_putchar: BEGIN(1); std::fputc((unsigned char)r[R0].u, out); NEXT;
-op_scanhex: BEGIN(1); r[R0].i = f_scanhex(); NEXT;
-op_getword:
-    BEGIN(1);
-    fault_ip = vm_address_of(insn);
-    r[RA].u = getword();
-    r[R0].i = word_hex_value(awr);
-    NEXT;
-op_printhex: BEGIN(1); f_printhex(r[R0].i); NEXT;
-op_printdec: BEGIN(1); f_printdec(r[R0].i); NEXT;
-op_sscandec: BEGIN(1); fault_ip = vm_address_of(insn); r[R0].i = f_sscandec(r[R0].u); NEXT;
-op_fopen: BEGIN(1); fault_ip = vm_address_of(insn); r[R0].u = f_fopen(r[R0].i, r[R1].u); NEXT;
-op_fclose: BEGIN(1); r[R0].i = f_fclose(r[R0].u); NEXT;
-op_fgetc: BEGIN(1); r[R0].i = f_fgetc(r[R0].u); NEXT;
-op_fputc: BEGIN(1); r[R0].i = f_fputc(r[R0].u, r[R1].i); NEXT;
-op_dumpcode: BEGIN(1); fault_ip = vm_address_of(insn); dmpcode(); NEXT;
-op_intbios: BEGIN(2); fault_ip = vm_address_of(insn); intbios(OPERAND); NEXT;
+op_dummyprint: SERVICE(2); call_host(OPERAND); r0 = reg[R0].u; NEXT;
+op_callext_ra: SERVICE(1); call_host(ra); r0 = reg[R0].u; NEXT;
+op_getchar: SERVICE(1); r0 = (uint32_t)(this->*pgetchr)(); NEXT;
+op_putchar: BEGIN(1); std::fputc((unsigned char)r0, out); NEXT;
+op_scanhex: SERVICE(1); r0 = (uint32_t)f_scanhex(); NEXT;
+op_getword: SERVICE(1); ra = getword(); r0 = (uint32_t)word_hex_value(awr); NEXT;
+op_printhex: BEGIN(1); f_printhex((int32_t)r0); NEXT;
+op_printdec: BEGIN(1); f_printdec((int32_t)r0); NEXT;
+op_sscandec: SERVICE(1); r0 = (uint32_t)f_sscandec(r0); NEXT;
+op_fopen: SERVICE(1); r0 = f_fopen((int32_t)r0, r1); NEXT;
+op_fclose: BEGIN(1); r0 = (uint32_t)f_fclose(r0); NEXT;
+op_fgetc: BEGIN(1); r0 = (uint32_t)f_fgetc(r0); NEXT;
+op_fputc: BEGIN(1); r0 = (uint32_t)f_fputc(r0, (int32_t)r1); NEXT;
+op_dumpcode: SERVICE(1); dmpcode(); NEXT;
+op_intbios: SERVICE(2); intbios(OPERAND); RELOAD(); NEXT;
 op_getprocadr: BEGIN(1); NEXT;
-op_initqel: BEGIN(1); initqel(); NEXT;
-op_exit: finish(r[R0].i);
+op_initqel: SERVICE(1); initqel(); NEXT;
+op_exit: SPILL(); finish((int32_t)r0);
+#undef SERVICE
 
     // Rows that never come out of the decoder: the register-move family is
     // decoded into the move handlers, the others are no instructions.
@@ -370,14 +426,57 @@ op_ror_r0:
 op_endcode:
 unknown:
     BEGIN(1);
-    std::fprintf(out, "Instruction %X not implemented\n", word_at(mem, insn));
+    std::fprintf(out, "Instruction %X not implemented\n", word_at(mem, AT(1)));
     NEXT;
 
+out_of_steps:
+    SPILL();
+    std::fprintf(out, "\nstep limit reached\n");
+    run_status = status_step_limit;
+    return false;
+
+    // A run that stops after a block or a step: pc is the next instruction,
+    // insn the last one run.
+leave:
+    SPILL();
+    *resume = VM_PC;
+    if (last) *last = vm_address_of(insn);
+    return true;
+
+#undef SPILL
+#undef RELOAD
 #undef NEXT
+#undef NEXT_AFTER_TRANSFER
 #undef BEGIN
+#undef AT
 #undef OPERAND
 #undef VM_PC
+#undef FAULT
+#undef CHECKED
+#undef READ32
+#undef WRITE32
+#undef FORGET
+#undef STORE_AT_RC
+#undef JUMP
 }
 
-void machine::interp() { interp_debug('r'); }
+template bool machine::run_loop<interp_stop::never>(char, vmaddr, vmaddr *, vmaddr *);
+template bool machine::run_loop<interp_stop::after_block>(char, vmaddr, vmaddr *, vmaddr *);
+template bool machine::run_loop<interp_stop::after_step>(char, vmaddr, vmaddr *, vmaddr *);
+template bool machine::run_loop<interp_stop::at_step_limit>(char, vmaddr, vmaddr *, vmaddr *);
+
+void machine::interp_debug(char m) {
+    sp = 0;
+    reg[RA].u = reg[RB].u = cod_base;
+    vmaddr resume = 0;
+    if (step_limit != 0) run_loop<interp_stop::at_step_limit>(m, cod_base, &resume, nullptr);
+    else run_loop<interp_stop::never>(m, cod_base, &resume, nullptr);
+}
+
+// A run with a step limit is interpreted: translated code counts no steps.
+void machine::interp() {
+    if (use_translator && step_limit == 0 && run_translated(*this)) return;
+    interp_debug('r');
+}
+
 void machine::debug() { interp_debug(mode); }

@@ -1,10 +1,11 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
+#include <algorithm>
 #include "hostint.h"
 #include "machine.h"
 
 machine::machine()
-    : arena(new unsigned char[arena_size]), decode_cache(new uint16_t[decode_cache_entries]),
-      program_image(new unsigned char[arena_size]) {
+    : arena(new unsigned char[arena_size]), decode_cache(new const void *[decode_cache_entries]),
+      decoded_bytes(new uint8_t[arena_size + 4]), program_image(new unsigned char[arena_size]) {
     reset();
 }
 
@@ -12,6 +13,7 @@ machine::~machine() {
     close_files();
     if (qelin && qelin != console) std::fclose(qelin);
     delete[] program_image;
+    delete[] decoded_bytes;
     delete[] decode_cache;
     delete[] arena;
 }
@@ -28,7 +30,8 @@ void machine::reset() {
     close_files();
     program_kept = false;
     std::memset(arena, 0, arena_size);
-    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
+    std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
+    std::memset(decoded_bytes, 0, arena_size + 4);
     std::memset(reg, 0, sizeof reg);
     std::memset(stack, 0, sizeof stack);
     std::memset(label, 0, sizeof label);
@@ -140,7 +143,6 @@ void machine::restore_program() {
     if (!program_kept) return;
     close_files();
     std::memcpy(arena, program_image, arena_size);
-    std::memset(decode_cache, 0, decode_cache_entries * sizeof decode_cache[0]);
     std::memset(reg, 0, sizeof reg);
     std::memset(stack, 0, sizeof stack);
     std::memset(wr, 0, sizeof wr);

@@ -23,6 +23,21 @@ struct halt {
     int status;
 };
 
+// Where a run of the interpreter loop stops of itself (besides the endings
+// of the program): never, after the first jump, call or return it runs,
+// before its second instruction, or when it has run step_limit instructions.
+enum class interp_stop : uint8_t { never, after_block, after_step, at_step_limit };
+
+// Told of every write into the arena, before the bytes change: a translator
+// that keeps native code for VM code watches this way for code being
+// rewritten. off and n as for forget_decoded.
+struct arena_watcher {
+    virtual void written(uint32_t off, uint32_t n) = 0;
+
+protected:
+    ~arena_watcher() = default;
+};
+
 // The return-stack depth and the assembler's counters are host ints, 16 bits
 // in the DOS build; none of their limits exceeds that width. A code block
 // takes two code words and a local label or a dictionary header at least one,
@@ -86,14 +101,22 @@ struct machine {
     codeptr gcp = 0;            // end of the program after the second pass
     char mode = 0;              // run-mode letter
     int run_status = 0;         // status of a run that leaves the loop
+    bool use_translator = false;   // "r" runs VM code translated to host code where it can
 
     // VM memory: the arena that VM addresses name (vmmem.h), and the
-    // interpreter's decode cache beside it.
+    // interpreter's decode cache beside it: the handler of the instruction at
+    // each position, or decode_miss (interp.cpp).
     unsigned char *arena;
-    uint16_t *decode_cache;     // decode_cache_lead + arena_size + 1 entries
+    const void **decode_cache;  // decode_cache_lead + arena_size + 1 entries
+    const void *decode_miss = nullptr;
+    // 1 for every byte of an instruction word that has a filled entry, so
+    // that a store clears entries only where there are some to clear
+    // (arena_size + 4 bytes; a byte stays 1 until the run ends).
+    uint8_t *decoded_bytes;
     unsigned char *program_image;   // the arena as the last assembly left it
     bool program_kept = false;
     vmaddr fault_ip = 0;        // the instruction executing, for fault messages
+    arena_watcher *watcher = nullptr;   // while a translator runs
 
     // --- assembler state ----------------------------------------------------
     label_entry label[max_labels];
@@ -162,7 +185,23 @@ struct machine {
     // Clears the decode-cache entries of the words that overlap the n bytes
     // at arena offset off (off + n <= arena_size).
     void forget_decoded(uint32_t off, uint32_t n) {
-        std::memset(&decode_cache[off], 0, (n + decode_cache_lead) * sizeof decode_cache[0]);
+        if (has_decoded(off, n)) clear_decoded(off, n);
+        if (watcher) watcher->written(off, n);
+    }
+    bool has_decoded(uint32_t off, uint32_t n) const {
+        if (n == 4) {
+            uint32_t four;
+            std::memcpy(&four, decoded_bytes + off, 4);
+            return four != 0;
+        }
+        for (uint32_t i = 0; i < n; i++)
+            if (decoded_bytes[off + i]) return true;
+        return false;
+    }
+    void clear_decoded(uint32_t off, uint32_t n) {
+        const void *const miss = decode_miss;
+        const void **const entries = decode_cache + off;
+        for (uint32_t i = 0; i < n + decode_cache_lead; i++) entries[i] = miss;
     }
     uint32_t vm_offset(vmaddr a, uint32_t n, const char *what) {
         uint32_t off;
@@ -248,6 +287,13 @@ struct machine {
     void interp();
     void debug();
     void interp_debug(char m);
+    // The interpreter loop in mode m from the VM address start, with the
+    // registers and return stack as they are. True when it stopped as Stop
+    // asks: *resume is the next instruction, *last (when given) the last
+    // one run. False when the run ended (stack overflow or underflow, the
+    // tracer's quit).
+    template <interp_stop Stop>
+    bool run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last);
     bool tracer_step(codeptr ip);     // false: quit
 
     // --- target: host routines and dumps ----------------------------------------------

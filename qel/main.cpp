@@ -1,9 +1,24 @@
 // qel [OPTION]... MODE SOURCE [X86-OUTPUT]: assembles SOURCE in two passes
 // and, by the first letter of MODE, runs it ("r"), debugs it ("d"), traces
-// it ("t") or stops after assembling. The options are in options.cpp.
+// it ("t") or stops after assembling. The options are in options.cpp. "r"
+// translates VM code to host code where this host can, unless --no-jit is
+// given or QEL_NO_JIT is set (to anything but "" or "0"): then it
+// interprets, as "d" and "t" always do.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include "options.h"
 #include "qelvm.h"
+
+namespace {
+
+bool translator_wanted(bool no_jit_option) {
+    const char *env = std::getenv("QEL_NO_JIT");
+    const bool no_jit_env = env && *env && std::strcmp(env, "0") != 0;
+    return !no_jit_option && !no_jit_env;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     command_line c;
@@ -21,6 +36,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, QEL_PROGRAM_NAME ": out of memory\n");
         return 1;
     }
+    qel_set_translator(m, translator_wanted(c.no_jit));
     for (int k = QEL_OUTPUT_TASM; k <= QEL_OUTPUT_LISTING; k++) qel_set_output(m, (qel_output)k, c.output[k]);
     int status = qel_assemble_file(m, c.source, nullptr);
     const char mode = c.mode[0];

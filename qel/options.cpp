@@ -25,6 +25,8 @@ const option_def options[] = {
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_ATT] = a; }},
     {"bytes", 0, "FILE", "write the program as GNU as text, .byte lines",
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_BYTES] = a; }},
+    {"no-jit", 0, nullptr, "run in the interpreter only (as QEL_NO_JIT=1 does)",
+     [](command_line &c, const char *) { c.no_jit = true; }},
 };
 
 const char *const usage_line = "usage: " QEL_PROGRAM_NAME " [OPTION]... MODE SOURCE [X86-OUTPUT]";
@@ -98,7 +100,8 @@ void print_help(FILE *f) {
     std::fputs("Assembles SOURCE, a VM source file, in two passes, then runs it as MODE says.\n"
                "\n"
                "MODE (only its first letter counts):\n"
-               "  r          run the program in the interpreter\n"
+               "  r          run the program (code that runs again as x86-64 code where\n"
+               "             this host can, the rest in the interpreter)\n"
                "  d          debug it: before every instruction the registers, the instruction\n"
                "             and a command (empty line: step, q: quit, d [ADR LEN]: dump words)\n"
                "  t          trace it: the same display before every instruction, no commands\n"

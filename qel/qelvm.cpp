@@ -167,6 +167,11 @@ int qel_run_mode(qel_machine *m, char mode) {
 
 int qel_run(qel_machine *m) { return qel_run_mode(m, 'r'); }
 
+int qel_set_translator(qel_machine *m, int on) {
+    m->vm.use_translator = on != 0;
+    return 0;
+}
+
 int qel_status(const qel_machine *m) { return m->status; }
 
 int qel_errors(const qel_machine *m) { return m->vm.nerrors; }

@@ -99,6 +99,13 @@ int qel_assemble_text(qel_machine *m, const char *name, const char *text);
 int qel_run(qel_machine *m);
 int qel_run_mode(qel_machine *m, char mode);
 
+/* Whether qel_run translates VM code that runs again to host code (on
+ * x86-64 hosts; elsewhere it always interprets). Off by default: a machine
+ * that translates reserves 4 GiB of address space for its run and handles
+ * the segmentation faults of its own code. Outputs and statuses are the
+ * same either way. */
+int qel_set_translator(qel_machine *m, int on);
+
 /* The status of the last assembly or run. */
 int qel_status(const qel_machine *m);
 

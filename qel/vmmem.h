@@ -81,9 +81,10 @@ constexpr uint32_t wrapped_positions = 1;   // the position at the arena's end
 #endif
 
 // The interpreter's decode cache: for every byte position of the arena, the
-// handler of the instruction word that starts there (0: not decoded). Entry
-// decode_cache[decode_cache_lead + o] belongs to the word at arena offset o;
-// the entries of the positions past the arena stay 0.
+// handler of the instruction word that starts there (decode_miss: not
+// decoded). Entry decode_cache[decode_cache_lead + o] belongs to the word at
+// arena offset o; the entries of the positions past the arena stay
+// decode_miss.
 // Every write into the arena goes through the machine's store32, store8 or
 // vm_ptr, which clear the entries of every word that overlaps the written
 // bytes, so that a word VM code rewrites is decoded afresh. Nothing else

@@ -2,7 +2,7 @@
 # Debian packages for building and testing the whole toolkit (binutils: GNU
 # as, nm and objdump, which check the GNU text streams of qel).
 set -euo pipefail
-pkgs=(cmake g++ make libgtest-dev googletest nasm binutils libunicorn-dev
+pkgs=(cmake g++ make libgtest-dev googletest nasm binutils libunicorn-dev libxbyak-dev
       g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user tmux
       clang libclang-rt-14-dev)
 missing=()

@@ -22,10 +22,12 @@
 #   ...lines of that section...
 # A section name ending in "-nonl" (source-nonl, stdout-nonl) drops the final
 # line end. Standard error is compared only when a "stderr" section is
-# given. "source" becomes prog.qel, "qelin" becomes qelin.txt, "file:NAME"
-# is a file the case expects the program to have written. A section name
-# followed by @BUILD (stdout@qel16, stdout-nonl@qel16) stands in for the
-# plain section when the program is that build, and is dropped otherwise.
+# given and RUN_CASES_IGNORE_STDERR is not set (the same cases then check a
+# way of running whose standard error differs). "source" becomes prog.qel,
+# "qelin" becomes qelin.txt, "file:NAME" is a file the case expects the
+# program to have written. A section name followed by @BUILD (stdout@qel16,
+# stdout-nonl@qel16) stands in for the plain section when the program is that
+# build, and is dropped otherwise.
 set -u
 prog=$(readlink -f "$1")
 cases=$(readlink -f "$2")
@@ -107,7 +109,7 @@ for dir in "$work"/*/; do
     diff <(od -c "$dir/sec.stdout") <(od -c "$dir/actual") | head -20
     ok=0
   fi
-  if [ -e "$dir/sec.stderr" ] && ! cmp -s "$dir/sec.stderr" "$dir/stderr"; then
+  if [ -z "${RUN_CASES_IGNORE_STDERR:-}" ] && [ -e "$dir/sec.stderr" ] && ! cmp -s "$dir/sec.stderr" "$dir/stderr"; then
     echo "FAIL $name: standard error differs:"; cat "$dir/stderr"; ok=0
   fi
   for f in "$dir"/sec.file:*; do

@@ -1,0 +1,195 @@
+// The block table: translation of code that runs again, the watch on writes
+// into translated code, and the dispatcher that runs a program through
+// blocks and the interpreter.
+#include <algorithm>
+#include <cstddef>
+#include "jit.h"
+
+namespace {
+
+// At most this many blocks cover a byte, so that cover_ cannot wrap.
+constexpr size_t max_blocks = 0xFFFF;
+constexpr size_t max_sites = 1u << 18;
+// Room a block needs at most: a full block of the longest translations.
+constexpr size_t block_room = 64u << 10;
+
+int32_t field_disp(const machine &m, const void *field) {
+    return (int32_t)((const char *)field - (const char *)&m);
+}
+
+} // namespace
+
+bool translator::open() {
+    if (!space_.open()) return false;
+    env_.space = &space_;
+    env_.stubs = &stubs_;
+    env_.owner = this;
+    env_.reg_disp = field_disp(m_, m_.reg);
+    env_.stack_disp = field_disp(m_, m_.stack);
+    env_.sp_disp = field_disp(m_, &m_.sp);
+    env_.sites = &sites_;
+    const size_t stub_bytes = emit_stubs(env_, space_.code, space_.code_size, &stubs_);
+    if (stub_bytes == 0) return false;
+    blocks_code_ = space_.code + stub_bytes;
+    blocks_.reserve(max_blocks);
+    sites_.reserve(max_sites);
+    cover_.assign(arena_size, 0);
+    seen_sum_.assign(arena_size, 0);
+    seen_len_.assign(arena_size, 0);
+    untranslatable_.assign(arena_size, false);
+    flush();
+    counts.flushes = 0;
+    return true;
+}
+
+// Drops every block: all slots lead to the dispatcher again.
+void translator::flush() {
+    std::fill(space_.slots, space_.slots + arena_size, stubs_.miss);
+    std::fill(space_.watch, space_.watch + arena_size + 4, 0);
+    std::fill(cover_.begin(), cover_.end(), 0);
+    blocks_.clear();
+    sites_.clear();
+    code_cur_ = blocks_code_;
+    counts.flushes++;
+}
+
+void translator::cover(const code_block &b, int delta) {
+    for (uint32_t i = b.start; i < b.end; i++) {
+        cover_[i] = (uint16_t)(cover_[i] + delta);
+        space_.watch[i] = cover_[i] != 0;
+    }
+}
+
+bool translator::drop_overlapping(uint32_t off, uint32_t n) {
+    counts.watched_writes++;
+    bool dropped = false;
+    for (size_t i = 0; i < blocks_.size();) {
+        const code_block b = blocks_[i];
+        if (b.start < off + n && off < b.end) {
+            space_.slots[b.start] = stubs_.miss;
+            cover(b, -1);
+            blocks_[i] = blocks_.back();
+            blocks_.pop_back();
+            counts.dropped++;
+            dropped = true;
+        } else {
+            i++;
+        }
+    }
+    return dropped;
+}
+
+void translator::written(uint32_t off, uint32_t n) {
+    for (uint32_t i = off; i < off + n; i++)
+        if (space_.watch[i]) {
+            drop_overlapping(off, n);
+            return;
+        }
+}
+
+extern "C" bool jit_code_written(translator *t, uint32_t a, uint32_t n) noexcept {
+    return t->drop_overlapping(a - arena_base, n);
+}
+
+// --- what runs again ------------------------------------------------------------
+
+uint32_t translator::checksum(uint32_t off, uint32_t len) const {
+    uint32_t h = 2166136261u;
+    for (uint32_t i = off; i < off + len && i < arena_size; i++) h = (h ^ space_.arena[i]) * 16777619u;
+    return h;
+}
+
+// The code at off ran before, and has not changed since.
+bool translator::hot(uint32_t off) const {
+    return seen_len_[off] != 0 && !untranslatable_[off] &&
+           checksum(off, seen_len_[off]) == seen_sum_[off];
+}
+
+// The interpreter ran a block from off to the instruction at last.
+void translator::ran(uint32_t off, vmaddr last) {
+    const uint32_t last_off = std::max<uint32_t>(last - arena_base, off);
+    const uint16_t len = (uint16_t)std::min<uint32_t>({last_off - off + 8, arena_size - off, 0xFFFF});
+    const uint32_t sum = checksum(off, len);
+    // Code that could not be translated may be translatable once rewritten.
+    if (len != seen_len_[off] || sum != seen_sum_[off]) untranslatable_[off] = false;
+    seen_len_[off] = len;
+    seen_sum_[off] = sum;
+}
+
+void translator::translate(uint32_t off) {
+    if ((size_t)(space_.code + space_.code_size - code_cur_) < block_room || blocks_.size() == max_blocks ||
+        sites_.size() > max_sites - 4 * 256)
+        flush();
+    const void *entry = nullptr;
+    size_t used = 0;
+    uint32_t end = off;
+    if (!emit_block(env_, off, code_cur_, block_room, &entry, &used, &end) || end == off) {
+        untranslatable_[off] = true;   // its first instruction is the interpreter's
+        return;
+    }
+    code_cur_ += used;
+    const code_block b{off, end};
+    blocks_.push_back(b);
+    cover(b, +1);
+    space_.slots[off] = entry;
+    counts.blocks++;
+}
+
+// --- the dispatcher -----------------------------------------------------------------
+
+bool translator::interpret(interp_stop stop, vmaddr pc, vmaddr *next) {
+    if (stop == interp_stop::after_step) {
+        counts.steps++;
+        return m_.run_loop<interp_stop::after_step>('r', pc, next, nullptr);
+    }
+    counts.interpreted++;
+    vmaddr last = pc;
+    if (!m_.run_loop<interp_stop::after_block>('r', pc, next, &last)) return false;
+    ran(pc - arena_base, last);
+    return true;
+}
+
+void translator::run() {
+    m_.sp = 0;
+    m_.reg[RA].u = m_.reg[RB].u = cod_base;
+    vmaddr pc = cod_base;
+    for (;;) {
+        const uint32_t off = pc - arena_base;
+        if (off > arena_size - 4) {   // the interpreter reports it
+            if (!interpret(interp_stop::after_step, pc, &pc)) return;
+            continue;
+        }
+        if (space_.slots[off] != stubs_.miss) {
+            const uint64_t r = stubs_.enter(&m_, space_.slots[off]);
+            pc = (vmaddr)r;
+            switch ((exit_reason)(r >> 32)) {
+            case EXIT_MISS: break;
+            case EXIT_STEP:
+                if (!interpret(interp_stop::after_step, pc, &pc)) return;
+                break;
+            case EXIT_FAULT:
+                counts.faults++;
+                m_.fault_ip = space_.shared->fault_insn;
+                m_.vm_fault(fault_kinds[space_.shared->fault_kind % 3], space_.shared->fault_addr);
+            }
+            continue;
+        }
+        if (hot(off)) {
+            translate(off);
+            if (space_.slots[off] != stubs_.miss) continue;
+        }
+        if (!interpret(interp_stop::after_block, pc, &pc)) return;
+    }
+}
+
+bool translator::owns(const void *ip) const {
+    const unsigned char *p = static_cast<const unsigned char *>(ip);
+    return p >= space_.code && p < space_.code + space_.code_size;
+}
+
+const fault_site *translator::site_at(const void *ip) const {
+    const uint8_t *p = static_cast<const uint8_t *>(ip);
+    auto it = std::lower_bound(sites_.begin(), sites_.end(), p,
+                               [](const fault_site &s, const uint8_t *q) { return s.host < q; });
+    return it != sites_.end() && it->host == p ? &*it : nullptr;
+}

@@ -1,0 +1,82 @@
+// The translator leaves a machine as the interpreter does: the same output,
+// status and registers, also when the run ends in a fault inside translated
+// code while a push or pop has not yet reached rB.
+#include <gtest/gtest.h>
+#include <string>
+#include "qelvm.h"
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string out;
+    unsigned long regs[16];
+};
+
+void collect(void *context, const char *bytes, size_t n) {
+    static_cast<std::string *>(context)->append(bytes, n);
+}
+
+outcome run(const std::string &source, bool translate) {
+    outcome o{};
+    qel_machine *m = qel_open();
+    qel_io io = {&o.out, nullptr, collect};
+    qel_set_io(m, &io);
+    qel_set_messages(m, nullptr);
+    qel_set_translator(m, translate);
+    EXPECT_EQ(qel_assemble_text(m, "test", source.c_str()), 0);
+    o.status = qel_run(m);
+    for (int i = 0; i < 16; i++) o.regs[i] = qel_register(m, i);
+    qel_close(m);
+    return o;
+}
+
+struct program_case {
+    const char *what;
+    const char *source;
+    int status;
+};
+
+void PrintTo(const program_case &c, std::ostream *os) { *os << c.what; }
+
+class SameMachine : public ::testing::TestWithParam<program_case> {};
+
+TEST_P(SameMachine, AsTheInterpreterLeavesIt) {
+    const program_case &c = GetParam();
+    const outcome translated = run(c.source, true);
+    const outcome interpreted = run(c.source, false);
+    EXPECT_EQ(interpreted.status, c.status);
+    EXPECT_EQ(translated.status, interpreted.status);
+    EXPECT_EQ(translated.out, interpreted.out);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(translated.regs[i], interpreted.regs[i]) << "register " << i;
+}
+
+// Each loop runs as translated code from its third round (the first runs
+// from the program's start, the second is the first from the loop's label);
+// rB, or rA, walks a round at a time and leaves VM memory in the third.
+const program_case cases[] = {
+    {"a push faults after another push",
+     " r0=00110000\n rB=r0\n:again\n [--rB]=r0\n [--rB]=r1\n r1=[rB++]\n r0=[rB++]\n"
+     " r0=rB\n r1=8000\n r0=r0-r1\n rB=r0\n r0=0\n bz @again\n",
+     3},
+    {"the second of two pops faults",
+     " r0=00117FEC\n rB=r0\n:again\n r0=[rB++]\n r1=[rB++]\n r0=rB\n r1=1000\n r0=r0+r1\n"
+     " rB=r0\n r0=0\n bz @again\n",
+     3},
+    {"a load through rA faults while a push is pending",
+     " rA=00110000\n:again\n [--rB]=r0\n r0=[rA]\n r0=[rB++]\n [--rB]=r0\n r0=rA\n r1=8000\n"
+     " r0=r0-r1\n rA=r0\n r0=0\n bz @again\n",
+     3},
+    {"a push and the pop after it, then a store that faults",
+     " rA=00110000\n:again\n [--rB]=r0\n r1=[rB++]\n [--rB]=r1\n [rA]=r0\n r0=[rB++]\n r0=rA\n"
+     " r1=8000\n r0=r0-r1\n rA=r0\n r0=0\n bz @again\n",
+     3},
+    {"a loop that ends in exit with the data stack moved",
+     " r2=r0\n:again\n [--rB]=r0\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=5\n r0=r0-r1\n bz @leave\n"
+     " r0=0\n bz @again\n:leave\n r0=2A\n exit\n",
+     0x2A},
+    {"recursion until the return stack overflows", ":deeper\n [--rB]=r0\n r0=r0+r1\n call @deeper\n", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Table, SameMachine, ::testing::ValuesIn(cases));
+
+} // namespace
