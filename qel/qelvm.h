@@ -56,9 +56,11 @@ int qel_set_messages(qel_machine *m, FILE *messages);
 
 /* Ends every later run after that many VM instructions, with the line
  * "step limit reached" and the status QEL_STATUS_STEP_LIMIT (a status the
- * command line never sets); 0, the default, sets no limit. */
+ * command line never sets); 0, the default, sets no limit. A run with a
+ * limit is interpreted, whatever qel_set_translator says. */
 enum { QEL_STATUS_STEP_LIMIT = 4 };
 void qel_set_step_limit(qel_machine *m, unsigned long long steps);
+
 /* Keeps the program's files in the folder dir: "fopen" then opens only names
  * without a '/', in dir (any other name fails as a missing file does), and
  * "dummyprint" creates its file there. NULL, the default, takes names as

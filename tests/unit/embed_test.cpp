@@ -136,6 +136,14 @@ TEST(Embedding, AStepLimitEndsTheRunAfterThatManyInstructions) {
     }
 }
 
+TEST(Embedding, AStepLimitHoldsWithTheTranslatorOn) {
+    embedded vm;
+    qel_set_translator(vm.m, 1);
+    qel_set_step_limit(vm.m, 100000);
+    EXPECT_EQ(vm.assemble_and_run(":l\n r0=0\n bp @l\n"), QEL_STATUS_STEP_LIMIT);
+    EXPECT_EQ(vm.io.output, "\nstep limit reached\n");
+}
+
 TEST(Embedding, NewInputAndOutputBetweenAssemblyAndRuns) {
     const char *echo_one = " getchar\n putchar\n r0=0\n exit\n";
     embedded vm("a");
