@@ -14,13 +14,8 @@ namespace {
 
 const std::string prefix = "lastword=0 freespace=0 out.f=0 out.p=0 ";
 
-class driver : public asmdostest {
+class driver : public asmdosmemorytest {
 protected:
-    area memory;
-    void SetUp() override {
-        asmdostest::SetUp();
-        memory.use(a);
-    }
     instr *base() const { return memory.words(); }
     std::string where(uint32_t offset) const { return hex(memory.base + offset); }
     int run(const std::string &text) { return a.asmem(base(), text.c_str()) - static_cast<int>(memory.base); }

@@ -13,13 +13,8 @@ const oraclerecord formcorpus[] = {
 #include "forms.inc"
 };
 
-class encode : public asmdostest {
+class encode : public asmdosmemorytest {
 protected:
-    area memory;
-    void SetUp() override {
-        asmdostest::SetUp();
-        memory.use(a);
-    }
     uint32_t at() const { return memory.base + 0x100; }
     instr assemble(const std::string &line, int *next = nullptr) {
         int end = a.asmbl(line.c_str(), static_cast<int>(at()));

@@ -20,13 +20,8 @@ template <typename write> std::string captured(write w) {
     return streamtext(f);
 }
 
-class listing : public asmdostest {
+class listing : public asmdosmemorytest {
 protected:
-    area memory;
-    void SetUp() override {
-        asmdostest::SetUp();
-        memory.use(a);
-    }
     uint32_t at() const { return memory.base + 0x100; }
     std::string text(instr x, uint32_t address) const {
         char s[maxline];

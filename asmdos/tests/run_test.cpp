@@ -28,13 +28,8 @@ const char *const sumprogram =
     "RF=RE\n"
     "data: 15";
 
-class running : public asmdostest {
+class running : public asmdosmemorytest {
 protected:
-    area memory;
-    void SetUp() override {
-        asmdostest::SetUp();
-        memory.use(a);
-    }
 
     std::string runlog(const std::string &source, int *status = nullptr) {
         writefile("prog.asm.txt", source);

@@ -52,3 +52,13 @@ protected:
     std::string directory;
     std::string olddirectory;
 };
+
+// The same, with an area of memory that the assembler stores into.
+class asmdosmemorytest : public asmdostest {
+protected:
+    void SetUp() override {
+        asmdostest::SetUp();
+        memory.use(a);
+    }
+    area memory;
+};
