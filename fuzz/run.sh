@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz/run.sh [SECONDS]: builds every libFuzzer target with clang in build-fuzz/
 # and fuzzes each for SECONDS (default 60). Each target works on a corpus of its
-# own under build-fuzz/fuzz-work/NAME/corpus, seeded from the repository's
+# own under build-fuzz/fuzz-work/NAME/corpus, started from the repository's
 # fuzz/NAME/corpus and fuzz/NAME/crashes, which are only read; what it finds
 # lands in build-fuzz/fuzz-work/NAME/artifacts (a run lists what it added). The
 # targets run side by side, one process each (SERIAL=1 runs one after the

@@ -19,7 +19,7 @@
 // labels are known, and the listing's own labels, its addresses, are entered
 // by the second assembly.
 //
-// The seeds in corpus/ are the examples of asmdos/README.md and the ARM host
+// The inputs in corpus/ are the examples of asmdos/README.md and the ARM host
 // tool's test sources, and the words of a few of them.
 #include <algorithm>
 #include <cstddef>

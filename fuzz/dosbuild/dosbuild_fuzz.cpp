@@ -11,7 +11,7 @@
 // does not gives messages, each of printable characters and line ends; and
 // the same text translated again gives the same result.
 //
-// The seeds in corpus/ (named by their SHA-1, as libFuzzer names what it
+// The inputs in corpus/ (named by their SHA-1, as libFuzzer names what it
 // adds) are qel's TASM text of sample/sample.qel, the first 400 lines of its
 // text of kernel/kernel.qel with its last two, the templates fixture of the
 // dosbuild tests in qel's frame, and that folder's two-file link (prog.asm,

@@ -14,7 +14,7 @@
 
 namespace {
 
-// Enough for the seed programs to end by themselves; loops stop at the bound.
+// Enough for the corpus programs to end by themselves; loops stop at the bound.
 constexpr uint64_t kMaxSteps = 20000;
 
 class SilentConsole : public dos::Console {

@@ -14,7 +14,7 @@
 // the shared machine assembled must run to the same end once more; a
 // difference is state that a machine kept from an earlier use.
 //
-// The seeds in corpus/ are the programs of examples/, sample/, bench/ and
+// The inputs in corpus/ are the programs of examples/, sample/, bench/ and
 // kernel/ (the kernel with a few words of input) and sources from the tests.
 #include <cstddef>
 #include <cstdint>

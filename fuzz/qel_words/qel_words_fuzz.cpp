@@ -12,7 +12,7 @@
 // the same status, registers and return stack depth; a difference is an
 // instruction the cache kept after its word was rewritten.
 //
-// The seeds in corpus/ are the code memory of programs of examples/,
+// The inputs in corpus/ are the code memory of programs of examples/,
 // sample/, bench/ and kernel/ and of sources from the tests, as qel assembles
 // them.
 #include <algorithm>

@@ -3,7 +3,7 @@
 # compares standard output, standard error (but for the translator's counts)
 # and exit status.
 #
-#   compare.sh random QEL GENERATOR COUNT SEED
+#   compare.sh random QEL GENERATOR COUNT START
 #       a batch of random programs from the generator (random_programs.cpp);
 #       the batch as a whole must also have been translated, have had
 #       translations dropped by writes into code, and have met faults in
@@ -47,9 +47,9 @@ run() {
 failures=0 total=0
 case $kind in
   random)
-    generator=$1 count=$2 seed=$3
+    generator=$1 count=$2 start=$3
     mkdir -p "$work/batch"
-    "$generator" "$work/batch" "$count" "$seed" || exit 1
+    "$generator" "$work/batch" "$count" "$start" || exit 1
     for ((i = 0; i < count; i++)); do
       run "p$i" "$work/batch/p$i.qel" "$work/batch/p$i.in" || failures=$((failures + 1))
       total=$((total + 1))

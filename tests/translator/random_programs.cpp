@@ -1,7 +1,7 @@
 // Writes a batch of random VM programs for the comparison of the translator
-// with the interpreter (compare.sh): random_programs DIR COUNT SEED writes
+// with the interpreter (compare.sh): random_programs DIR COUNT START writes
 // DIR/pN.qel and DIR/pN.in (its input) for N = 0 .. COUNT-1, the same batch
-// for the same seed.
+// for the same starting number.
 //
 // Every program runs a loop of random instructions several times, so that
 // the translator takes it over: arithmetic, moves between registers, loads
@@ -21,7 +21,7 @@ namespace {
 
 class rng {
 public:
-    explicit rng(uint64_t seed) : s_(seed * 6364136223846793005ull + 1442695040888963407ull) {}
+    explicit rng(uint64_t start) : s_(start * 6364136223846793005ull + 1442695040888963407ull) {}
     uint32_t next() {
         s_ = s_ * 6364136223846793005ull + 1442695040888963407ull;
         return (uint32_t)(s_ >> 33);
@@ -280,7 +280,7 @@ std::string input_text(rng &r) {
 
 int main(int argc, char **argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: random_programs DIR COUNT SEED\n");
+        std::fprintf(stderr, "usage: random_programs DIR COUNT START\n");
         return 2;
     }
     const std::string dir = argv[1];
