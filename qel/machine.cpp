@@ -32,17 +32,11 @@ void machine::reset() {
     std::memset(arena, 0, arena_size);
     std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
     std::memset(decoded_bytes, 0, arena_size + 4);
-    std::memset(reg, 0, sizeof reg);
-    std::memset(stack, 0, sizeof stack);
+    clear_run_state();
     std::memset(label, 0, sizeof label);
-    std::memset(wr, 0, sizeof wr);
-    std::memset(awr, 0, sizeof awr);
     last_label[0] = 0;
-    sp = 0;
     gcp = 0;
     mode = 0;
-    run_status = 0;
-    fault_ip = 0;
     nlab = 0;
     gnw = 0;
     f_tasm = f_asmi = f_asml = f_x86 = nullptr;
@@ -59,8 +53,20 @@ void machine::reset() {
     f_listing = nullptr;
     std::memset(code_line, 0, sizeof code_line);
     pgetchr = &machine::getchr1;
+}
+
+// What a run changes besides memory and its files: registers, return stack,
+// the reader's word and dictionary memory, the dump settings.
+void machine::clear_run_state() {
+    std::memset(reg, 0, sizeof reg);
+    std::memset(stack, 0, sizeof stack);
+    std::memset(wr, 0, sizeof wr);
+    std::memset(awr, 0, sizeof awr);
+    sp = 0;
+    run_status = 0;
+    fault_ip = 0;
     cr = 0;
-    freedic = dic_base;
+    freedic = dic_base;   // the assembly makes no entries there
     input_ended = false;
     dump_adr = dump_len = 0;
 }
@@ -143,16 +149,6 @@ void machine::restore_program() {
     if (!program_kept) return;
     close_files();
     std::memcpy(arena, program_image, arena_size);
-    std::memset(reg, 0, sizeof reg);
-    std::memset(stack, 0, sizeof stack);
-    std::memset(wr, 0, sizeof wr);
-    std::memset(awr, 0, sizeof awr);
-    sp = 0;
-    run_status = 0;
-    fault_ip = 0;
-    cr = 0;
-    freedic = dic_base;   // the assembly makes no entries there
-    input_ended = false;
-    dump_adr = dump_len = 0;
+    clear_run_state();
     open_run_input();
 }

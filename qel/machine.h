@@ -374,6 +374,7 @@ private:
     bool read_console_line(char (&line)[console_line_size]);
     FILE *file_of(uint32_t handle);
     void close_files();
+    void clear_run_state();
     void open_run_input();   // "qelin.txt" when it is used and exists, else the console
     [[noreturn]] void stop_unsupported(const char *what, const char *where);
     vmaddr chain_head();

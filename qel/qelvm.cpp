@@ -104,6 +104,8 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
     if (!in || !out) {
         if (in) std::fclose(in);
         if (out) std::fclose(out);
+        // The old streams are closed: the machine falls back to the standard ones.
+        qel_set_streams(m, stdin, stdout);
         return -1;
     }
     m->own_in = in;
