@@ -37,6 +37,15 @@ protected:
         a.asmbl(line.c_str(), static_cast<int>(at()));
         return memory.word(0x100 / 4);
     }
+    // x lists as `listed` at address, and its listing line assembles back to x.
+    struct listed_word {
+        instr x;
+        const char *listed;
+    };
+    void expect_lists_back(const listed_word &c, uint32_t address) {
+        EXPECT_EQ(text(c.x, address), c.listed) << hex(c.x);
+        EXPECT_EQ(hex(assembled(listingline(c.x, at()))), hex(c.x));
+    }
     arm_label table[4] = {};
     void name(int i, const char *n, uint32_t address) {
         std::snprintf(table[i].name, sizeof table[i].name, "%s", n);
@@ -111,10 +120,7 @@ TEST_F(listing, everyimmediateandasampleofwordslistback) {
 // rotates such a value lists as the word alone, where its text would
 // assemble into another word; other texts stay.
 TEST_F(listing, rotatedsmallimmediates) {
-    struct {
-        instr x;
-        const char *listed;
-    } cases[] = {
+    const listed_word cases[] = {
         {0xE3A001C0, "E3A001C0"},          // R0 = 30, 0xC0 rotated right by 2
         {0x03A00F00, "3A00F00"},           // == R0 = 0, 0 rotated by 30
         {0xE2810104, "E2810104"},          // R0 = R1 + 1, 4 rotated right by 2
@@ -124,10 +130,7 @@ TEST_F(listing, rotatedsmallimmediates) {
         {0xE3A01C01, " R1 = 100"},         // a value the forms cannot hold
         {0xE3A000C0, " R0 = C0"},          // no rotation
     };
-    for (auto &c : cases) {
-        EXPECT_EQ(text(c.x, 0x1000), c.listed) << hex(c.x);
-        EXPECT_EQ(hex(assembled(listingline(c.x, at()))), hex(c.x));
-    }
+    for (const listed_word &c : cases) expect_lists_back(c, 0x1000);
     a.dasm = 0;
     EXPECT_EQ(text(0xE3A001C0, 0x1000), " R0 = 30");   // annotated dumps show the value
 }
@@ -135,20 +138,14 @@ TEST_F(listing, rotatedsmallimmediates) {
 // A load from or a store to PC minus 0 has the target of PC plus 0, which
 // is how the forms reach it: such a word lists as the word alone.
 TEST_F(listing, pcminuszero) {
-    struct {
-        instr x;
-        const char *listed;
-    } cases[] = {
+    const listed_word cases[] = {
         {0xE51F0000, "E51F0000"},          // R0 = [PC - 0]
         {0x450F3000, "450F3000"},          // <0 [PC - 0] = R3
         {0xE59F0000, " R0 = [1108]"},      // PC plus 0
         {0xE51F0004, " R0 = [1104]"},      // PC minus 4
         {0xE55F0000, " R0 = $[1108]"},     // a byte: no form, the "%" word comes back
     };
-    for (auto &c : cases) {
-        EXPECT_EQ(text(c.x, 0x1100), c.listed) << hex(c.x);
-        EXPECT_EQ(hex(assembled(listingline(c.x, at()))), hex(c.x));
-    }
+    for (const listed_word &c : cases) expect_lists_back(c, 0x1100);
     a.dasm = 0;
     EXPECT_EQ(text(0xE51F0000, 0x1100), " R0 = [RF-0==1108]");   // annotated dumps show the offset
 }
