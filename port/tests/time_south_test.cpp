@@ -21,14 +21,8 @@ TEST(SouthernZone, JanuaryIsDaylightAndJulyIsNot) {
 // 7 April 2002, the first Sunday of April: daylight saving ends at 03:00
 // daylight time, 16:00 UTC of the day before; the afternoon is standard time.
 TEST(SouthernZone, DaylightSavingEndsAtThreeInTheMorning) {
-  const crt_time_t last_daylight = host_seconds(2002, 4, 6, 15, 59, 59);
-  EXPECT_EQ(2, crt::localtime(&last_daylight)->tm_hour);
-  const crt_time_t first_standard = last_daylight + 1;
-  EXPECT_EQ(2, crt::localtime(&first_standard)->tm_hour);
-  const crt_time_t afternoon = host_seconds(2002, 4, 7, 4);
-  EXPECT_EQ(14, crt::localtime(&afternoon)->tm_hour);
-  crt_tm two_pm = port_tm_of(host_utc(host_seconds(2002, 4, 7, 14)));
-  EXPECT_EQ(afternoon, crt::mktime(&two_pm));
+  expect_daylight_end(host_seconds(2002, 4, 6, 15, 59, 59), 2, host_seconds(2002, 4, 7, 4),
+                      2002, 4, 7, 14);
 }
 
 TEST(SouthernZone, LocalTimeAgreesWithTheHost) { EXPECT_EQ("", localtime_differs_from_host()); }

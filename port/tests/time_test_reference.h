@@ -4,6 +4,7 @@
 // time back to its instant. Only setenv, tzset and localtime_r are used; the
 // port library exports none of them, so these are the host's own.
 #pragma once
+#include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,4 +90,18 @@ inline std::string mktime_differs_from_host() {
       return "at " + std::to_string(t) + ": " + std::to_string(expected) + " != " + std::to_string(got);
   }
   return std::string();
+}
+
+// The end of daylight saving: the last daylight second and the first
+// standard second after it both read hour_at_change o'clock; the instant
+// later reads later_hour o'clock on the given day, and mktime of that wall
+// time gives later back.
+inline void expect_daylight_end(crt_time_t last_daylight, int hour_at_change, crt_time_t later,
+                                int year, int month, int day, int later_hour) {
+  EXPECT_EQ(hour_at_change, crt::localtime(&last_daylight)->tm_hour);
+  const crt_time_t first_standard = last_daylight + 1;
+  EXPECT_EQ(hour_at_change, crt::localtime(&first_standard)->tm_hour);
+  EXPECT_EQ(later_hour, crt::localtime(&later)->tm_hour);
+  crt_tm wall = port_tm_of(host_utc(host_seconds(year, month, day, later_hour)));
+  EXPECT_EQ(later, crt::mktime(&wall));
 }

@@ -14,14 +14,8 @@ const bool zone_installed = install_zone_and_host_rule(
 // 06:00 UTC; the morning after is standard time.
 TEST(WesternZone, DaylightSavingEndsAtTwoInTheMorning) {
   ASSERT_TRUE(zone_installed);
-  const crt_time_t last_daylight = host_seconds(2002, 11, 3, 5, 59, 59);
-  EXPECT_EQ(1, crt::localtime(&last_daylight)->tm_hour);
-  const crt_time_t first_standard = last_daylight + 1;
-  EXPECT_EQ(1, crt::localtime(&first_standard)->tm_hour);
-  const crt_time_t morning = host_seconds(2002, 11, 3, 11);
-  EXPECT_EQ(6, crt::localtime(&morning)->tm_hour);
-  crt_tm six_am = port_tm_of(host_utc(host_seconds(2002, 11, 3, 6)));
-  EXPECT_EQ(morning, crt::mktime(&six_am));
+  expect_daylight_end(host_seconds(2002, 11, 3, 5, 59, 59), 1, host_seconds(2002, 11, 3, 11),
+                      2002, 11, 3, 6);
 }
 
 TEST(WesternZone, LocalTimeAgreesWithTheHost) { EXPECT_EQ("", localtime_differs_from_host()); }
