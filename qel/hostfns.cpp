@@ -5,11 +5,12 @@
 
 // --- files: "fopen" hands out small handles into this table -----------------
 
-const char *machine::file_path(const char *name, char (&path)[2 * file_dir_size]) {
-    if (!file_dir[0]) return name;
+FILE *machine::open_program_file(const char *name, const char *fmode) {
+    if (!file_dir[0]) return std::fopen(name, fmode);
     if (std::strchr(name, '/')) return nullptr;
+    char path[2 * file_dir_size];
     size_t n = (size_t)std::snprintf(path, sizeof path, "%s/%s", file_dir, name);
-    return n < sizeof path ? path : nullptr;
+    return n < sizeof path ? std::fopen(path, fmode) : nullptr;
 }
 
 FILE *machine::file_of(uint32_t handle) {
@@ -23,9 +24,7 @@ uint32_t machine::f_fopen(int32_t m, vmaddr name) {
     uint32_t h = 1;
     while (h <= max_files && files[h]) h++;
     if (h > max_files) return 0;
-    char buf[2 * file_dir_size];
-    const char *path = file_path(vm_text(name), buf);
-    FILE *f = path ? std::fopen(path, modes[sel]) : nullptr;
+    FILE *f = open_program_file(vm_text(name), modes[sel]);
     if (!f) return 0;
     files[h] = f;
     return h;
@@ -75,9 +74,7 @@ void machine::initqel() {}
 static int32_t f_dummy(machine &, const int32_t *) { return 0; }
 
 static int32_t f_dummyprint(machine &m, const int32_t *) {
-    char buf[2 * machine::file_dir_size];
-    const char *path = m.file_path("dummy.txt", buf);
-    FILE *f = path ? std::fopen(path, "w") : nullptr;
+    FILE *f = m.open_program_file("dummy.txt", "w");
     if (f) std::fclose(f);
     return 0;
 }

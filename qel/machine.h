@@ -306,9 +306,10 @@ struct machine {
     void dmpcode();
     void dmpcodeadrlen(int32_t adr, int32_t len);
     void initqel();
-    // The path of a file name of the program: the name itself, or in
-    // file_dir when the host gave one; null when the name is not allowed.
-    const char *file_path(const char *name, char (&path)[2 * file_dir_size]);
+    // Opens a file of the program by its name: the name itself, or in
+    // file_dir when the host gave one; null when the name is not allowed
+    // there or the file does not open.
+    FILE *open_program_file(const char *name, const char *fmode);
     // r0 = routine(r0 .. r7) for the host routine at VM address a.
     void call_host(vmaddr a);
 
