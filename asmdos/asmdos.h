@@ -22,7 +22,7 @@
 
 namespace asmdos {
 
-using instr = uint32_t;   // one ARM instruction word
+using instr = uint32_t;  // one ARM instruction word
 using chr = unsigned char;
 
 struct header;
@@ -85,16 +85,16 @@ struct hoststate {
     header *phcalled;
 };
 
-constexpr int maxline = 300;     // a source line: 299 characters and a NUL
-constexpr int namesize = 12;     // the name slots exename and exenamea
-constexpr int maxnumbers = 8;    // numbers kept per source line
-constexpr int maxoptext = 31;    // characters of an operation text
-constexpr int scratchwords = 16; // the area that codeasm assembles into
+constexpr int maxline = 300;      // a source line: 299 characters and a NUL
+constexpr int namesize = 12;      // the name slots exename and exenamea
+constexpr int maxnumbers = 8;     // numbers kept per source line
+constexpr int maxoptext = 31;     // characters of an operation text
+constexpr int scratchwords = 16;  // the area that codeasm assembles into
 
 // Names shared by the assembler and the disassembler.
-extern const char *const cond[16];   // by condition code, bits 31-28
-extern const char *const op[16];     // by data-processing operation, bits 24-21
-extern const char *const shift[4];   // by shift type, bits 6-5
+extern const char *const cond[16];  // by condition code, bits 31-28
+extern const char *const op[16];    // by data-processing operation, bits 24-21
+extern const char *const shift[4];  // by shift type, bits 6-5
 
 // Instruction words.
 int match(instr x, instr pattern, instr mask);
@@ -105,7 +105,7 @@ instr rotate(instr x, int r);
 
 // The word of a pattern, without condition bits.
 instr instrcode(const char *opcode, int nargs, const instr *args, const char *com, int adr);
-int linesize(const char *line);   // bytes the line takes, as the first pass counts
+int linesize(const char *line);                    // bytes the line takes, as the first pass counts
 const char *getline(const char *ptr, char *line);  // line holds maxline characters
 void printascii(FILE *fd, instr x);
 
@@ -120,31 +120,31 @@ struct region {
 // How the last entry routine ended.
 enum class outcome {
     done,
-    cannotopen,   // the source could not be opened
-    leftmemory,   // a line, a reservation or a dumped area lay outside the memory
-    nolog,        // the log "outasm.txt" could not be created or written
+    cannotopen,  // the source could not be opened
+    leftmemory,  // a line, a reservation or a dumped area lay outside the memory
+    nolog,       // the log "outasm.txt" could not be created or written
 };
 
 struct assembler {
     // Set by the host before it calls an entry routine.
-    instr *code = nullptr;       // base of loadasm and entry point of callcode
-    FILE *ftrace = nullptr;      // trace of substlabels and asmem
+    instr *code = nullptr;   // base of loadasm and entry point of callcode
+    FILE *ftrace = nullptr;  // trace of substlabels and asmem
     char exename[namesize] = "ProgramName";
     char exenamea[namesize] = "ProgramName";  // loadasm reads "<exenamea>.asm.txt"
     hoststate globals = {};
     channel out = {};
-    int dasm = 1;                // non-zero: listings; zero: annotated dumps
-    arm_label *tabadr = nullptr; // labels the disassembler names addresses by
-    FILE *diag = nullptr;        // "FILE:LINE: warning: ..." lines; none when null
-    region memory;               // where lines are stored; see usememory
+    int dasm = 1;                 // non-zero: listings; zero: annotated dumps
+    arm_label *tabadr = nullptr;  // labels the disassembler names addresses by
+    FILE *diag = nullptr;         // "FILE:LINE: warning: ..." lines; none when null
+    region memory;                // where lines are stored; see usememory
 
     // Kept by the module.
-    int adr = 0;                 // location counter, a machine address
-    int nl = 0;                  // entries in the label table; never reset here
+    int adr = 0;  // location counter, a machine address
+    int nl = 0;   // entries in the label table; never reset here
     arm_label labels[max_arm_labels] = {};
-    FILE *out1 = nullptr;        // log of the current run
+    FILE *out1 = nullptr;  // log of the current run
     outcome status = outcome::done;
-    uint64_t measured = 0;       // bytes counted by measure
+    uint64_t measured = 0;  // bytes counted by measure
 
     // The memory at `bytes`, seen at `origin`; without an origin, at the
     // address the host gives `bytes` (cut to 32 bits), which on an ARM host is
@@ -152,7 +152,7 @@ struct assembler {
     void usememory(void *bytes, uint32_t size);
     void usememory(void *bytes, uint32_t size, uint32_t origin);
     uint32_t machineaddress(const void *p) const;
-    unsigned char *hostbytes(uint32_t at, uint64_t count) const;   // null outside the memory
+    unsigned char *hostbytes(uint32_t at, uint64_t count) const;  // null outside the memory
 
     // One source line; stores nothing when it would leave the memory.
     int asmbl(const char *line, int at);
@@ -163,7 +163,7 @@ struct assembler {
     int loadasm1(instr *adr1, const char *filename);
     int asmem(instr *adr1, const char *asmcode);
     instr codeasm(const char *line);
-    void substlabels(const char *line, char *line1);   // line1 holds maxline characters
+    void substlabels(const char *line, char *line1);  // line1 holds maxline characters
     int callcode(FILE *fd);
     // The bytes that both passes over `filename` at `base` would take, without
     // storing, logging or tracing; -1 when it cannot be opened. The labels of
@@ -178,7 +178,7 @@ struct assembler {
     void dumpdatasize(FILE *fdasm, const char *s, int a, int size);
     void dumpvar(FILE *fdasm, const char *s, int size) const;
 
-    instr scratch[scratchwords] = {};   // the area of codeasm
+    instr scratch[scratchwords] = {};  // the area of codeasm
 };
 
 }  // namespace asmdos

@@ -10,7 +10,7 @@ namespace asmdos {
 
 namespace {
 
-constexpr const char *textname = "<text>";   // how messages name a text in memory
+constexpr const char *textname = "<text>";  // how messages name a text in memory
 
 unsigned hexof(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 

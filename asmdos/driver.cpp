@@ -69,7 +69,8 @@ void tracestep(assembler &a, const char *format, ...) {
 }
 
 void logheader(assembler &a) {
-    logline(a, "Nom executable: <%.*s>\n", static_cast<int>(strnlen(a.exename, namesize)), a.exename);
+    logline(a, "Nom executable: <%.*s>\n", static_cast<int>(strnlen(a.exename, namesize)),
+            a.exename);
     logline(a, "exenamea=<%.*s>\n", static_cast<int>(strnlen(a.exenamea, namesize)), a.exenamea);
 }
 
@@ -88,8 +89,8 @@ void sourceline::advance(const char *piece) {
 
 namespace {
 
-__attribute__((format(printf, 3, 4))) void message(assembler &a, const sourceline &where, const char *format,
-                                                    ...) {
+__attribute__((format(printf, 3, 4))) void message(assembler &a, const sourceline &where,
+                                                   const char *format, ...) {
     if (!a.diag) return;
     std::fprintf(a.diag, "%s:%d: ", where.name, where.number);
     va_list args;
@@ -98,13 +99,14 @@ __attribute__((format(printf, 3, 4))) void message(assembler &a, const sourcelin
     va_end(args);
 }
 
-
 // ---------------------------------------------------------------------------
 // The label table.
 
 constexpr int maxname = static_cast<int>(sizeof arm_label{}.name) - 1;
 
-int labelcount(const assembler &a) { return a.nl < 0 ? 0 : (a.nl > max_arm_labels ? max_arm_labels : a.nl); }
+int labelcount(const assembler &a) {
+    return a.nl < 0 ? 0 : (a.nl > max_arm_labels ? max_arm_labels : a.nl);
+}
 
 size_t namelength(const arm_label &l) { return strnlen(l.name, sizeof l.name); }
 
@@ -137,7 +139,8 @@ void enterlabels(assembler &a, const char *line, uint32_t at) {
 
 void loglabels(assembler &a) {
     for (int i = 0; i < labelcount(a); ++i)
-        logline(a, "%.*s=%X\n", static_cast<int>(namelength(a.labels[i])), a.labels[i].name, a.labels[i].adr);
+        logline(a, "%.*s=%X\n", static_cast<int>(namelength(a.labels[i])), a.labels[i].name,
+                a.labels[i].adr);
 }
 
 namespace {
@@ -252,7 +255,8 @@ int assembler::loadasm1(instr *adr1, const char *filename) {
     bool logged = out1 != nullptr;
     logline(*this, "Debut\n");
     logheader(*this);
-    bool assembled = adr1 && filename && assemblefile(*this, filename, machineaddress(adr1), passkind::second);
+    bool assembled =
+        adr1 && filename && assemblefile(*this, filename, machineaddress(adr1), passkind::second);
     if (!adr1 || !filename) status = outcome::cannotopen;
     if (assembled) {
         logfirstword(*this, code ? code : adr1);
@@ -301,7 +305,8 @@ void assembler::substlabels(const char *line, char *line1) {
         p += namelength(labels[found]);
         instr offset = 0;
         if (*p == '+') {
-            for (++p; isd(*p); ++p) offset = offset * 16 + static_cast<instr>(*p <= '9' ? *p - '0' : *p - 'A' + 10);
+            for (++p; isd(*p); ++p)
+                offset = offset * 16 + static_cast<instr>(*p <= '9' ? *p - '0' : *p - 'A' + 10);
         }
         char number[12];
         int length = std::snprintf(number, sizeof number, "%X", labels[found].adr + offset);

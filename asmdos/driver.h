@@ -11,21 +11,21 @@ __attribute__((format(printf, 2, 3))) void logline(assembler &a, const char *for
 __attribute__((format(printf, 2, 3))) void tracestep(assembler &a, const char *format, ...);
 void logheader(assembler &a);
 void loglabels(assembler &a);
-void logfirstword(assembler &a, const instr *at);   // "%X: %08X" of the word at `at`
+void logfirstword(assembler &a, const instr *at);  // "%X: %08X" of the word at `at`
 
 // The source of a pass, as messages name it, and the line being read.
 struct sourceline {
     const char *name;
     int number = 1;
     bool aftercr = false;
-    void advance(const char *piece);   // past a piece of text as the passes read it
+    void advance(const char *piece);  // past a piece of text as the passes read it
 };
 
 enum class passkind {
-    first,     // enters the labels and measures as the first pass counts
-    second,    // stores every line
-    traced,    // stores every line and traces it with its labels replaced
-    measure,   // measures what the second pass would store, storing nothing
+    first,    // enters the labels and measures as the first pass counts
+    second,   // stores every line
+    traced,   // stores every line and traces it with its labels replaced
+    measure,  // measures what the second pass would store, storing nothing
 };
 
 void firstpassline(assembler &a, const char *line);

@@ -35,7 +35,7 @@ int sfield(instr x, instr mask) {
         mask >>= 1;
         x >>= 1;
     }
-    instr sign = (mask >> 1) + 1;   // top bit of the field: (mask + 1) >> 1 without overflow
+    instr sign = (mask >> 1) + 1;  // top bit of the field: (mask + 1) >> 1 without overflow
     instr value = (x & sign) ? ((x & mask) | ~mask) : (x & mask);
     return static_cast<int>(value);
 }
@@ -76,9 +76,9 @@ uint32_t stringbytes(int length) { return static_cast<uint32_t>((length + 4) / 4
 
 enum class formkind : uint8_t {
     plain,
-    imm8,     // number `special` must be below 0x100
-    branch,   // number 0 is the target; the word offset goes to bits 23-0
-    pcword,   // number `special` is the target of a PC-relative transfer
+    imm8,    // number `special` must be below 0x100
+    branch,  // number 0 is the target; the word offset goes to bits 23-0
+    pcword,  // number `special` is the target of a PC-relative transfer
 };
 
 struct placement {
@@ -96,12 +96,12 @@ struct form {
 };
 
 const form forms[] = {
-    {"PUSHR", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},    // STMDB Rn!, {list}
+    {"PUSHR", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},  // STMDB Rn!, {list}
     {"PUSHR,", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},
-    {"POPR", 0x08B00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},     // LDMIA Rn!, {list}
+    {"POPR", 0x08B00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},  // LDMIA Rn!, {list}
     {"POPR,", 0x08B00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},
-    {"R=R", 0x01A00000, formkind::plain, 0, 2, {{0, 12}, {1, 0}}},      // MOV Rd, Rm
-    {"R=", 0x03A00000, formkind::imm8, 1, 2, {{0, 12}, {1, 0}}},        // MOV Rd, #imm
+    {"R=R", 0x01A00000, formkind::plain, 0, 2, {{0, 12}, {1, 0}}},              // MOV Rd, Rm
+    {"R=", 0x03A00000, formkind::imm8, 1, 2, {{0, 12}, {1, 0}}},                // MOV Rd, #imm
     {"R=R+R", 0x00800000, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},   // ADD
     {"R=R*R", 0x00000090, formkind::plain, 0, 3, {{0, 16}, {1, 8}, {2, 0}}},    // MUL
     {"R=R|R", 0x01800000, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},   // ORR
@@ -116,12 +116,16 @@ const form forms[] = {
     {"[]=R", 0x058F0000, formkind::pcword, 0, 1, {{1, 12}}},                    // STR Rd, [PC, #]
     {"R=[R+]", 0x05900000, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},  // LDR [Rn, #]
     {"[R+]=R", 0x05800000, formkind::plain, 0, 3, {{0, 16}, {2, 12}, {1, 0}}},  // STR [Rn, #]
-    {"[R+R<<]=R", 0x07800000, formkind::plain, 0, 4,
-     {{0, 16}, {3, 12}, {2, 7}, {1, 0}}},                                       // STR [Rn, Rm, LSL #]
-    {"RR#?=[R+]", 0x08D00000, formkind::plain, 0, 2, {{1, 16}, {0, 0}}},        // LDMIA Rn, {list}^
-    {"RR#=[R+]", 0x08900000, formkind::plain, 0, 2, {{1, 16}, {0, 0}}},         // LDMIA Rn, {list}
-    {"[R+]?=RR#", 0x08C00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},        // STMIA Rn, {list}^
-    {"R=+$[R+R]", 0x019000D0, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},   // LDRSB
+    {"[R+R<<]=R",
+     0x07800000,
+     formkind::plain,
+     0,
+     4,
+     {{0, 16}, {3, 12}, {2, 7}, {1, 0}}},                                 // STR [Rn, Rm, LSL #]
+    {"RR#?=[R+]", 0x08D00000, formkind::plain, 0, 2, {{1, 16}, {0, 0}}},  // LDMIA Rn, {list}^
+    {"RR#=[R+]", 0x08900000, formkind::plain, 0, 2, {{1, 16}, {0, 0}}},   // LDMIA Rn, {list}
+    {"[R+]?=RR#", 0x08C00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},  // STMIA Rn, {list}^
+    {"R=+$[R+R]", 0x019000D0, formkind::plain, 0, 3, {{0, 12}, {1, 16}, {2, 0}}},  // LDRSB
     {"+$[R+R]=R", 0x018000D0, formkind::plain, 0, 3, {{0, 16}, {2, 12}, {1, 0}}},
 };
 
@@ -131,7 +135,8 @@ namespace {
 instr commentword(const char *com) {
     while (blank(*com)) ++com;
     instr value = 0;
-    for (; isd(*com); ++com) value = value * 16 + static_cast<instr>(*com <= '9' ? *com - '0' : *com - 'A' + 10);
+    for (; isd(*com); ++com)
+        value = value * 16 + static_cast<instr>(*com <= '9' ? *com - '0' : *com - 'A' + 10);
     return value;
 }
 
@@ -153,22 +158,19 @@ bool pcoffset(instr target, instr here, instr &offsetbits) {
 bool encode(const form &f, const instr *args, instr here, instr &word) {
     word = f.word;
     switch (f.kind) {
-    case formkind::plain:
-        break;
-    case formkind::imm8:
-        if (args[f.special] >= 0x100) return false;
-        break;
-    case formkind::branch:
-        word |= ((args[0] - (here + 8)) >> 2) & 0x00FFFFFFu;
-        break;
-    case formkind::pcword: {
-        instr offset = 0;
-        instr target = args[f.special];
-        if (!pcoffset(target, here, offset)) return false;
-        if (static_cast<int32_t>(target - (here + 8)) < 0) word &= ~(1u << 23);
-        word |= offset;
-        break;
-    }
+        case formkind::plain: break;
+        case formkind::imm8:
+            if (args[f.special] >= 0x100) return false;
+            break;
+        case formkind::branch: word |= ((args[0] - (here + 8)) >> 2) & 0x00FFFFFFu; break;
+        case formkind::pcword: {
+            instr offset = 0;
+            instr target = args[f.special];
+            if (!pcoffset(target, here, offset)) return false;
+            if (static_cast<int32_t>(target - (here + 8)) < 0) word &= ~(1u << 23);
+            word |= offset;
+            break;
+        }
     }
     for (int i = 0; i < f.count; ++i) word |= args[f.put[i].arg] << f.put[i].pos;
     return true;
@@ -200,12 +202,12 @@ constexpr int alwayscode = 14;
 
 struct scannedline {
     char optext[maxoptext + 1];
-    int oplength;      // may exceed maxoptext; such a text matches no pattern
+    int oplength;  // may exceed maxoptext; such a text matches no pattern
     instr numbers[maxnumbers];
     int nargs;
     int condition;
-    bool comment;      // the scan stopped at "%"
-    const char *com;   // the text after "%", else "BADC0DE"
+    bool comment;     // the scan stopped at "%"
+    const char *com;  // the text after "%", else "BADC0DE"
 };
 
 // A condition prefix is told apart on the text as written, before numbers are
@@ -257,7 +259,9 @@ void scan(const char *line, scannedline &s) {
     }
 }
 
-bool isreservation(const scannedline &s) { return s.oplength == 2 && std::strcmp(s.optext, "RS") == 0; }
+bool isreservation(const scannedline &s) {
+    return s.oplength == 2 && std::strcmp(s.optext, "RS") == 0;
+}
 
 uint64_t reservation(const scannedline &s) { return roundword64(s.nargs > 0 ? s.numbers[0] : 0); }
 

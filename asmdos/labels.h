@@ -7,8 +7,8 @@
 namespace asmdos {
 
 struct arm_label {
-    char name[32];   // at most 31 characters and a NUL
-    uint32_t adr;    // 32-bit address of the label
+    char name[32];  // at most 31 characters and a NUL
+    uint32_t adr;   // 32-bit address of the label
 };
 
 constexpr int max_arm_labels = 256;

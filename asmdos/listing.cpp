@@ -23,7 +23,9 @@ struct textbuf {
         va_start(args, format);
         int written = std::vsnprintf(s + n, capacity - n, format, args);
         va_end(args);
-        if (written > 0) n += static_cast<size_t>(written) < capacity - n ? static_cast<size_t>(written) : capacity - 1 - n;
+        if (written > 0)
+            n += static_cast<size_t>(written) < capacity - n ? static_cast<size_t>(written)
+                                                             : capacity - 1 - n;
     }
     void clear() {
         n = 0;
@@ -34,8 +36,8 @@ struct textbuf {
 // The fields of a word as the disassembler names them.
 struct word {
     instr x;
-    uint32_t at;   // the word's own address
-    const assembler &a;   // its listing form and labels
+    uint32_t at;         // the word's own address
+    const assembler &a;  // its listing form and labels
     unsigned rn() const { return field(x, 0x000F0000); }
     unsigned rd() const { return field(x, 0x0000F000); }
     unsigned rs() const { return field(x, 0x00000F00); }
@@ -47,7 +49,7 @@ struct word {
     unsigned list() const { return x & 0xFFFF; }
     char sign() const { return (x & (1u << 23)) ? '+' : '-'; }
     bool bit(int n) const { return (x >> n) & 1u; }
-    const char *assign() const { return bit(20) ? "?=" : "="; }   // the flags bit S
+    const char *assign() const { return bit(20) ? "?=" : "="; }  // the flags bit S
 };
 
 // ---------------------------------------------------------------------------
@@ -109,7 +111,8 @@ void dpshiftimm(textbuf &t, const word &w) {
 }
 
 void dpshiftreg(textbuf &t, const word &w) {
-    t.add("R%X %s R%X %s R%X %s R%X", w.rd(), w.assign(), w.rn(), w.opname(), w.rm(), w.shiftname(), w.rs());
+    t.add("R%X %s R%X %s R%X %s R%X", w.rd(), w.assign(), w.rn(), w.opname(), w.rm(), w.shiftname(),
+          w.rs());
 }
 
 void dpimm(textbuf &t, const word &w) {

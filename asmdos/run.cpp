@@ -18,8 +18,8 @@ int assembler::loadasm(FILE *fd) {
     logline(*this, "Debut\n");
     logheader(*this);
     char filename[namesize + 16];
-    std::snprintf(filename, sizeof filename, "%.*s.asm.txt", static_cast<int>(strnlen(exenamea, namesize)),
-                  exenamea);
+    std::snprintf(filename, sizeof filename, "%.*s.asm.txt",
+                  static_cast<int>(strnlen(exenamea, namesize)), exenamea);
     if (!code || !hostbytes(machineaddress(code), 0)) {
         status = outcome::leftmemory;
         return EOF;

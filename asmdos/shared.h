@@ -39,7 +39,7 @@ struct stringtext {
 const char *statementstart(const char *line);
 bool isstringline(const char *line);
 stringtext findstring(const char *line);
-uint32_t stringbytes(int length);   // a string and its NUL, padded to words
+uint32_t stringbytes(int length);  // a string and its NUL, padded to words
 
 // One line assembled at `at` into the assembler's memory.
 struct lineresult {

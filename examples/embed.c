@@ -10,30 +10,29 @@
 
 /* The VM program: reads a number in hexadecimal, then prints the squares of
  * 1 up to that number in decimal and ends with status 0. */
-static const char program[] =
-    " scanhex\n"
-    " r2=r0          % r2: how many squares\n"
-    " r0=1\n"
-    " r3=r0          % r3: the next number\n"
-    ":loop\n"
-    " r0=r3\n"
-    " r1=r3\n"
-    " r0=r0*r1\n"
-    " printdec\n"
-    " r0=r3\n"
-    " r1=1\n"
-    " r0=r0+r1\n"
-    " r3=r0\n"
-    " r0=r2\n"
-    " r1=1\n"
-    " r0=r0-r1\n"
-    " r2=r0\n"
-    " bz @done\n"
-    " r0=0\n"
-    " bz @loop\n"
-    ":done\n"
-    " r0=0\n"
-    " exit\n";
+static const char program[] = " scanhex\n"
+                              " r2=r0          % r2: how many squares\n"
+                              " r0=1\n"
+                              " r3=r0          % r3: the next number\n"
+                              ":loop\n"
+                              " r0=r3\n"
+                              " r1=r3\n"
+                              " r0=r0*r1\n"
+                              " printdec\n"
+                              " r0=r3\n"
+                              " r1=1\n"
+                              " r0=r0+r1\n"
+                              " r3=r0\n"
+                              " r0=r2\n"
+                              " r1=1\n"
+                              " r0=r0-r1\n"
+                              " r2=r0\n"
+                              " bz @done\n"
+                              " r0=0\n"
+                              " bz @loop\n"
+                              ":done\n"
+                              " r0=0\n"
+                              " exit\n";
 
 struct collected {
     const char *input;

@@ -38,4 +38,4 @@ inline const char *path() {
 
 inline void empty() { empty_folder(path()); }
 
-} // namespace vm_workdir
+}  // namespace vm_workdir

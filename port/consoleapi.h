@@ -18,31 +18,50 @@ BOOL PeekConsoleInputA(HANDLE console, INPUT_RECORD *records, DWORD count, LPDWO
 BOOL PeekConsoleInputW(HANDLE console, INPUT_RECORD *records, DWORD count, LPDWORD events_read);
 BOOL ReadConsoleInputA(HANDLE console, INPUT_RECORD *records, DWORD count, LPDWORD events_read);
 BOOL ReadConsoleInputW(HANDLE console, INPUT_RECORD *records, DWORD count, LPDWORD events_read);
-BOOL WriteConsoleInputA(HANDLE console, const INPUT_RECORD *records, DWORD count, LPDWORD events_written);
-BOOL WriteConsoleInputW(HANDLE console, const INPUT_RECORD *records, DWORD count, LPDWORD events_written);
+BOOL WriteConsoleInputA(HANDLE console, const INPUT_RECORD *records, DWORD count,
+                        LPDWORD events_written);
+BOOL WriteConsoleInputW(HANDLE console, const INPUT_RECORD *records, DWORD count,
+                        LPDWORD events_written);
 BOOL GetNumberOfConsoleInputEvents(HANDLE console, LPDWORD count);
 BOOL FlushConsoleInputBuffer(HANDLE console);
 BOOL ReadConsoleA(HANDLE console, LPVOID buffer, DWORD count, LPDWORD count_read, LPVOID reserved);
 BOOL ReadConsoleW(HANDLE console, LPVOID buffer, DWORD count, LPDWORD count_read, LPVOID reserved);
 
 // Output blocks, runs and fills.
-BOOL ReadConsoleOutputA(HANDLE console, CHAR_INFO *buffer, COORD buffer_size, COORD buffer_coord, SMALL_RECT *region);
-BOOL ReadConsoleOutputW(HANDLE console, CHAR_INFO *buffer, COORD buffer_size, COORD buffer_coord, SMALL_RECT *region);
-BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO *buffer, COORD buffer_size, COORD buffer_coord, SMALL_RECT *region);
-BOOL WriteConsoleOutputW(HANDLE console, const CHAR_INFO *buffer, COORD buffer_size, COORD buffer_coord, SMALL_RECT *region);
-BOOL ReadConsoleOutputCharacterA(HANDLE console, LPSTR characters, DWORD length, COORD start, LPDWORD count_read);
-BOOL ReadConsoleOutputCharacterW(HANDLE console, LPWSTR characters, DWORD length, COORD start, LPDWORD count_read);
-BOOL ReadConsoleOutputAttribute(HANDLE console, WORD *attributes, DWORD length, COORD start, LPDWORD count_read);
-BOOL WriteConsoleOutputCharacterA(HANDLE console, LPCSTR characters, DWORD length, COORD start, LPDWORD count_written);
-BOOL WriteConsoleOutputCharacterW(HANDLE console, LPCWSTR characters, DWORD length, COORD start, LPDWORD count_written);
-BOOL WriteConsoleOutputAttribute(HANDLE console, const WORD *attributes, DWORD length, COORD start, LPDWORD count_written);
-BOOL FillConsoleOutputCharacterA(HANDLE console, CHAR character, DWORD length, COORD start, LPDWORD count_written);
-BOOL FillConsoleOutputCharacterW(HANDLE console, WCHAR character, DWORD length, COORD start, LPDWORD count_written);
-BOOL FillConsoleOutputAttribute(HANDLE console, WORD attribute, DWORD length, COORD start, LPDWORD count_written);
-BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT *scroll, const SMALL_RECT *clip, COORD destination, const CHAR_INFO *fill);
-BOOL ScrollConsoleScreenBufferW(HANDLE console, const SMALL_RECT *scroll, const SMALL_RECT *clip, COORD destination, const CHAR_INFO *fill);
-BOOL WriteConsoleA(HANDLE console, const void *characters, DWORD count, LPDWORD count_written, LPVOID reserved);
-BOOL WriteConsoleW(HANDLE console, const void *characters, DWORD count, LPDWORD count_written, LPVOID reserved);
+BOOL ReadConsoleOutputA(HANDLE console, CHAR_INFO *buffer, COORD buffer_size, COORD buffer_coord,
+                        SMALL_RECT *region);
+BOOL ReadConsoleOutputW(HANDLE console, CHAR_INFO *buffer, COORD buffer_size, COORD buffer_coord,
+                        SMALL_RECT *region);
+BOOL WriteConsoleOutputA(HANDLE console, const CHAR_INFO *buffer, COORD buffer_size,
+                         COORD buffer_coord, SMALL_RECT *region);
+BOOL WriteConsoleOutputW(HANDLE console, const CHAR_INFO *buffer, COORD buffer_size,
+                         COORD buffer_coord, SMALL_RECT *region);
+BOOL ReadConsoleOutputCharacterA(HANDLE console, LPSTR characters, DWORD length, COORD start,
+                                 LPDWORD count_read);
+BOOL ReadConsoleOutputCharacterW(HANDLE console, LPWSTR characters, DWORD length, COORD start,
+                                 LPDWORD count_read);
+BOOL ReadConsoleOutputAttribute(HANDLE console, WORD *attributes, DWORD length, COORD start,
+                                LPDWORD count_read);
+BOOL WriteConsoleOutputCharacterA(HANDLE console, LPCSTR characters, DWORD length, COORD start,
+                                  LPDWORD count_written);
+BOOL WriteConsoleOutputCharacterW(HANDLE console, LPCWSTR characters, DWORD length, COORD start,
+                                  LPDWORD count_written);
+BOOL WriteConsoleOutputAttribute(HANDLE console, const WORD *attributes, DWORD length, COORD start,
+                                 LPDWORD count_written);
+BOOL FillConsoleOutputCharacterA(HANDLE console, CHAR character, DWORD length, COORD start,
+                                 LPDWORD count_written);
+BOOL FillConsoleOutputCharacterW(HANDLE console, WCHAR character, DWORD length, COORD start,
+                                 LPDWORD count_written);
+BOOL FillConsoleOutputAttribute(HANDLE console, WORD attribute, DWORD length, COORD start,
+                                LPDWORD count_written);
+BOOL ScrollConsoleScreenBufferA(HANDLE console, const SMALL_RECT *scroll, const SMALL_RECT *clip,
+                                COORD destination, const CHAR_INFO *fill);
+BOOL ScrollConsoleScreenBufferW(HANDLE console, const SMALL_RECT *scroll, const SMALL_RECT *clip,
+                                COORD destination, const CHAR_INFO *fill);
+BOOL WriteConsoleA(HANDLE console, const void *characters, DWORD count, LPDWORD count_written,
+                   LPVOID reserved);
+BOOL WriteConsoleW(HANDLE console, const void *characters, DWORD count, LPDWORD count_written,
+                   LPVOID reserved);
 
 // Modes, cursor, window and screen buffer.
 BOOL GetConsoleMode(HANDLE console, LPDWORD mode);
@@ -56,7 +75,8 @@ BOOL SetConsoleActiveScreenBuffer(HANDLE console);
 BOOL SetConsoleScreenBufferSize(HANDLE console, COORD size);
 BOOL SetConsoleWindowInfo(HANDLE console, BOOL absolute, const SMALL_RECT *window);
 BOOL SetConsoleTextAttribute(HANDLE console, WORD attribute);
-HANDLE CreateConsoleScreenBuffer(DWORD access, DWORD share, LPVOID security, DWORD flags, LPVOID data);
+HANDLE CreateConsoleScreenBuffer(DWORD access, DWORD share, LPVOID security, DWORD flags,
+                                 LPVOID data);
 
 // Exports that open the console device themselves.
 BOOL GetNumberOfConsoleMouseButtons(LPDWORD buttons);

@@ -6,17 +6,17 @@
 namespace port {
 
 struct HandlerNode {
-  HandlerNode *next;
-  PHANDLER_ROUTINE handler;
+    HandlerNode *next;
+    PHANDLER_ROUTINE handler;
 };
 
 struct ConsoleState {
-  HANDLE standard[3];         // standard input, output and error
-  WCHAR device_name[6];       // device path of the standard output stream
-  DWORD main_thread;          // the thread that ran __consoleinit
-  HandlerNode *handlers;      // newest first
-  DWORD ignored_size;         // returned size of the calls that do not read it
-  bool default_installed;
+    HANDLE standard[3];     // standard input, output and error
+    WCHAR device_name[6];   // device path of the standard output stream
+    DWORD main_thread;      // the thread that ran __consoleinit
+    HandlerNode *handlers;  // newest first
+    DWORD ignored_size;     // returned size of the calls that do not read it
+    bool default_installed;
 };
 
 ConsoleState &Console();

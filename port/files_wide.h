@@ -8,7 +8,7 @@ namespace port_files {
 constexpr int path_limit = 260;
 
 struct WidePath {
-  WCHAR text[path_limit];
+    WCHAR text[path_limit];
 };
 
 // False when the text does not convert within the limit (or is null).
@@ -16,9 +16,9 @@ bool widen(const char *text, WidePath *wide);
 
 template <typename Char>
 size_t text_length(const Char *text) {
-  size_t length = 0;
-  while (text[length] != 0) ++length;
-  return length;
+    size_t length = 0;
+    while (text[length] != 0) ++length;
+    return length;
 }
 
 }  // namespace port_files

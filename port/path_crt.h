@@ -4,8 +4,7 @@
 #include "win32types.h"
 
 extern "C" {
-void _makepath(char *path, const char *drive, const char *dir, const char *fname,
-               const char *ext);
+void _makepath(char *path, const char *drive, const char *dir, const char *fname, const char *ext);
 void _wmakepath(WCHAR *path, const WCHAR *drive, const WCHAR *dir, const WCHAR *fname,
                 const WCHAR *ext);
 // Each output needs room for 260 characters; a null output is skipped.

@@ -60,8 +60,9 @@ static_assert(sizeof error_texts / sizeof error_texts[0] == regular_texts + 1,
 }  // namespace
 
 const char *error_text(int error_number) {
-  const int index = error_number >= 0 && error_number < regular_texts ? error_number : regular_texts;
-  return error_texts[index];
+    const int index =
+        error_number >= 0 && error_number < regular_texts ? error_number : regular_texts;
+    return error_texts[index];
 }
 
 }  // namespace port_errno

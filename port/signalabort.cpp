@@ -5,7 +5,7 @@
 extern "C" int raise(int number) noexcept;
 
 extern "C" [[noreturn]] void abort(void) noexcept {
-  ce_fprintf(_getstdfilex(2), "%s", "\nabnormal program termination\n");
-  raise(crt::kSigAbrt);
-  port::AbnormalExit();
+    ce_fprintf(_getstdfilex(2), "%s", "\nabnormal program termination\n");
+    raise(crt::kSigAbrt);
+    port::AbnormalExit();
 }

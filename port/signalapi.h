@@ -21,7 +21,9 @@ typedef void (*SignalHandler)(int);
 typedef void (*FpeHandler)(int, int);
 
 // Handler values with a meaning of their own.
-inline SignalHandler HandlerValue(uintptr_t value) { return reinterpret_cast<SignalHandler>(value); }
+inline SignalHandler HandlerValue(uintptr_t value) {
+    return reinterpret_cast<SignalHandler>(value);
+}
 inline SignalHandler DefaultAction() { return HandlerValue(0); }
 inline SignalHandler Ignore() { return HandlerValue(1); }
 inline SignalHandler SignalError() { return HandlerValue(static_cast<uintptr_t>(-1)); }

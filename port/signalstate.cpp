@@ -31,44 +31,44 @@ int floating_point_code = kFirstFloatingPointCode;
 }  // namespace
 
 crt::SignalHandler *SignalSlot(int signal) {
-  switch (signal) {
-    case crt::kSigInt: return &interrupt_slot;
-    case crt::kSigBreak: return &break_slot;
-    case crt::kSigAbrt: return &abort_slot;
-    case crt::kSigTerm: return &terminate_slot;
-    default: return nullptr;
-  }
+    switch (signal) {
+        case crt::kSigInt: return &interrupt_slot;
+        case crt::kSigBreak: return &break_slot;
+        case crt::kSigAbrt: return &abort_slot;
+        case crt::kSigTerm: return &terminate_slot;
+        default: return nullptr;
+    }
 }
 
 ExceptionEntry *ExceptionTable() { return exception_table; }
 
 ExceptionEntry *FirstEntryFor(int signal) {
-  for (ExceptionEntry &entry : exception_table) {
-    if (entry.signal == signal) return &entry;
-  }
-  return nullptr;
+    for (ExceptionEntry &entry : exception_table) {
+        if (entry.signal == signal) return &entry;
+    }
+    return nullptr;
 }
 
 int &FloatingPointCode() { return floating_point_code; }
 
 bool IsRoutine(crt::SignalHandler handler) {
-  return handler != crt::DefaultAction() && handler != crt::Ignore();
+    return handler != crt::DefaultAction() && handler != crt::Ignore();
 }
 
 void CallHandler(crt::SignalHandler handler, int signal) {
-  if (signal == crt::kSigFpe) {
-    // Through the generic function type: the routine was stored as a one-argument handler.
-    auto fpe = reinterpret_cast<crt::FpeHandler>(reinterpret_cast<void (*)(void)>(handler));
-    fpe(signal, floating_point_code);
-    return;
-  }
-  handler(signal);
+    if (signal == crt::kSigFpe) {
+        // Through the generic function type: the routine was stored as a one-argument handler.
+        auto fpe = reinterpret_cast<crt::FpeHandler>(reinterpret_cast<void (*)(void)>(handler));
+        fpe(signal, floating_point_code);
+        return;
+    }
+    handler(signal);
 }
 
 void AbnormalExit() { ExitProcess(3); }
 
 void SetErrorNumber(int number) {
-  if (_errno != nullptr) *_errno() = number;
+    if (_errno != nullptr) *_errno() = number;
 }
 
 }  // namespace port

@@ -7,9 +7,9 @@
 namespace port {
 
 struct ExceptionEntry {
-  DWORD code;
-  int signal;
-  crt::SignalHandler handler;
+    DWORD code;
+    int signal;
+    crt::SignalHandler handler;
 };
 
 constexpr size_t kExceptionEntries = 10;

@@ -9,15 +9,15 @@ typedef int32_t crt_time_t;
 typedef int32_t crt_clock_t;
 
 struct crt_tm {
-  int tm_sec;
-  int tm_min;
-  int tm_hour;
-  int tm_mday;
-  int tm_mon;    // 0-11
-  int tm_year;   // years since 1900
-  int tm_wday;   // 0-6, Sunday 0
-  int tm_yday;   // 0-365
-  int tm_isdst;
+    int tm_sec;
+    int tm_min;
+    int tm_hour;
+    int tm_mday;
+    int tm_mon;   // 0-11
+    int tm_year;  // years since 1900
+    int tm_wday;  // 0-6, Sunday 0
+    int tm_yday;  // 0-365
+    int tm_isdst;
 };
 
 crt_time_t crt_time(crt_time_t *timer) __asm__("time");

@@ -14,8 +14,8 @@ typedef uint32_t ULONG;
 typedef uint32_t UINT;
 typedef int16_t SHORT;
 typedef char CHAR;
-typedef wchar_t WCHAR_HOST;   // the host's wide character (4 bytes on Linux)
-typedef uint16_t WCHAR;       // the platform's wide character: UTF-16 code unit
+typedef wchar_t WCHAR_HOST;  // the host's wide character (4 bytes on Linux)
+typedef uint16_t WCHAR;      // the platform's wide character: UTF-16 code unit
 typedef void *HANDLE;
 typedef void *LPVOID;
 typedef const void *LPCVOID;
@@ -25,7 +25,7 @@ typedef const CHAR *LPCSTR;
 typedef WCHAR *LPWSTR;
 typedef const WCHAR *LPCWSTR;
 
-#define TRUE 1
-#define FALSE 0
+#define TRUE                 1
+#define FALSE                0
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define WINAPI

@@ -30,7 +30,6 @@ void machine::write_all_streams(const char *fmt, const char *arg) {
         if (f) std::fprintf(f, fmt, arg);
 }
 
-
 namespace {
 
 // The label name as the line writes it: what follows the colon, blanks left
@@ -43,7 +42,7 @@ void written_label(const char *line, char *name, size_t size) {
     name[n] = 0;
 }
 
-} // namespace
+}  // namespace
 
 // A definition whose name lost characters: operand characters (digits,
 // upper-case A to F, "@" references) are not part of it, and only its first
@@ -54,8 +53,8 @@ void machine::warn_cut_label(const char *line, const char *name) {
     const bool long_name = std::strlen(name) >= (size_t)label_name_size;
     const bool operands_out = std::strncmp(written, name, sizeof written) != 0;
     if (!long_name && !operands_out) return;
-    const char *why = operands_out && long_name
-                          ? "digits and upper-case A-F are operands, not name characters; names keep 31 characters"
+    const char *why = operands_out && long_name ? "digits and upper-case A-F are operands, not "
+                                                  "name characters; names keep 31 characters"
                       : operands_out ? "digits and upper-case A-F are operands, not name characters"
                                      : "names keep 31 characters";
     diagnose(severity::warning, "label name '%s' defines '%.31s' (%s)", written, name, why);
@@ -73,8 +72,10 @@ bool machine::define_label(codeptr p, const char *name, const char *line) {
         warn_cut_label(line, name);
         for (int i = pass_labels; i < nlab; i++)
             if (std::strncmp(label[i].name, name, label_name_size - 1) == 0)
-                diagnose(severity::warning, "label '%.31s' is defined again; its definition at line %d is the one used",
-                         name, label[i].line);
+                diagnose(
+                    severity::warning,
+                    "label '%.31s' is defined again; its definition at line %d is the one used",
+                    name, label[i].line);
     }
     std::snprintf(label[nlab].name, label_name_size, "%s", name);
     label[nlab].value.u = p;
@@ -123,36 +124,69 @@ bool operands_fit(const codeword_row &row, const int32_t *a) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // Calls the encoder of row with the operands; false when the row cannot be
 // encoded here (a code block directive that does not fit the open block).
-bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char largs[][200]) {
+bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
+                         char largs[][200]) {
     codeptr p = *pp;
     switch (row.id) {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) CALL_##kind(id)
-#define CALL_K_NONE(id) case OP_##id: p = c_##id(p); break;
-#define CALL_K_HOSTCALL(id) case OP_##id: p = c_##id(p); break;
-#define CALL_K_IMM(id) case OP_##id: p = c_##id(p, a[1], largs[1]); break;
-#define CALL_K_RR(id) case OP_##id: p = c_##id(p, a[0], a[1]); break;
-#define CALL_K_DISP2(id) case OP_##id: p = c_##id(p, a[2]); break;
-#define CALL_K_DISP1(id) case OP_##id: p = c_##id(p, a[1]); break;
-#define CALL_K_BRANCH(id) case OP_##id: p = c_##id(p, 0); setbradr(*pp, (codeptr)a[0]); break;
-#define CALL_K_INT(id) case OP_##id: p = c_##id(p, a[0]); break;
-#define CALL_K_CODE(id) case OP_##id: if (code_block_open) return false; p = c_##id(p); break;
-#define CALL_K_ENDCODE(id) case OP_##id: if (!code_block_open) return false; p = c_##id(p); break;
+#define CALL_K_NONE(id)                                                                            \
+    case OP_##id:                                                                                  \
+        p = c_##id(p);                                                                             \
+        break;
+#define CALL_K_HOSTCALL(id)                                                                        \
+    case OP_##id:                                                                                  \
+        p = c_##id(p);                                                                             \
+        break;
+#define CALL_K_IMM(id)                                                                             \
+    case OP_##id:                                                                                  \
+        p = c_##id(p, a[1], largs[1]);                                                             \
+        break;
+#define CALL_K_RR(id)                                                                              \
+    case OP_##id:                                                                                  \
+        p = c_##id(p, a[0], a[1]);                                                                 \
+        break;
+#define CALL_K_DISP2(id)                                                                           \
+    case OP_##id:                                                                                  \
+        p = c_##id(p, a[2]);                                                                       \
+        break;
+#define CALL_K_DISP1(id)                                                                           \
+    case OP_##id:                                                                                  \
+        p = c_##id(p, a[1]);                                                                       \
+        break;
+#define CALL_K_BRANCH(id)                                                                          \
+    case OP_##id:                                                                                  \
+        p = c_##id(p, 0);                                                                          \
+        setbradr(*pp, (codeptr)a[0]);                                                              \
+        break;
+#define CALL_K_INT(id)                                                                             \
+    case OP_##id:                                                                                  \
+        p = c_##id(p, a[0]);                                                                       \
+        break;
+#define CALL_K_CODE(id)                                                                            \
+    case OP_##id:                                                                                  \
+        if (code_block_open) return false;                                                         \
+        p = c_##id(p);                                                                             \
+        break;
+#define CALL_K_ENDCODE(id)                                                                         \
+    case OP_##id:                                                                                  \
+        if (!code_block_open) return false;                                                        \
+        p = c_##id(p);                                                                             \
+        break;
 #define CALL_K_NOFORM(id)
 #include "codewords.def"
 #undef X
-    default: return false;
+        default: return false;
     }
     *pp = p;
     return true;
 }
 
-
 codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iargs,
-                   char largs[][200], const char *line) {
+                            char largs[][200], const char *line) {
     if (form[0] == ':') {
         if (!define_label(p, form + 1, line)) report_invalid(line, "empty label name");
         if (p >= cod_end) code_overflow();
@@ -167,8 +201,10 @@ codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iar
             if (row.kind == K_NOFORM || std::strcmp(row.form, form) != 0) continue;
             why = "operands not allowed in the form '%s'";
             if (!operands_fit(row, iargs)) continue;
-            if (encode_row(&p, row, iargs, largs)) why = nullptr;
-            else why = row.kind == K_CODE ? "a code block is open already" : "no code block is open";
+            if (encode_row(&p, row, iargs, largs))
+                why = nullptr;
+            else
+                why = row.kind == K_CODE ? "a code block is open already" : "no code block is open";
             break;
         }
         if (why) report_invalid(line, why, form);

@@ -17,7 +17,7 @@ bool try_fill(uint32_t m) {
     for (auto &s : decode_slots) s = {0xFFFFFFFFu, OP_UNKNOWN};
     auto put = [&](uint32_t w, op_id id) {
         decode_slot &s = decode_slots[slot_of(w, m)];
-        if (s.id != OP_UNKNOWN) return s.word == w;   // the first row of a word wins
+        if (s.id != OP_UNKNOWN) return s.word == w;  // the first row of a word wins
         s = {w, id};
         return true;
     };
@@ -29,7 +29,7 @@ bool try_fill(uint32_t m) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void build_decoder() {
     // The table is the same for every machine: it is made once, by the first
@@ -39,7 +39,10 @@ void build_decoder() {
         // 0xFFFFFFFF marks an empty slot; it is no instruction, so a lookup
         // of it finds OP_UNKNOWN either way.
         for (uint32_t m = 0x9E3779B1u;; m += 2)
-            if (try_fill(m)) { decode_multiplier = m; return true; }
+            if (try_fill(m)) {
+                decode_multiplier = m;
+                return true;
+            }
     }();
     (void)built;
 }

@@ -15,7 +15,7 @@ struct decode_slot {
 extern decode_slot decode_slots[1u << decode_hash_bits];
 extern uint32_t decode_multiplier;
 
-void build_decoder();   // made once, by its first caller; later calls return at once
+void build_decoder();  // made once, by its first caller; later calls return at once
 
 inline op_id decode_fast(uint32_t w) {
     const decode_slot &s = decode_slots[(w * decode_multiplier) >> (32 - decode_hash_bits)];

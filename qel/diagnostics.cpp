@@ -11,8 +11,10 @@ void machine::diagnose(severity kind, const char *fmt, ...) {
     (is_error ? nerrors : nwarnings)++;
     if (!diag) return;
     const char *kind_text = is_error ? "error" : "warning";
-    if (src_name && src_line > 0) std::fprintf(diag, "%s:%d: %s: ", src_name, src_line, kind_text);
-    else std::fprintf(diag, "%s: %s: ", program_name, kind_text);
+    if (src_name && src_line > 0)
+        std::fprintf(diag, "%s:%d: %s: ", src_name, src_line, kind_text);
+    else
+        std::fprintf(diag, "%s: %s: ", program_name, kind_text);
     va_list args;
     va_start(args, fmt);
     std::vfprintf(diag, fmt, args);

@@ -8,32 +8,61 @@
 namespace {
 
 const char *const tasm_prologue[] = {
-    ".model tiny", ".stack 07000h",
-    "extrn _scanhex", "extrn _printhex", "extrn _sscandec", "extrn _printdec",
-    "extrn _getword", "extrn _f_fopen", "extrn _f_fclose", "extrn _f_fgetc",
-    "extrn _f_fputc", "extrn _fillmem", "extrn _dmpcode", "extrn _initqel",
+    ".model tiny",
+    ".stack 07000h",
+    "extrn _scanhex",
+    "extrn _printhex",
+    "extrn _sscandec",
+    "extrn _printdec",
+    "extrn _getword",
+    "extrn _f_fopen",
+    "extrn _f_fclose",
+    "extrn _f_fgetc",
+    "extrn _f_fputc",
+    "extrn _fillmem",
+    "extrn _dmpcode",
+    "extrn _initqel",
     "extrn _getsva",
-    ".code", "start proc",
-    " mov ax,cs", " mov ds,ax", " mov ss,ax", " mov es,ax",
-    " mov ax,07000h", " mov sp,ax", " call main",
+    ".code",
+    "start proc",
+    " mov ax,cs",
+    " mov ds,ax",
+    " mov ss,ax",
+    " mov es,ax",
+    " mov ax,07000h",
+    " mov sp,ax",
+    " call main",
     // DOS function 4Ch ends an EXE program whatever CS holds.
-    " mov ax,04C00h", " int 21h",
+    " mov ax,04C00h",
+    " int 21h",
     "start endp",
-    "sax: dw 0", "sdx: dw 0", "scx: dw 0", "ssi: dw 0", "sbx: dw 0", "sdi: dw 0",
+    "sax: dw 0",
+    "sdx: dw 0",
+    "scx: dw 0",
+    "ssi: dw 0",
+    "sbx: dw 0",
+    "sdi: dw 0",
     "main proc",
 };
 const char *const intel_prologue[] = {
-    " .intel_syntax", " .text", ".globl main", " .type main, @function", "main:",
-    " mov %ax,%cs", " mov %ds,%ax",
+    " .intel_syntax", " .text",       ".globl main",  " .type main, @function",
+    "main:",          " mov %ax,%cs", " mov %ds,%ax",
 };
 const char *const att_prologue[] = {
-    " .text", ".globl start", " .type start, @function", "start:",
-    " mov %cs,%ax", " mov %ax,%ds", " call main", " ret",
-    ".globl main", " .type main, @function", "main:",
+    " .text",
+    ".globl start",
+    " .type start, @function",
+    "start:",
+    " mov %cs,%ax",
+    " mov %ax,%ds",
+    " call main",
+    " ret",
+    ".globl main",
+    " .type main, @function",
+    "main:",
 };
 const char *const bytes_prologue[] = {
-    " .text", ".globl main", " .type main, @function", "main:",
-    " .byte 0x8C, 0xC8, 0x8E, 0xD8",
+    " .text", ".globl main", " .type main, @function", "main:", " .byte 0x8C, 0xC8, 0x8E, 0xD8",
 };
 
 template <size_t N>
@@ -67,10 +96,10 @@ struct pass_files {
     m.finish(status_failure);
 }
 
-} // namespace
+}  // namespace
 
-codeptr machine::compile_file(codeptr p, const char *source, const char *tasm,
-                              const char *asmi, const char *asml, const char *x86) {
+codeptr machine::compile_file(codeptr p, const char *source, const char *tasm, const char *asmi,
+                              const char *asml, const char *x86) {
     std::fprintf(out, "compile file %s\n", source);
     FILE *in = std::fopen(source, "r");
     if (!in) cannot_open(*this, source);
@@ -152,13 +181,16 @@ namespace {
 // The listing is open for the second pass and ends with the label table.
 struct listing_file {
     machine &m;
-    explicit listing_file(machine &vm, const char *name) : m(vm) { m.f_listing = open_stream(name); }
+    explicit listing_file(machine &vm, const char *name) : m(vm) {
+        m.f_listing = open_stream(name);
+    }
     ~listing_file() { close_stream(m.f_listing); }
 };
 
-} // namespace
+}  // namespace
 
-void machine::assemble_program(const char *source, const char *text, const assembly_outputs &outputs) {
+void machine::assemble_program(const char *source, const char *text,
+                               const assembly_outputs &outputs) {
     check_outputs(outputs);
     std::fprintf(out, "file %s\n", source);
     for (pass = 1; pass <= 2; pass++) {
@@ -168,9 +200,9 @@ void machine::assemble_program(const char *source, const char *text, const assem
         if (!in) cannot_open(*this, source);
         const bool second = pass == 2;
         listing_file listing(*this, second ? outputs.listing : nullptr);
-        codeptr end = compile_stream(cod_base, in, source, second ? outputs.tasm : nullptr,
-                                     second ? outputs.intel : nullptr, second ? outputs.att : nullptr,
-                                     second ? outputs.bytes : nullptr);
+        codeptr end = compile_stream(
+            cod_base, in, source, second ? outputs.tasm : nullptr, second ? outputs.intel : nullptr,
+            second ? outputs.att : nullptr, second ? outputs.bytes : nullptr);
         if (f_listing) list_labels();
         if (pass == 1) {
             unsigned size = (end - cod_base) / 4;

@@ -21,8 +21,7 @@ bool machine::read_console_line(char (&line)[console_line_size]) {
         line[n - 1] = 0;
     } else {
         int c;
-        while ((c = std::getc(console)) != EOF && c != '\n') {
-        }
+        while ((c = std::getc(console)) != EOF && c != '\n') {}
     }
     return true;
 }
@@ -36,8 +35,10 @@ void machine::wait_for_line() {
 // memory shows as ????????.
 void machine::dump_word(uint32_t i, vmaddr a) {
     uint32_t w;
-    if (peek32(a, &w)) std::fprintf(out, "%3X: %X: %08X %s\n", i, a, w, instr_name((instr)w));
-    else std::fprintf(out, "%3X: %X: ???????? \n", i, a);
+    if (peek32(a, &w))
+        std::fprintf(out, "%3X: %X: %08X %s\n", i, a, w, instr_name((instr)w));
+    else
+        std::fprintf(out, "%3X: %X: ???????? \n", i, a);
 }
 
 void machine::dmpcode() {

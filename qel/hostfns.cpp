@@ -80,18 +80,24 @@ static int32_t f_dummyprint(machine &m, const int32_t *) {
 }
 
 static int32_t call_printdec(machine &m, const int32_t *a) { return m.f_printdec(a[0]); }
-static int32_t call_printhex(machine &m, const int32_t *a) { m.f_printhex(a[0]); return 0; }
-static int32_t call_sscandec(machine &m, const int32_t *a) { return m.f_sscandec(host_pointer_arg(a)); }
-static int32_t call_fopen(machine &m, const int32_t *a) { return (int32_t)m.f_fopen(a[0], host_pointer_arg(a + 1)); }
-static int32_t call_initqel(machine &m, const int32_t *) { m.initqel(); return 0; }
+static int32_t call_printhex(machine &m, const int32_t *a) {
+    m.f_printhex(a[0]);
+    return 0;
+}
+static int32_t call_sscandec(machine &m, const int32_t *a) {
+    return m.f_sscandec(host_pointer_arg(a));
+}
+static int32_t call_fopen(machine &m, const int32_t *a) {
+    return (int32_t)m.f_fopen(a[0], host_pointer_arg(a + 1));
+}
+static int32_t call_initqel(machine &m, const int32_t *) {
+    m.initqel();
+    return 0;
+}
 
 static const host_routine_entry host_routines[] = {
-    {"f_dummy", f_dummy},
-    {"f_dummyprint", f_dummyprint},
-    {"f_printdec", call_printdec},
-    {"f_printhex", call_printhex},
-    {"f_sscandec", call_sscandec},
-    {"f_fopen", call_fopen},
+    {"f_dummy", f_dummy},          {"f_dummyprint", f_dummyprint}, {"f_printdec", call_printdec},
+    {"f_printhex", call_printhex}, {"f_sscandec", call_sscandec},  {"f_fopen", call_fopen},
     {"initqel", call_initqel},
 };
 constexpr uint32_t n_host_routines = sizeof host_routines / sizeof host_routines[0];

@@ -14,12 +14,12 @@
 typedef int16_t host_int;
 // 16-bit host int: values printed and read in 16 bits, address steps modulo
 // 65536 within the segment of the address.
-inline int32_t host_int_arg(int32_t v) { return (int16_t)v; }          // argument passed
-inline int32_t host_int_result(int32_t v) { return (int16_t)v; }       // result sign-extended
-inline int32_t host_print_value(int32_t v) { return (int16_t)v; }      // " %d " of an int
-inline uint32_t host_print_hex(int32_t v) { return (uint16_t)v; }      // " %X " of an int
-inline uint32_t host_read_hex(uint32_t v) { return (uint16_t)v; }      // zero-extended
-inline int32_t host_read_dec(int32_t v) { return (int16_t)v; }         // sign-extended
+inline int32_t host_int_arg(int32_t v) { return (int16_t)v; }      // argument passed
+inline int32_t host_int_result(int32_t v) { return (int16_t)v; }   // result sign-extended
+inline int32_t host_print_value(int32_t v) { return (int16_t)v; }  // " %d " of an int
+inline uint32_t host_print_hex(int32_t v) { return (uint16_t)v; }  // " %X " of an int
+inline uint32_t host_read_hex(uint32_t v) { return (uint16_t)v; }  // zero-extended
+inline int32_t host_read_dec(int32_t v) { return (int16_t)v; }     // sign-extended
 // A pointer argument of a host routine: a far pointer takes two int
 // arguments, its offset and then its segment.
 inline uint32_t host_pointer_arg(const int32_t *args) {

@@ -70,7 +70,9 @@ public:
         }
         return n;
     }
-    void write(const uint8_t *bytes, size_t count) override { std::fwrite(bytes, 1, count, m_.out); }
+    void write(const uint8_t *bytes, size_t count) override {
+        std::fwrite(bytes, 1, count, m_.out);
+    }
     void writeError(const uint8_t *bytes, size_t count) override {
         std::fflush(m_.out);
         std::fwrite(bytes, 1, count, stderr);
@@ -82,7 +84,7 @@ private:
 
 constexpr uint32_t dos_interrupt = 0x21;
 
-} // namespace
+}  // namespace
 
 // What the services keep from one interrupt to the next: the open files.
 struct bios_state {
@@ -122,9 +124,9 @@ void machine::intbios(uint32_t n) {
     reg[RA].u = regs.si;
     reg[RC].u = regs.di;
     switch (outcome.next) {
-    case dos::Outcome::Next::resume: return;
-    case dos::Outcome::Next::end: finish(outcome.status);
-    case dos::Outcome::Next::unsupported: stop_unsupported(outcome.message.c_str(), where);
+        case dos::Outcome::Next::resume: return;
+        case dos::Outcome::Next::end: finish(outcome.status);
+        case dos::Outcome::Next::unsupported: stop_unsupported(outcome.message.c_str(), where);
     }
 }
 

@@ -18,14 +18,14 @@ void machine::report_invalid(const char *line, const char *why, ...) {
     va_start(args, why);
     std::vsnprintf(reason, sizeof reason, why, args);
     va_end(args);
-    diagnose(severity::error, "invalid instruction '%.*s': %s", (int)std::strcspn(line, "\r\n"), line,
-             reason);
+    diagnose(severity::error, "invalid instruction '%.*s': %s", (int)std::strcspn(line, "\r\n"),
+             line, reason);
 }
 
 namespace {
 
-constexpr size_t form_max = 99;        // characters of a form
-constexpr size_t operand_max = 9;      // characters of one operand run
+constexpr size_t form_max = 99;    // characters of a form
+constexpr size_t operand_max = 9;  // characters of one operand run
 constexpr int max_operands = 8;
 constexpr size_t label_ref_max = 199;  // characters of a label reference
 constexpr size_t defword_name_max = 99;
@@ -48,7 +48,7 @@ size_t directive_text(const char *rest, char *text, size_t size) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 codeptr machine::ascii_line(codeptr p, const char *rest) {
     char text[1000];
@@ -80,8 +80,10 @@ codeptr machine::unicode_line(codeptr p, const char *rest) {
 void machine::defword_text(const char *name) {
     int g = ++gnw;
     std::fprintf(f_tasm, "align 4\n");
-    if (g == 1) std::fprintf(f_tasm, "w1: dw 0\n");
-    else std::fprintf(f_tasm, "w%d: dw w%d\n", g, g - 1);
+    if (g == 1)
+        std::fprintf(f_tasm, "w1: dw 0\n");
+    else
+        std::fprintf(f_tasm, "w%d: dw w%d\n", g, g - 1);
     std::fprintf(f_tasm, " dw 0\n dw c%d\n", g);
     for (int i = 0; i < 5; i++) std::fprintf(f_tasm, " dw 0\n");
     std::fprintf(f_tasm, " dw n%d\n dw 0\n", g);
@@ -95,7 +97,8 @@ codeptr machine::defword_line(codeptr p, const char *rest, const char *line) {
     size_t n = 0;
     while (!ends_name(rest[n])) n++;
     if (n == 0 || n > defword_name_max) {
-        report_invalid(line, n == 0 ? "defword without a name" : "defword name longer than 99 characters");
+        report_invalid(line, n == 0 ? "defword without a name"
+                                    : "defword name longer than 99 characters");
         return p;
     }
     char name[defword_name_max + 1];
@@ -151,13 +154,15 @@ const char *cut(machine &m, const char *line, cut_line &out) {
                 m.last_label[n] = 0;
                 out.iargs[k] = m.value_of_label(out.largs[k]).i;
                 if (m.reports_references() && !m.find_label(out.largs[k]))
-                    m.diagnose(severity::warning, "undefined label '%s' (its value is 0)", out.largs[k]);
+                    m.diagnose(severity::warning, "undefined label '%s' (its value is 0)",
+                               out.largs[k]);
                 s += n;
-                if (*s) s++;   // the character after the name is passed over
+                if (*s) s++;  // the character after the name is passed over
             } else {
                 uint32_t v = 0;
                 size_t n = 0;
-                for (; isdgt(s[n]); n++) v = v * 16 + (uint32_t)(s[n] <= '9' ? s[n] - '0' : s[n] - 'A' + 10);
+                for (; isdgt(s[n]); n++)
+                    v = v * 16 + (uint32_t)(s[n] <= '9' ? s[n] - '0' : s[n] - 'A' + 10);
                 if (n > operand_max) return "operand longer than 9 characters";
                 out.iargs[k] = (int32_t)v;
                 s += n;
@@ -170,13 +175,13 @@ const char *cut(machine &m, const char *line, cut_line &out) {
     }
     out.form[nform] = 0;
     for (int k = out.nargs; k < max_operands; k++) {
-        out.iargs[k] = 0;   // an operand the line does not supply is 0
+        out.iargs[k] = 0;  // an operand the line does not supply is 0
         out.largs[k][0] = 0;
     }
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 codeptr machine::compile_string(codeptr p, const char *line) {
     line_made = line_output::words;

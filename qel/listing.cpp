@@ -12,17 +12,20 @@ namespace {
 
 constexpr int words_per_row = 3;
 constexpr int bytes_per_row = 8;
-constexpr int code_column = 26;   // three words with their blanks
+constexpr int code_column = 26;  // three words with their blanks
 
 // One row: the address, the code column padded to its width, the text; no
 // blanks at the end.
 void row(FILE *f, codeptr a, const char *code, const char *text) {
-    if (text[0]) std::fprintf(f, "%06X  %-*s  %s\n", a, code_column, code, text);
-    else if (code[0]) std::fprintf(f, "%06X  %s\n", a, code);
-    else std::fprintf(f, "%06X\n", a);
+    if (text[0])
+        std::fprintf(f, "%06X  %-*s  %s\n", a, code_column, code, text);
+    else if (code[0])
+        std::fprintf(f, "%06X  %s\n", a, code);
+    else
+        std::fprintf(f, "%06X\n", a);
 }
 
-} // namespace
+}  // namespace
 
 void machine::list_line(codeptr from, codeptr to, const char *line) {
     const int text_len = (int)std::strcspn(line, "\r\n");
@@ -39,8 +42,10 @@ void machine::list_line(codeptr from, codeptr to, const char *line) {
         codeptr a = from + i * unit;
         for (uint32_t k = 0; k < per_row && i < n; k++, i++) {
             uint32_t w = 0;
-            if (as_bytes) w = load8(from + i);
-            else peek32(from + 4 * i, &w);
+            if (as_bytes)
+                w = load8(from + i);
+            else
+                peek32(from + 4 * i, &w);
             len += std::snprintf(code + len, sizeof code - len, as_bytes ? "%s%02X" : "%s%08X",
                                  k ? " " : "", w);
         }
@@ -56,7 +61,8 @@ void machine::list_labels() {
     int n = 0;
     for (int i = pass_labels; i < nlab; i++) {
         int k = n++;
-        for (; k > 0 && label[order[k - 1]].value.u > label[i].value.u; k--) order[k] = order[k - 1];
+        for (; k > 0 && label[order[k - 1]].value.u > label[i].value.u; k--)
+            order[k] = order[k - 1];
         order[k] = i;
     }
     std::fprintf(f_listing, "\nLabels\n");
@@ -65,6 +71,7 @@ void machine::list_labels() {
         bool repeated = false;
         for (int j = pass_labels; j < order[k] && !repeated; j++)
             repeated = std::strcmp(label[j].name, e.name) == 0;
-        std::fprintf(f_listing, "%06X  %s%s\n", e.value.u, e.name, repeated ? "  (defined again: not used)" : "");
+        std::fprintf(f_listing, "%06X  %s%s\n", e.value.u, e.name,
+                     repeated ? "  (defined again: not used)" : "");
     }
 }

@@ -66,7 +66,7 @@ void machine::clear_run_state() {
     run_status = 0;
     fault_ip = 0;
     cr = 0;
-    freedic = dic_base;   // the assembly makes no entries there
+    freedic = dic_base;  // the assembly makes no entries there
     input_ended = false;
     dump_adr = dump_len = 0;
 }
@@ -108,15 +108,16 @@ void machine::report_fault(const char *text) {
 
 void machine::vm_fault(const char *what, vmaddr addr) {
     char text[120];
-    std::snprintf(text, sizeof text, "VM fault: %s at address %08X outside VM memory (instruction at %08X)",
-                  what, addr, fault_ip);
+    std::snprintf(text, sizeof text,
+                  "VM fault: %s at address %08X outside VM memory (instruction at %08X)", what,
+                  addr, fault_ip);
     report_fault(text);
 }
 
 void machine::vm_fault_at(const char *what, vmaddr addr) {
     char text[120];
-    std::snprintf(text, sizeof text, "VM fault: %s at address %08X (instruction at %08X)", what, addr,
-                  fault_ip);
+    std::snprintf(text, sizeof text, "VM fault: %s at address %08X (instruction at %08X)", what,
+                  addr, fault_ip);
     report_fault(text);
 }
 

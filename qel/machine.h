@@ -47,11 +47,11 @@ static_assert(stack_size <= INT16_MAX && max_labels <= INT16_MAX && 2 * cod_word
 
 // The files one assembly writes in its second pass; null names none.
 struct assembly_outputs {
-    const char *tasm = nullptr;      // the x86 text in TASM syntax
-    const char *intel = nullptr;     // GNU as, Intel syntax
-    const char *att = nullptr;       // GNU as, AT&T syntax
-    const char *bytes = nullptr;     // GNU as, instruction bytes
-    const char *listing = nullptr;   // per line its address, code words and text; the labels
+    const char *tasm = nullptr;     // the x86 text in TASM syntax
+    const char *intel = nullptr;    // GNU as, Intel syntax
+    const char *att = nullptr;      // GNU as, AT&T syntax
+    const char *bytes = nullptr;    // GNU as, instruction bytes
+    const char *listing = nullptr;  // per line its address, code words and text; the labels
 };
 
 // What the line being assembled put into code memory, for the listing.
@@ -76,11 +76,11 @@ struct machine {
     void restore_program();
 
     // --- where the machine talks ------------------------------------------
-    FILE *out = stdout;       // the program's output and every message
-    FILE *console = stdin;    // the console: program input after "qelin.txt", debugger commands
-    bool use_qelin_file = true;   // read "qelin.txt" first, when it exists
+    FILE *out = stdout;          // the program's output and every message
+    FILE *console = stdin;       // the console: program input after "qelin.txt", debugger commands
+    bool use_qelin_file = true;  // read "qelin.txt" first, when it exists
     // Settings of an embedding host, kept by reset():
-    uint64_t step_limit = 0;      // instructions a run may execute; 0: no limit
+    uint64_t step_limit = 0;  // instructions a run may execute; 0: no limit
     // The folder of the program's files, "" for none: then "fopen" opens only
     // names without a '/', in that folder, and "dummyprint" writes there.
     static constexpr size_t file_dir_size = 256;
@@ -95,13 +95,13 @@ struct machine {
 #endif
 
     // --- machine state (module qel) ---------------------------------------
-    any reg[nregs];             // r0 .. rF
-    codeptr stack[stack_size];  // return stack
-    host_int sp = 0;            // entries in use, 0 .. 1000
-    codeptr gcp = 0;            // end of the program after the second pass
-    char mode = 0;              // run-mode letter
-    int run_status = 0;         // status of a run that leaves the loop
-    bool use_translator = false;   // "r" runs VM code translated to host code where it can
+    any reg[nregs];               // r0 .. rF
+    codeptr stack[stack_size];    // return stack
+    host_int sp = 0;              // entries in use, 0 .. 1000
+    codeptr gcp = 0;              // end of the program after the second pass
+    char mode = 0;                // run-mode letter
+    int run_status = 0;           // status of a run that leaves the loop
+    bool use_translator = false;  // "r" runs VM code translated to host code where it can
 
     // VM memory: the arena that VM addresses name (vmmem.h), and the
     // interpreter's decode cache beside it: the handler of the instruction at
@@ -113,31 +113,31 @@ struct machine {
     // that a store clears entries only where there are some to clear
     // (arena_size + 4 bytes; a byte stays 1 until the run ends).
     uint8_t *decoded_bytes;
-    unsigned char *program_image;   // the arena as the last assembly left it
+    unsigned char *program_image;  // the arena as the last assembly left it
     bool program_kept = false;
-    vmaddr fault_ip = 0;        // the instruction executing, for fault messages
-    arena_watcher *watcher = nullptr;   // while a translator runs
+    vmaddr fault_ip = 0;               // the instruction executing, for fault messages
+    arena_watcher *watcher = nullptr;  // while a translator runs
 
     // --- assembler state ----------------------------------------------------
     label_entry label[max_labels];
     host_int nlab = 0;
     char last_label[last_label_size];
-    host_int gnw = 0;           // dictionary headers written to the TASM text
+    host_int gnw = 0;  // dictionary headers written to the TASM text
     FILE *f_tasm = nullptr, *f_asmi = nullptr, *f_asml = nullptr, *f_x86 = nullptr;
-    codeptr lengthadr = 0;      // count word of the open code block
-    host_int ncode = 0;         // code blocks so far (both passes)
+    codeptr lengthadr = 0;  // count word of the open code block
+    host_int ncode = 0;     // code blocks so far (both passes)
     bool code_block_open = false;
-    host_int label_tasm = 0, label_asmi = 0, label_asml = 0;   // local labels per stream
+    host_int label_tasm = 0, label_asmi = 0, label_asml = 0;  // local labels per stream
 
     // --- diagnostics and listing ------------------------------------------------
     // pass is 1 or 2 in assemble_program, 0 in a lone compile_file. Errors and
     // warnings about definitions are given in the first pass (and a lone one),
     // references to undefined labels in the second, so that each is given once.
     int pass = 0;
-    const char *src_name = nullptr;   // the source being assembled
-    int src_line = 0;                 // its line being assembled (from 1); 0 outside
-    int nerrors = 0, nwarnings = 0;   // given since the last reset
-    int pass_labels = 0;              // nlab when the pass began
+    const char *src_name = nullptr;  // the source being assembled
+    int src_line = 0;                // its line being assembled (from 1); 0 outside
+    int nerrors = 0, nwarnings = 0;  // given since the last reset
+    int pass_labels = 0;             // nlab when the pass began
     line_output line_made = line_output::words;
     FILE *f_listing = nullptr;
     // The source line of the instruction that starts in each word of code
@@ -151,16 +151,16 @@ struct machine {
     chr wr[word_buf_size];
     char awr[word_buf_size];
     vmaddr freedic = 0;
-    bool input_ended = false;   // from then on every read gives 255
+    bool input_ended = false;  // from then on every read gives 255
 
     // --- files of "fopen": handle h is files[h]; 0 is no file ---------------
     static constexpr int max_files = 16;
     FILE *files[max_files + 1] = {};
 
     // --- software interrupts of "intbios" (intbios.cpp) -----------------------
-    struct bios_state *bios = nullptr;   // DOS build: the DOS files open so far
+    struct bios_state *bios = nullptr;  // DOS build: the DOS files open so far
     void intbios(uint32_t n);
-    void end_bios();                     // closes those files
+    void end_bios();  // closes those files
 
     // --- the debugger's dump command ------------------------------------------
     unsigned dump_adr = 0;
@@ -170,8 +170,8 @@ struct machine {
     void set_console(FILE *in);
 
     // --- ending ---------------------------------------------------------------
-    [[noreturn]] void finish(int status);            // flushes, throws halt
-    [[noreturn]] void fatal(const char *message);    // prints the line, status 1
+    [[noreturn]] void finish(int status);          // flushes, throws halt
+    [[noreturn]] void fatal(const char *message);  // prints the line, status 1
     // A fatal condition of the assembly: the fixed message on the output and
     // a diagnostic naming the line (detail says what happened).
     [[noreturn]] void assembly_fatal(const char *message, const char *detail);
@@ -246,8 +246,8 @@ struct machine {
     void f_printhex(int32_t x);
 
     // --- qel: assembler -------------------------------------------------------------
-    codeptr compile_file(codeptr p, const char *source, const char *tasm,
-                         const char *asmi, const char *asml, const char *x86);
+    codeptr compile_file(codeptr p, const char *source, const char *tasm, const char *asmi,
+                         const char *asml, const char *x86);
     // One pass over the source read from in (which the pass closes).
     codeptr compile_stream(codeptr p, FILE *in, const char *source, const char *tasm,
                            const char *asmi, const char *asml, const char *x86);
@@ -259,14 +259,15 @@ struct machine {
     void assemble_program(const char *source, const char *text, const assembly_outputs &outputs);
     void check_outputs(const assembly_outputs &outputs);
     codeptr compile_string(codeptr p, const char *line);
-    codeptr compile_op(codeptr p, const char *form, int nargs,
-                       const int32_t *iargs, char largs[][200], const char *line);
+    codeptr compile_op(codeptr p, const char *form, int nargs, const int32_t *iargs,
+                       char largs[][200], const char *line);
     any value_of_label(const char *name);
     // The entry that value_of_label reads, or null. Names count to 31 characters.
     const label_entry *find_label(const char *name) const;
     void setbradr(codeptr from, codeptr to);
     // "Invalid instruction <line>"; assembly goes on. The diagnostic says why.
-    void report_invalid(const char *line, const char *why, ...) __attribute__((format(printf, 3, 4)));
+    void report_invalid(const char *line, const char *why, ...)
+        __attribute__((format(printf, 3, 4)));
 
     // --- diagnostics (diagnostics.cpp) ---------------------------------------------
     // "SOURCE:LINE: kind: message" for the line being assembled, else
@@ -294,7 +295,7 @@ struct machine {
     // tracer's quit).
     template <interp_stop Stop>
     bool run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last);
-    bool tracer_step(codeptr ip);     // false: quit
+    bool tracer_step(codeptr ip);  // false: quit
 
     // --- target: host routines and dumps ----------------------------------------------
     int32_t f_printdec(int32_t x);
@@ -336,10 +337,10 @@ struct machine {
     codeptr compile_call(codeptr p, vmaddr fn);
     // Every other encoder takes only the position.
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) ENCODER_##kind(id)
-#define ENCODER_K_NONE(id) codeptr c_##id(codeptr p);
-#define ENCODER_K_CODE(id) codeptr c_##id(codeptr p);
-#define ENCODER_K_ENDCODE(id) codeptr c_##id(codeptr p);
-#define ENCODER_K_HOSTCALL(id) codeptr c_##id(codeptr p);
+#define ENCODER_K_NONE(id)                                codeptr c_##id(codeptr p);
+#define ENCODER_K_CODE(id)                                codeptr c_##id(codeptr p);
+#define ENCODER_K_ENDCODE(id)                             codeptr c_##id(codeptr p);
+#define ENCODER_K_HOSTCALL(id)                            codeptr c_##id(codeptr p);
 #define ENCODER_K_IMM(id)
 #define ENCODER_K_RR(id)
 #define ENCODER_K_DISP1(id)
@@ -376,7 +377,7 @@ private:
     FILE *file_of(uint32_t handle);
     void close_files();
     void clear_run_state();
-    void open_run_input();   // "qelin.txt" when it is used and exists, else the console
+    void open_run_input();  // "qelin.txt" when it is used and exists, else the console
     [[noreturn]] void stop_unsupported(const char *what, const char *where);
     vmaddr chain_head();
     bool name_equals(vmaddr a, const char *name);

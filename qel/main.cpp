@@ -18,7 +18,7 @@ bool translator_wanted(bool no_jit_option) {
     return !no_jit_option && !no_jit_env;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
     command_line c;
@@ -37,13 +37,15 @@ int main(int argc, char **argv) {
         return 1;
     }
     qel_set_translator(m, translator_wanted(c.no_jit));
-    for (int k = QEL_OUTPUT_TASM; k <= QEL_OUTPUT_LISTING; k++) qel_set_output(m, (qel_output)k, c.output[k]);
+    for (int k = QEL_OUTPUT_TASM; k <= QEL_OUTPUT_LISTING; k++)
+        qel_set_output(m, (qel_output)k, c.output[k]);
     int status = qel_assemble_file(m, c.source, nullptr);
     const char mode = c.mode[0];
     const bool runs = mode == 'r' || mode == 'd' || mode == 't';
     if (status == 0 && runs) status = qel_run_mode(m, mode);
     // Assembling only, a source with invalid lines is a failure.
-    else if (status == 0 && qel_errors(m) > 0) status = 1;
+    else if (status == 0 && qel_errors(m) > 0)
+        status = 1;
     qel_close(m);
     return status;
 }

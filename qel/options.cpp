@@ -5,9 +5,9 @@
 namespace {
 
 struct option_def {
-    const char *name;     // the long name, written "--name"
-    char letter;          // the short name, written "-l"; 0 for none
-    const char *arg;      // what the option takes (shown in the help), null for none
+    const char *name;  // the long name, written "--name"
+    char letter;       // the short name, written "-l"; 0 for none
+    const char *arg;   // what the option takes (shown in the help), null for none
     const char *help;
     void (*apply)(command_line &c, const char *arg);
 };
@@ -32,7 +32,9 @@ const option_def options[] = {
 const char *const usage_line = "usage: " QEL_PROGRAM_NAME " [OPTION]... MODE SOURCE [X86-OUTPUT]";
 
 int usage_error(const char *what, const char *arg) {
-    std::fprintf(stderr, QEL_PROGRAM_NAME ": %s '%s'\nTry '" QEL_PROGRAM_NAME " --help' for more information.\n",
+    std::fprintf(stderr,
+                 QEL_PROGRAM_NAME ": %s '%s'\nTry '" QEL_PROGRAM_NAME
+                                  " --help' for more information.\n",
                  what, arg);
     return 2;
 }
@@ -57,14 +59,18 @@ const option_def *find_option(const char *arg, const char **value) {
 
 // MODE, SOURCE, X86-OUTPUT in their order.
 bool take_positional(command_line &c, const char *arg) {
-    if (!c.mode) c.mode = arg;
-    else if (!c.source) c.source = arg;
-    else if (!c.output[QEL_OUTPUT_TASM]) c.output[QEL_OUTPUT_TASM] = arg;
-    else return false;
+    if (!c.mode)
+        c.mode = arg;
+    else if (!c.source)
+        c.source = arg;
+    else if (!c.output[QEL_OUTPUT_TASM])
+        c.output[QEL_OUTPUT_TASM] = arg;
+    else
+        return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int read_command_line(int argc, char **argv, command_line &c) {
     bool options_end = false;
@@ -88,8 +94,10 @@ int read_command_line(int argc, char **argv, command_line &c) {
         o->apply(c, value);
     }
     if (c.action == command_line::assemble && !c.source) {
-        std::fprintf(stderr, "%s   (MODE: r run, d debug, t trace, other: assemble only)\n"
-                             "Try '" QEL_PROGRAM_NAME " --help' for more information.\n", usage_line);
+        std::fprintf(stderr,
+                     "%s   (MODE: r run, d debug, t trace, other: assemble only)\n"
+                     "Try '" QEL_PROGRAM_NAME " --help' for more information.\n",
+                     usage_line);
         return 2;
     }
     return 0;
@@ -108,14 +116,17 @@ void print_help(FILE *f) {
                "  other      assemble only (status 1 when a line is invalid)\n"
                "X86-OUTPUT   write the program as TASM text for DOS\n"
                "\n"
-               "Options (the files are written in the second pass):\n", f);
+               "Options (the files are written in the second pass):\n",
+               f);
     for (const option_def &o : options) {
         char names[40];
-        std::snprintf(names, sizeof names, "%c%c%s--%s%s%s", o.letter ? '-' : ' ', o.letter ? o.letter : ' ',
-                      o.letter ? ", " : "  ", o.name, o.arg ? " " : "", o.arg ? o.arg : "");
+        std::snprintf(names, sizeof names, "%c%c%s--%s%s%s", o.letter ? '-' : ' ',
+                      o.letter ? o.letter : ' ', o.letter ? ", " : "  ", o.name, o.arg ? " " : "",
+                      o.arg ? o.arg : "");
         std::fprintf(f, "  %-20s %s\n", names, o.help);
     }
     std::fputs("\n"
                "Errors and warnings go to standard error as FILE:LINE: error: ... and\n"
-               "FILE:LINE: warning: ...; the program's input is qelin.txt, then standard input.\n", f);
+               "FILE:LINE: warning: ...; the program's input is qelin.txt, then standard input.\n",
+               f);
 }

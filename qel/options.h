@@ -12,8 +12,8 @@ struct command_line {
     enum action_kind { assemble, show_help, show_version } action = assemble;
     const char *mode = nullptr;
     const char *source = nullptr;
-    const char *output[QEL_OUTPUT_LISTING + 1] = {};   // file of each output, by qel_output
-    bool no_jit = false;   // "r" interprets, translates nothing
+    const char *output[QEL_OUTPUT_LISTING + 1] = {};  // file of each output, by qel_output
+    bool no_jit = false;                              // "r" interprets, translates nothing
 };
 
 // Reads the arguments into c. Returns 0, or the status to end with (2) after

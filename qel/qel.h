@@ -32,10 +32,10 @@ static_assert(sizeof(any) == 4, "a VM cell is 32 bits");
 // Sizes of the machine (module qel).
 
 constexpr int nregs = 16;
-constexpr int stack_size = 1000;   // return positions of VM calls
-constexpr int nsva = 16;           // system variables
-constexpr int cod_words = 8000;    // code memory, 32000 bytes
-constexpr int dic_words = 1000;    // dictionary memory, 4000 bytes
+constexpr int stack_size = 1000;  // return positions of VM calls
+constexpr int nsva = 16;          // system variables
+constexpr int cod_words = 8000;   // code memory, 32000 bytes
+constexpr int dic_words = 1000;   // dictionary memory, 4000 bytes
 
 // Register indices with fixed roles.
 enum : int { R0 = 0, R1 = 1, R2 = 2, RA = 10, RB = 11, RC = 12 };
@@ -44,7 +44,7 @@ enum : int { R0 = 0, R1 = 1, R2 = 2, RA = 10, RB = 11, RC = 12 };
 // The list of code words (codewords.def), expanded into an enum of
 // instruction identifiers and a table of rows.
 
-constexpr int ANY = -1;   // operand not checked by the form
+constexpr int ANY = -1;  // operand not checked by the form
 
 enum enc_kind : uint8_t {
     K_NONE,      // encoder takes the position only
@@ -65,7 +65,7 @@ enum op_id : uint8_t {
 #include "codewords.def"
 #undef X
     OP_COUNT,
-    OP_UNKNOWN = OP_COUNT,   // not an instruction
+    OP_UNKNOWN = OP_COUNT,  // not an instruction
 };
 
 struct codeword_row {
@@ -79,7 +79,7 @@ struct codeword_row {
 };
 
 inline constexpr codeword_row codewords[OP_COUNT] = {
-#define X(id, word, nwords, form, r0, r1, r2, kind, name) \
+#define X(id, word, nwords, form, r0, r1, r2, kind, name)                                          \
     {OP_##id, word, nwords, form, {r0, r1, r2}, kind, name},
 #include "codewords.def"
 #undef X
@@ -96,33 +96,33 @@ op_id decode_word(uint32_t w);
 
 // ---------------------------------------------------------------------------
 // Dictionary entries. A `word` lies in VM memory at 32-bit fields:
-constexpr vmaddr word_alink = 0, word_code = 4, word_param = 8,
-                 word_flags = 12, word_apname = 16, word_name = 20;
+constexpr vmaddr word_alink = 0, word_code = 4, word_param = 8, word_flags = 12, word_apname = 16,
+                 word_name = 20;
 typedef vmaddr pword;
 
 // ---------------------------------------------------------------------------
 // The label table.
 
 constexpr int max_labels = 256;
-constexpr int label_name_size = 32;   // names up to 31 characters
+constexpr int label_name_size = 32;  // names up to 31 characters
 struct label_entry {
     char name[label_name_size];
     any value;
-    int line;   // the source line that defined it
+    int line;  // the source line that defined it
 };
 constexpr int last_label_size = 200;
 
 // ---------------------------------------------------------------------------
 // Reader and console.
-constexpr int word_buf_size = 32;      // words up to 31 characters
-constexpr int console_line_size = 100; // a console line: 99 characters and a NUL
+constexpr int word_buf_size = 32;       // words up to 31 characters
+constexpr int console_line_size = 100;  // a console line: 99 characters and a NUL
 
 // ---------------------------------------------------------------------------
 // Exit statuses of the toolchain.
-constexpr int status_failure = 1;    // cannot open, overflows
-constexpr int status_usage = 2;      // missing arguments
-constexpr int status_fault = 3;      // a VM program left its address space
-constexpr int status_step_limit = 4; // a run reached the step limit of its host
+constexpr int status_failure = 1;     // cannot open, overflows
+constexpr int status_usage = 2;       // missing arguments
+constexpr int status_fault = 3;       // a VM program left its address space
+constexpr int status_step_limit = 4;  // a run reached the step limit of its host
 
 // ---------------------------------------------------------------------------
 // Helpers without machine state.

@@ -10,9 +10,9 @@ struct qel_machine {
     machine vm;
     FILE *program_out = stdout;
     FILE *messages = stdout;
-    bool messages_follow_output = true;   // messages go where the program writes
-    FILE *own_in = nullptr, *own_out = nullptr, *own_null = nullptr;   // streams made here
-    qel_io io = {};   // the callbacks behind own_in and own_out
+    bool messages_follow_output = true;  // messages go where the program writes
+    FILE *own_in = nullptr, *own_out = nullptr, *own_null = nullptr;  // streams made here
+    qel_io io = {};  // the callbacks behind own_in and own_out
     assembly_outputs outputs;
     int status = 0;
 };
@@ -43,7 +43,7 @@ ssize_t read_callback(void *cookie, char *buf, size_t size) {
         int c = io->read_char(io->context);
         if (c < 0) break;
         buf[n++] = (char)c;
-        if (c == '\n') break;   // a line at a time, so that a dialogue can follow
+        if (c == '\n') break;  // a line at a time, so that a dialogue can follow
     }
     return (ssize_t)n;
 }
@@ -69,7 +69,7 @@ void assemble(qel_machine *m, const char *source, const char *text, const char *
     m->vm.assemble_program(source, text, outputs);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -78,7 +78,7 @@ qel_machine *qel_open(void) { return new (std::nothrow) qel_machine; }
 void qel_close(qel_machine *m) {
     if (!m) return;
     FILE *in = m->own_in, *out = m->own_out, *null = m->own_null;
-    delete m;   // the machine closes its files first
+    delete m;  // the machine closes its files first
     for (FILE *f : {in, out, null})
         if (f) std::fclose(f);
 }
@@ -136,11 +136,11 @@ int qel_set_diagnostics(qel_machine *m, FILE *diagnostics) {
 int qel_set_output(qel_machine *m, qel_output kind, const char *file) {
     assembly_outputs &o = m->outputs;
     switch (kind) {
-    case QEL_OUTPUT_TASM: o.tasm = file; return 0;
-    case QEL_OUTPUT_INTEL: o.intel = file; return 0;
-    case QEL_OUTPUT_ATT: o.att = file; return 0;
-    case QEL_OUTPUT_BYTES: o.bytes = file; return 0;
-    case QEL_OUTPUT_LISTING: o.listing = file; return 0;
+        case QEL_OUTPUT_TASM: o.tasm = file; return 0;
+        case QEL_OUTPUT_INTEL: o.intel = file; return 0;
+        case QEL_OUTPUT_ATT: o.att = file; return 0;
+        case QEL_OUTPUT_BYTES: o.bytes = file; return 0;
+        case QEL_OUTPUT_LISTING: o.listing = file; return 0;
     }
     return -1;
 }
@@ -159,8 +159,10 @@ int qel_run_mode(qel_machine *m, char mode) {
     int status = guarded(m, [&] {
         m->vm.restore_program();
         m->vm.mode = mode;
-        if (mode == 'r') m->vm.interp();
-        else m->vm.debug();
+        if (mode == 'r')
+            m->vm.interp();
+        else
+            m->vm.debug();
         m->vm.finish(m->vm.run_status);
     });
     std::fflush(m->vm.out);
@@ -185,4 +187,4 @@ unsigned long qel_register(const qel_machine *m, int n) {
     return n >= 0 && n < nregs ? m->vm.reg[n].u : 0;
 }
 
-} // extern "C"
+}  // extern "C"

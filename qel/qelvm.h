@@ -78,11 +78,11 @@ int qel_set_diagnostics(qel_machine *m, FILE *diagnostics);
  * Every named file is checked before the assembly starts: one that cannot be
  * created is an error naming it, and the assembly returns 1. */
 typedef enum qel_output {
-    QEL_OUTPUT_TASM,     /* the x86 text in TASM syntax, for DOS */
-    QEL_OUTPUT_INTEL,    /* GNU as, Intel syntax */
-    QEL_OUTPUT_ATT,      /* GNU as, AT&T syntax */
-    QEL_OUTPUT_BYTES,    /* GNU as, instruction bytes */
-    QEL_OUTPUT_LISTING   /* per source line its address, code words and text; the labels */
+    QEL_OUTPUT_TASM,   /* the x86 text in TASM syntax, for DOS */
+    QEL_OUTPUT_INTEL,  /* GNU as, Intel syntax */
+    QEL_OUTPUT_ATT,    /* GNU as, AT&T syntax */
+    QEL_OUTPUT_BYTES,  /* GNU as, instruction bytes */
+    QEL_OUTPUT_LISTING /* per source line its address, code words and text; the labels */
 } qel_output;
 int qel_set_output(qel_machine *m, qel_output kind, const char *file);
 

@@ -7,7 +7,7 @@ int machine::getchr1() {
     int c = std::fgetc(qelin);
     if (c == EOF && qelin != console) {
         std::fclose(qelin);
-        qelin = console;   // "qelin.txt" is done: the console takes over
+        qelin = console;  // "qelin.txt" is done: the console takes over
         c = std::fgetc(qelin);
     }
     if (c == EOF) {

@@ -33,10 +33,12 @@ unsigned char *machine::code_bytes(codeptr p, uint32_t n) {
 void machine::asm_call_ext(const char *name) {
     if (!f_tasm) return;
     std::fputs(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
-               " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n", f_tasm);
+               " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n",
+               f_tasm);
     std::fprintf(f_tasm, " lea bp,_%s\n call bp\n", name);
     std::fputs(" mov dx,[word ptr sdx]\n mov cx,[word ptr scx]\n mov si,[word ptr ssi]\n"
-               " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n", f_tasm);
+               " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n",
+               f_tasm);
 }
 
 codeptr machine::emit_op(codeptr p, op_id id) { return emit_word(p, codewords[id].word); }
@@ -57,8 +59,10 @@ struct fixed_text {
 };
 
 constexpr fixed_text fixed_texts[] = {
-#define T(id, tasm, call, after, intel, att, bytes) {OP_##id, false, tasm, call, after, intel, att, bytes},
-#define TL(id, tasm, call, after, intel, att, bytes) {OP_##id, true, tasm, call, after, intel, att, bytes},
+#define T(id, tasm, call, after, intel, att, bytes)                                                \
+    {OP_##id, false, tasm, call, after, intel, att, bytes},
+#define TL(id, tasm, call, after, intel, att, bytes)                                               \
+    {OP_##id, true, tasm, call, after, intel, att, bytes},
 #include "x86text.def"
 #undef T
 #undef TL
@@ -112,26 +116,23 @@ void write_formats(machine &m, const stream_formats &t, Arg arg) {
 // In AT&T syntax the source comes first, an immediate has "$" (a bare 0
 // would be the word at address 0) and a displacement stands before the
 // parenthesised base register.
-constexpr stream_formats load_displaced = {
-    " mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n", " mov 0x%X(%%si),%%ax\n",
-    " .byte 0x8B, 0x44, 0x%X\n"};
-constexpr stream_formats store_displaced = {
-    " mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n", " mov %%ax,0x%X(%%si)\n",
-    " .byte 0x89, 0x44, 0x%X\n"};
-constexpr stream_formats branch_positive = {
-    " cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n", " cmp $0,%%ax\n jge %s\n",
-    " .byte 0x3D, 0, 0\n jge %s\n"};
-constexpr stream_formats branch_zero = {
-    " cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n", " cmp $0,%%ax\n je %s\n",
-    " .byte 0x3D, 0, 0\n je %s\n"};
+constexpr stream_formats load_displaced = {" mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n",
+                                           " mov 0x%X(%%si),%%ax\n", " .byte 0x8B, 0x44, 0x%X\n"};
+constexpr stream_formats store_displaced = {" mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n",
+                                            " mov %%ax,0x%X(%%si)\n", " .byte 0x89, 0x44, 0x%X\n"};
+constexpr stream_formats branch_positive = {" cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n",
+                                            " cmp $0,%%ax\n jge %s\n",
+                                            " .byte 0x3D, 0, 0\n jge %s\n"};
+constexpr stream_formats branch_zero = {" cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n",
+                                        " cmp $0,%%ax\n je %s\n", " .byte 0x3D, 0, 0\n je %s\n"};
 constexpr stream_formats call_label = {" call %s\n", " call %s\n", " call %s\n", " call %s\n"};
 constexpr stream_formats software_interrupt = {" int 0%Xh\n", nullptr, nullptr, nullptr};
 
 // --- immediate loads -----------------------------------------------------------
 
 struct imm_register {
-    const char *name;   // x86 register
-    unsigned opcode;    // mov of a 16-bit immediate into it
+    const char *name;  // x86 register
+    unsigned opcode;   // mov of a 16-bit immediate into it
 };
 
 // A load of a label's address (an lea; in the bytes stream the label's offset
@@ -147,7 +148,8 @@ void write_imm(machine &m, const imm_register &r, uint32_t n, const char *label)
     if (m.f_tasm) std::fprintf(m.f_tasm, " mov %s,0%Xh\n", r.name, n);
     if (m.f_asmi) std::fprintf(m.f_asmi, " mov %%%s,0x%X\n", r.name, n);
     if (m.f_asml) std::fprintf(m.f_asml, " mov $0x%X,%%%s\n", n, r.name);
-    if (m.f_x86) std::fprintf(m.f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu, (n & 0xFF00u) >> 8);
+    if (m.f_x86)
+        std::fprintf(m.f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu, (n & 0xFF00u) >> 8);
 }
 
 codeptr encode_imm(machine &m, codeptr p, op_id id, const imm_register &r, int32_t value,
@@ -162,13 +164,14 @@ bool has_x86_register(int r) {
     return r >= 0 && r < n_reg_names_x86 && reg_name_x86[r][0] != 0 && reg_num_x86[r] >= 0;
 }
 
-} // namespace
+}  // namespace
 
 // A move between registers that both live in x86 registers becomes a mov;
 // any other move is only a VM move, and each stream shows it as a comment.
 void machine::write_move(int d, int s) {
     if (!has_x86_register(d) || !has_x86_register(s)) {
-        if (f_tasm) std::fprintf(f_tasm, "; r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
+        if (f_tasm)
+            std::fprintf(f_tasm, "; r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
         for (FILE *f : {f_asmi, f_asml, f_x86})
             if (f) std::fprintf(f, "# r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
         return;
@@ -177,18 +180,19 @@ void machine::write_move(int d, int s) {
     if (f_tasm) std::fprintf(f_tasm, " mov %s,%s\n", dn, sn);
     if (f_asmi) std::fprintf(f_asmi, " mov %%%s,%%%s\n", dn, sn);
     if (f_asml) std::fprintf(f_asml, " mov %%%s,%%%s\n", sn, dn);
-    if (f_x86) std::fprintf(f_x86, " .byte 0x8B, 0x%X\n", 0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]);
+    if (f_x86)
+        std::fprintf(f_x86, " .byte 0x8B, 0x%X\n", 0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]);
 }
 
 // --- the encoders ------------------------------------------------------------------
 
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) FIXED_##kind(id)
-#define FIXED_K_NONE(id)                                                            \
-    codeptr machine::c_##id(codeptr p) {                                            \
-        constexpr int t = fixed_text_index(OP_##id);                                \
-        static_assert(t >= 0, "c_" #id " needs its row in x86text.def");            \
-        write_fixed(*this, fixed_texts[t]);                                         \
-        return emit_op(p, OP_##id);                                                 \
+#define FIXED_K_NONE(id)                                                                           \
+    codeptr machine::c_##id(codeptr p) {                                                           \
+        constexpr int t = fixed_text_index(OP_##id);                                               \
+        static_assert(t >= 0, "c_" #id " needs its row in x86text.def");                           \
+        write_fixed(*this, fixed_texts[t]);                                                        \
+        return emit_op(p, OP_##id);                                                                \
     }
 #define FIXED_K_CODE(id)
 #define FIXED_K_ENDCODE(id)
@@ -248,9 +252,13 @@ codeptr machine::c_intbios(codeptr p, int32_t n) {
 }
 
 // Calls of built-in host routines exist only in the VM: no x86 text.
-codeptr machine::compile_call(codeptr p, vmaddr fn) { return encode_with_operand(p, OP_call_dummy, fn); }
+codeptr machine::compile_call(codeptr p, vmaddr fn) {
+    return encode_with_operand(p, OP_call_dummy, fn);
+}
 codeptr machine::c_call_dummy(codeptr p) { return compile_call(p, host_routine_addr("f_dummy")); }
-codeptr machine::c_dummyprint(codeptr p) { return compile_call(p, host_routine_addr("f_dummyprint")); }
+codeptr machine::c_dummyprint(codeptr p) {
+    return compile_call(p, host_routine_addr("f_dummyprint"));
+}
 
 // --- code blocks ---------------------------------------------------------------
 //
@@ -258,7 +266,6 @@ codeptr machine::c_dummyprint(codeptr p) { return compile_call(p, host_routine_a
 // block words, then the block. x86: a call of _fillmem, a count byte (the
 // distance of the labels b<n> and a<n>), then the block. Blocks are numbered
 // by ncode, which counts in both passes.
-
 
 codeptr machine::c_code(codeptr p) {
     ncode++;

@@ -6,8 +6,10 @@
 // The word at a, or ???????? when a is outside VM memory.
 void machine::show_word(vmaddr a) {
     uint32_t w;
-    if (peek32(a, &w)) std::fprintf(out, "%08X", w);
-    else std::fputs("????????", out);
+    if (peek32(a, &w))
+        std::fprintf(out, "%08X", w);
+    else
+        std::fputs("????????", out);
 }
 
 void machine::show_registers() {
@@ -42,8 +44,10 @@ void machine::dump_command(const char *args) {
     dump_adr = host_read_hex(dump_adr);
     dump_len = host_read_hex(dump_len);
     std::fprintf(out, "adr=%X len=%X\n", dump_adr, dump_len);
-    if (dump_adr == 0) dmpcode();
-    else dmpcodeadrlen((int32_t)dump_adr, host_int_arg((int32_t)dump_len));
+    if (dump_adr == 0)
+        dmpcode();
+    else
+        dmpcodeadrlen((int32_t)dump_adr, host_int_arg((int32_t)dump_len));
 }
 
 bool machine::tracer_step(codeptr ip) {
@@ -52,12 +56,12 @@ bool machine::tracer_step(codeptr ip) {
     std::fprintf(out, "debug> ");
     char command[console_line_size] = "";
     if (mode == 'd' && !read_console_line(command)) {
-        std::fprintf(out, "\n");   // end of input: quit as q does
+        std::fprintf(out, "\n");  // end of input: quit as q does
         return false;
     }
     switch (command[0]) {
-    case 'q': return false;
-    case 'd': dump_command(command + 1); return true;
-    default: return true;
+        case 'q': return false;
+        case 'd': dump_command(command + 1); return true;
+        default: return true;
     }
 }

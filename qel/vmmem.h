@@ -44,7 +44,7 @@
 
 #ifdef QEL_INT16
 constexpr vmaddr far_address(uint32_t segment, uint32_t offset) { return segment << 16 | offset; }
-constexpr uint32_t arena_size = 0x100000;   // the 8086's 1 MiB
+constexpr uint32_t arena_size = 0x100000;  // the 8086's 1 MiB
 constexpr vmaddr cod_base = far_address(0x2000, 0);
 constexpr vmaddr sva_base = far_address(0x3000, 0);
 constexpr vmaddr dic_base = far_address(0x4000, 0);
@@ -61,7 +61,7 @@ constexpr vmaddr dic_base = 0x00118100;
 constexpr vmaddr hostfn_base = 0xFFF00000;
 #endif
 constexpr vmaddr cod_end = cod_base + 4 * cod_words;
-constexpr vmaddr chain_head_addr = sva_base + 4;   // sva[1]: head of the dictionary chain
+constexpr vmaddr chain_head_addr = sva_base + 4;  // sva[1]: head of the dictionary chain
 constexpr vmaddr dic_end = dic_base + 4 * dic_words;
 
 // The interpreter's instruction position is an arena offset. In the DOS
@@ -77,7 +77,7 @@ constexpr vmaddr dic_end = dic_base + 4 * dic_words;
 constexpr uint32_t wrapped_base = arena_size;
 constexpr uint32_t wrapped_positions = arena_size >> 16;
 #else
-constexpr uint32_t wrapped_positions = 1;   // the position at the arena's end
+constexpr uint32_t wrapped_positions = 1;  // the position at the arena's end
 #endif
 
 // The interpreter's decode cache: for every byte position of the arena, the
@@ -145,7 +145,9 @@ inline uint32_t vm_span(vmaddr a) {
 }
 inline vmaddr vm_address_of(size_t off) { return arena_base + (vmaddr)off; }
 inline size_t code_advance(size_t off, uint32_t bytes) { return off + bytes; }
-inline bool code_fits(size_t off, uint32_t bytes) { return off <= arena_size && bytes <= arena_size - off; }
+inline bool code_fits(size_t off, uint32_t bytes) {
+    return off <= arena_size && bytes <= arena_size - off;
+}
 inline bool code_wrapped(size_t) { return false; }
 inline bool code_cacheable(size_t off, uint32_t bytes) { return bytes + 4 <= arena_size - off; }
 #endif

@@ -18,7 +18,9 @@ class driver : public asmdosmemorytest {
 protected:
     instr *base() const { return memory.words(); }
     std::string where(uint32_t offset) const { return hex(memory.base + offset); }
-    int run(const std::string &text) { return a.asmem(base(), text.c_str()) - static_cast<int>(memory.base); }
+    int run(const std::string &text) {
+        return a.asmem(base(), text.c_str()) - static_cast<int>(memory.base);
+    }
     std::string traced(const std::string &text, int *size = nullptr) {
         a.ftrace = std::tmpfile();
         int end = run(text);
@@ -52,19 +54,24 @@ TEST_F(driver, asmemtrace) {
     std::string p = prefix;
     std::string at0 = where(0), at4 = where(4), at8 = where(8);
     std::string expected;
-    expected += p + "asmem\n" + p + "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\n";
+    expected +=
+        p + "asmem\n" + p + "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\n";
     expected += p + "avant boucle\n";
     expected += p + "debut boucle\n";
     expected += p + "ptr=* line=<a,b: R1=R2\n>\n";
-    expected += p + "test ligne\n" + p + "ligne a traiter\n" + p + "fin traitement ligne\n" + p + "fin boucle\n";
+    expected += p + "test ligne\n" + p + "ligne a traiter\n" + p + "fin traitement ligne\n" + p +
+                "fin boucle\n";
     expected += p + "debut boucle\n";
     expected += p + "ptr=* line=<\"hi\">\n";
-    expected += p + "test ligne\n" + p + "ligne a traiter\n" + "<k=2>" + p + "fin traitement ligne\n" + p + "fin\n";
+    expected += p + "test ligne\n" + p + "ligne a traiter\n" + "<k=2>" + p +
+                "fin traitement ligne\n" + p + "fin\n";
     expected += p + "apres boucle\n" + "a=" + at0 + "\nb=" + at0 + "\n" + p + "2eme passe\n";
     expected += p + "avant boucle\n";
-    expected += p + "debut boucle\n" + p + "line=<a,b: R1=R2\n>\n" + p + "traitement\n" + p + "test\n";
+    expected +=
+        p + "debut boucle\n" + p + "line=<a,b: R1=R2\n>\n" + p + "traitement\n" + p + "test\n";
     expected += p + "substlabels\n" + p + "substlabels <a,b: R1=R2> nl=2\n";
-    expected += p + "adr=" + at0 + " line1=<" + at0 + "," + at0 + ": R1=R2>\n" + p + "adr=" + at4 + "\n";
+    expected +=
+        p + "adr=" + at0 + " line1=<" + at0 + "," + at0 + ": R1=R2>\n" + p + "adr=" + at4 + "\n";
     expected += p + "fin boucle\n";
     expected += p + "debut boucle\n" + p + "line=<\"hi\">\n" + p + "traitement\n" + p + "test\n";
     expected += p + "substlabels\n" + p + "substlabels <\"hi\"> nl=2\n";
@@ -94,7 +101,8 @@ TEST_F(driver, asmemtracepositions) {
     for (size_t at = trace.find("ptr="); at != std::string::npos; at = trace.find("ptr=", at + 1))
         positions += trace.substr(at, trace.find(' ', at) - at) + ";";
     uintptr_t start = reinterpret_cast<uintptr_t>(text);
-    EXPECT_EQ(positions, "ptr=" + hex(static_cast<uint32_t>(start + 6)) + ";ptr=" + hex(static_cast<uint32_t>(start + 11)) + ";");
+    EXPECT_EQ(positions, "ptr=" + hex(static_cast<uint32_t>(start + 6)) +
+                             ";ptr=" + hex(static_cast<uint32_t>(start + 11)) + ";");
 }
 
 TEST_F(driver, asmememptytext) {
@@ -115,7 +123,8 @@ TEST_F(driver, traceprefixshowsthehost) {
     a.ftrace = std::tmpfile();
     char line1[maxline];
     a.substlabels("x", line1);
-    EXPECT_EQ(streamtext(a.ftrace), "lastword=1234 freespace=10 out.f=20 out.p=30 substlabels <x> nl=0\n");
+    EXPECT_EQ(streamtext(a.ftrace),
+              "lastword=1234 freespace=10 out.f=20 out.p=30 substlabels <x> nl=0\n");
     a.ftrace = nullptr;
 }
 
@@ -126,13 +135,13 @@ TEST_F(driver, labels) {
     EXPECT_STREQ(a.labels[1].name, "b");
     EXPECT_EQ(a.labels[0].adr, memory.base);
     EXPECT_EQ(a.labels[1].adr, memory.base);
-    EXPECT_STREQ(a.labels[2].name, "loop ");   // the blank belongs to the name
+    EXPECT_STREQ(a.labels[2].name, "loop ");  // the blank belongs to the name
     EXPECT_EQ(a.labels[2].adr, memory.base + 4);
     EXPECT_STREQ(a.labels[3].name, "R1=R2 % note");
     EXPECT_EQ(memory.word(0), 0xE1A01002u);
-    EXPECT_EQ(memory.word(2), 0xEAFFFFFDu);    // "loop " matched with its blank
-    EXPECT_EQ(memory.word(3), 0xEBADC0DEu);    // "loop" without it is no label
-    EXPECT_EQ(memory.word(4), 0xE1A04005u);    // the statement after the last ":"
+    EXPECT_EQ(memory.word(2), 0xEAFFFFFDu);  // "loop " matched with its blank
+    EXPECT_EQ(memory.word(3), 0xEBADC0DEu);  // "loop" without it is no label
+    EXPECT_EQ(memory.word(4), 0xE1A04005u);  // the statement after the last ":"
 }
 
 TEST_F(driver, substitution) {
@@ -141,11 +150,11 @@ TEST_F(driver, substitution) {
     define("abc", 0x20);
     define("name", 0x1000);
     EXPECT_EQ(substituted("xy"), "100y");
-    EXPECT_EQ(substituted("abc"), "10c");             // the first entry wins
+    EXPECT_EQ(substituted("abc"), "10c");  // the first entry wins
     EXPECT_EQ(substituted("R0=[name+10]"), "R0=[1010]");
     EXPECT_EQ(substituted("name+"), "1000");
     EXPECT_EQ(substituted("GOTO name+1F0 % name"), "GOTO 11F0 % 1000");
-    a.labels[1].name[0] = '\0';                         // an empty name matches nothing
+    a.labels[1].name[0] = '\0';  // an empty name matches nothing
     EXPECT_EQ(substituted("abc"), "20");
 }
 
@@ -216,33 +225,36 @@ TEST_F(driver, labeltablelimits) {
     EXPECT_EQ(a.labels[255].adr, memory.base + 255 * 4);
     instr back = 0xEA000000 | (((255 * 4 - (300 * 4 + 8)) >> 2) & 0xFFFFFF);
     EXPECT_EQ(hex(memory.word(300)), hex(back));
-    EXPECT_EQ(memory.word(301), 0xEBADC0DEu);    // l256 never entered
-    EXPECT_EQ(memory.word(303), 0xEBADC0DEu);    // nor a name of 32 characters
+    EXPECT_EQ(memory.word(301), 0xEBADC0DEu);  // l256 never entered
+    EXPECT_EQ(memory.word(303), 0xEBADC0DEu);  // nor a name of 32 characters
     a.nl = 0;
     run(std::string(31, 'n') + ": R1=R2\n");
-    EXPECT_EQ(a.nl, 1);                            // 31 characters are a name
+    EXPECT_EQ(a.nl, 1);  // 31 characters are a name
 }
 
 TEST_F(driver, loadasm1log) {
-    writefile("prog.txt", "start: R1=R2\ns: \"abc\"\nRS 5\nGOTO start");   // no final line end
+    writefile("prog.txt", "start: R1=R2\ns: \"abc\"\nRS 5\nGOTO start");  // no final line end
     EXPECT_EQ(a.loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 20));
     EXPECT_EQ(memory.word(4), 0xEAFFFFFAu);
     std::string at0 = where(0);
     EXPECT_EQ(readfile("outasm.txt"),
               "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\nFichier ouvert\n<k=3>"
-              "start=" + at0 + "\ns=" + where(4) + "\nFichier ouvert\n" + at0 + ": E1A01002\n"
-              "appel code...\nresultat=0\n");
+              "start=" +
+                  at0 + "\ns=" + where(4) + "\nFichier ouvert\n" + at0 +
+                  ": E1A01002\n"
+                  "appel code...\nresultat=0\n");
 
     EXPECT_EQ(a.status, outcome::done);
 
     EXPECT_EQ(a.loadasm1(base(), "missing.txt"), 0);
     EXPECT_EQ(a.status, outcome::cannotopen);
     EXPECT_EQ(readfile("outasm.txt"),
-              "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\nErreur ouverture <missing.txt>\n");
+              "Debut\nNom executable: <ProgramName>\nexenamea=<ProgramName>\nErreur ouverture "
+              "<missing.txt>\n");
 }
 
 TEST_F(driver, loadasm1withoutitslog) {
-    ASSERT_EQ(mkdir("outasm.txt", 0700), 0);   // the log cannot be created
+    ASSERT_EQ(mkdir("outasm.txt", 0700), 0);  // the log cannot be created
     writefile("prog.txt", "R1=R2\n");
     EXPECT_EQ(a.loadasm1(base(), "prog.txt"), static_cast<int>(memory.base + 4));
     EXPECT_EQ(memory.word(0), 0xE1A01002u);
@@ -261,8 +273,9 @@ TEST_F(driver, alinethatleavesthememorystops) {
     EXPECT_EQ(a.status, outcome::leftmemory);
     EXPECT_EQ(memory.word(1), 0x55555555u);
     std::string end = hex(memory.base + memory.bytes);
-    EXPECT_EQ(streamtext(a.diag), "prog.txt:2: error: " + hex((memory.base + 3) & ~3u) + " bytes at " + where(0) +
-                                      " leave the memory from " + where(0) + " to " + end + ": buf: RS buf\n");
+    EXPECT_EQ(streamtext(a.diag), "prog.txt:2: error: " + hex((memory.base + 3) & ~3u) +
+                                      " bytes at " + where(0) + " leave the memory from " +
+                                      where(0) + " to " + end + ": buf: RS buf\n");
     a.diag = nullptr;
 
     a.status = outcome::done;
@@ -277,10 +290,10 @@ TEST_F(driver, measure) {
     assembler probe;
     EXPECT_EQ(probe.measure("prog.txt", 0x2000), 0x2000 + 4 + 8);
     EXPECT_EQ(probe.nl, 2);
-    EXPECT_EQ(probe.labels[1].adr, 0x2008u);   // where the first pass put it
+    EXPECT_EQ(probe.labels[1].adr, 0x2008u);  // where the first pass put it
     EXPECT_EQ(probe.measure("missing.txt", 0x2000), -1);
     EXPECT_EQ(probe.status, outcome::cannotopen);
-    EXPECT_FALSE(std::ifstream("outasm.txt").good());   // no log
+    EXPECT_FALSE(std::ifstream("outasm.txt").good());  // no log
 }
 
 // Each line that takes the marker word is named on the diagnostics stream
@@ -288,8 +301,9 @@ TEST_F(driver, measure) {
 // them, whatever their line ends and however long they are.
 TEST_F(driver, markerwordwarnings) {
     std::string longline = "R1=R2" + std::string(300, ' ');
-    writefile("prog.txt", "R1=R2\r\n\r\n% comment\nR1=100\n" + longline + "\nlab: R1=R2/\n"
-                          "R1=100 % 5\n== R1=100");
+    writefile("prog.txt", "R1=R2\r\n\r\n% comment\nR1=100\n" + longline +
+                              "\nlab: R1=R2/\n"
+                              "R1=100 % 5\n== R1=100");
     a.diag = std::tmpfile();
     EXPECT_NE(a.loadasm1(base(), "prog.txt"), 0);
     EXPECT_EQ(streamtext(a.diag),

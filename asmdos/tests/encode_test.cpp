@@ -30,7 +30,7 @@ TEST_F(encode, fieldroutines) {
     EXPECT_FALSE(match(0xE1A01002, 0x01B00000, 0x0FF00000));
     EXPECT_EQ(field(0xE1A01002, 0x0000F000), 1u);
     EXPECT_EQ(field(0xEAFFFFFE, 0x00FFFFFF), 0xFFFFFEu);
-    EXPECT_EQ(field(0x12345678, 0), 0u);   // an empty mask selects nothing and ends
+    EXPECT_EQ(field(0x12345678, 0), 0u);  // an empty mask selects nothing and ends
     EXPECT_EQ(sfield(0xEAFFFFFE, 0x00FFFFFF), -2);
     EXPECT_EQ(sfield(0xEA000010, 0x00FFFFFF), 0x10);
     EXPECT_EQ(sfield(0x80000000, 0xFFFFFFFF), static_cast<int>(0x80000000));
@@ -59,27 +59,27 @@ TEST_F(encode, editorialcases) {
     } cases[] = {
         {"R1=R2+R3", 0xE0821003},
         {"RA=RB+1F", 0xE28BA01F},
-        {"R1=100", 0xEBADC0DE},                 // no immediate form for 0x100
-        {"R1=100 % E3A01C01", 0xE3A01C01},      // the word after "%" instead
+        {"R1=100", 0xEBADC0DE},             // no immediate form for 0x100
+        {"R1=100 % E3A01C01", 0xE3A01C01},  // the word after "%" instead
         {"R1=R2+100", 0xEBADC0DE},
-        {"R1=R2-100 %   12345678", 0xF2345678}, // blanks skipped; condition ORed in
-        {"== R1=100", 0x0BADC0DE},              // the marker takes the condition
+        {"R1=R2-100 %   12345678", 0xF2345678},  // blanks skipped; condition ORed in
+        {"== R1=100", 0x0BADC0DE},               // the marker takes the condition
         {"1234ABCD", 0x1234ABCD},
-        {"== 5", 0x00000005},                   // data words take no condition
-        {"r1=r2", 0xEBADC0DE},                  // lower case is never a digit
+        {"== 5", 0x00000005},   // data words take no condition
+        {"r1=r2", 0xEBADC0DE},  // lower case is never a digit
         {"lab: R1=R2", 0xE1A01002},
-        {"a,b: c: R1=R2", 0xE1A01002},          // the statement starts after the last ":"
-        {"R1=R2 % x: R3=R4", 0xE1A03004},       // also a ":" after the "%"
-        {"   ", 0},                              // nothing: a zero word
-        {"  % 4321", 0x4321},                   // nothing but a comment: its word
-        {"R1=R2+R3 4 5 6 7 8 9 A B", 0xE0821003},   // numbers past eight are dropped
-        {"R1=R2+R3+R+R+R+R+R+R+R+R+R+R+R+R+R % 77", 0xE0000077},   // too long an operation
-        {"123456789", 0x23456789},              // a long number keeps its low 32 bits
+        {"a,b: c: R1=R2", 0xE1A01002},             // the statement starts after the last ":"
+        {"R1=R2 % x: R3=R4", 0xE1A03004},          // also a ":" after the "%"
+        {"   ", 0},                                // nothing: a zero word
+        {"  % 4321", 0x4321},                      // nothing but a comment: its word
+        {"R1=R2+R3 4 5 6 7 8 9 A B", 0xE0821003},  // numbers past eight are dropped
+        {"R1=R2+R3+R+R+R+R+R+R+R+R+R+R+R+R+R % 77", 0xE0000077},  // too long an operation
+        {"123456789", 0x23456789},  // a long number keeps its low 32 bits
     };
     for (auto &c : cases) {
         EXPECT_EQ(hex(assemble(c.line)), hex(c.word)) << c.line;
     }
-    EXPECT_EQ(hex(assemble("GOTO " + hex(at()))), "EAFFFFFE");   // to itself: minus two words
+    EXPECT_EQ(hex(assemble("GOTO " + hex(at()))), "EAFFFFFE");  // to itself: minus two words
 }
 
 TEST_F(encode, pcrelativereach) {
@@ -108,14 +108,14 @@ TEST_F(encode, stringsandreservations) {
     EXPECT_EQ(size, 4);
     EXPECT_EQ(std::memcmp(memory.at(0x100), "hi\0\0", 4), 0);
 
-    EXPECT_EQ(linesize("x\"y:abcdefgh \"ab\""), 4);   // counted like asmbl stores it
+    EXPECT_EQ(linesize("x\"y:abcdefgh \"ab\""), 4);  // counted like asmbl stores it
     assemble("x\"y:abcdefgh \"ab\"", &size);
     EXPECT_EQ(size, 4);
 
     std::memset(memory.at(0x100), 0x55, 16);
     assemble("RS 6", &size);
     EXPECT_EQ(size, 8);
-    EXPECT_EQ(memory.word(0x100 / 4), 0x55555555u);   // nothing stored
+    EXPECT_EQ(memory.word(0x100 / 4), 0x55555555u);  // nothing stored
     assemble("RS 0", &size);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(linesize("buf: RS 6\n"), 8);
@@ -136,7 +136,7 @@ TEST_F(encode, codeasmstayswithinitsarea) {
         EXPECT_EQ(a.status, outcome::leftmemory) << line;
     }
     EXPECT_EQ(a.codeasm(nullptr), 0u);
-    EXPECT_EQ(a.memory.bytes, memory.host);   // the window is given back
+    EXPECT_EQ(a.memory.bytes, memory.host);  // the window is given back
 }
 
 // A line that would leave the memory stores nothing, whatever it is, and
@@ -154,7 +154,7 @@ TEST_F(encode, linesstaywithinthememory) {
         {"R1=R2", end, false},
         {"RS 4", end - 4, true},
         {"RS 8", end - 4, false},
-        {"RS FFFFFFFF", memory.base, false},   // rounds up past 32 bits
+        {"RS FFFFFFFF", memory.base, false},  // rounds up past 32 bits
         {"\"abc\"", end - 4, true},
         {"\"abcd\"", end - 4, false},
         {"R1=R2", memory.base - 4, false},
@@ -167,5 +167,9 @@ TEST_F(encode, linesstaywithinthememory) {
             EXPECT_EQ(static_cast<uint32_t>(next), c.at) << c.line;
         }
     }
-    EXPECT_EQ(std::memcmp(memory.at(memory.bytes - 8), "\x55\x55\x55\x55" "abc\0", 8), 0);
+    EXPECT_EQ(std::memcmp(memory.at(memory.bytes - 8),
+                          "\x55\x55\x55\x55"
+                          "abc\0",
+                          8),
+              0);
 }

@@ -14,7 +14,8 @@ const oraclerecord classcorpus[] = {
 #include "classes.inc"
 };
 
-template <typename write> std::string captured(write w) {
+template <typename write>
+std::string captured(write w) {
     FILE *f = std::tmpfile();
     w(f);
     return streamtext(f);
@@ -103,10 +104,11 @@ TEST_F(listing, everyimmediateandasampleofwordslistback) {
         if (again != x && ++failures <= 10) ADD_FAILURE() << line << " assembles to " << hex(again);
     };
     for (instr i = 0; i < (1u << 17); ++i) {
-        instr operation = i >> 13, flags = (i >> 12) & 1, rotation = (i >> 8) & 0xF, value = i & 0xFF;
+        instr operation = i >> 13, flags = (i >> 12) & 1, rotation = (i >> 8) & 0xF,
+              value = i & 0xFF;
         instr rd = (i * 7) & 0xF, rn = (i >> 4) & 0xF, condition = (i * 5) & 0xF;
-        listsback(condition << 28 | 0x02000000 | operation << 21 | flags << 20 | rn << 16 | rd << 12 |
-                  rotation << 8 | value);
+        listsback(condition << 28 | 0x02000000 | operation << 21 | flags << 20 | rn << 16 |
+                  rd << 12 | rotation << 8 | value);
     }
     instr x = 12345;
     for (int i = 0; i < (1 << 18); ++i) {
@@ -121,48 +123,48 @@ TEST_F(listing, everyimmediateandasampleofwordslistback) {
 // assemble into another word; other texts stay.
 TEST_F(listing, rotatedsmallimmediates) {
     const listed_word cases[] = {
-        {0xE3A001C0, "E3A001C0"},          // R0 = 30, 0xC0 rotated right by 2
-        {0x03A00F00, "3A00F00"},           // == R0 = 0, 0 rotated by 30
-        {0xE2810104, "E2810104"},          // R0 = R1 + 1, 4 rotated right by 2
-        {0xE3E001C0, "E3E001C0"},          // R0 = R0 ->~ 30
-        {0xE20001C0, " R0 = R0 & 30"},     // no form for "&": the "%" word comes back
-        {0xE3B001C0, " R0 ?= 30"},         // nor for "?="
-        {0xE3A01C01, " R1 = 100"},         // a value the forms cannot hold
-        {0xE3A000C0, " R0 = C0"},          // no rotation
+        {0xE3A001C0, "E3A001C0"},       // R0 = 30, 0xC0 rotated right by 2
+        {0x03A00F00, "3A00F00"},        // == R0 = 0, 0 rotated by 30
+        {0xE2810104, "E2810104"},       // R0 = R1 + 1, 4 rotated right by 2
+        {0xE3E001C0, "E3E001C0"},       // R0 = R0 ->~ 30
+        {0xE20001C0, " R0 = R0 & 30"},  // no form for "&": the "%" word comes back
+        {0xE3B001C0, " R0 ?= 30"},      // nor for "?="
+        {0xE3A01C01, " R1 = 100"},      // a value the forms cannot hold
+        {0xE3A000C0, " R0 = C0"},       // no rotation
     };
     for (const listed_word &c : cases) expect_lists_back(c, 0x1000);
     a.dasm = 0;
-    EXPECT_EQ(text(0xE3A001C0, 0x1000), " R0 = 30");   // annotated dumps show the value
+    EXPECT_EQ(text(0xE3A001C0, 0x1000), " R0 = 30");  // annotated dumps show the value
 }
 
 // A load from or a store to PC minus 0 has the target of PC plus 0, which
 // is how the forms reach it: such a word lists as the word alone.
 TEST_F(listing, pcminuszero) {
     const listed_word cases[] = {
-        {0xE51F0000, "E51F0000"},          // R0 = [PC - 0]
-        {0x450F3000, "450F3000"},          // <0 [PC - 0] = R3
-        {0xE59F0000, " R0 = [1108]"},      // PC plus 0
-        {0xE51F0004, " R0 = [1104]"},      // PC minus 4
-        {0xE55F0000, " R0 = $[1108]"},     // a byte: no form, the "%" word comes back
+        {0xE51F0000, "E51F0000"},       // R0 = [PC - 0]
+        {0x450F3000, "450F3000"},       // <0 [PC - 0] = R3
+        {0xE59F0000, " R0 = [1108]"},   // PC plus 0
+        {0xE51F0004, " R0 = [1104]"},   // PC minus 4
+        {0xE55F0000, " R0 = $[1108]"},  // a byte: no form, the "%" word comes back
     };
     for (const listed_word &c : cases) expect_lists_back(c, 0x1100);
     a.dasm = 0;
-    EXPECT_EQ(text(0xE51F0000, 0x1100), " R0 = [RF-0==1108]");   // annotated dumps show the offset
+    EXPECT_EQ(text(0xE51F0000, 0x1100), " R0 = [RF-0==1108]");  // annotated dumps show the offset
 }
 
 TEST_F(listing, editorialcases) {
     EXPECT_EQ(text(0xE1A01002, 0x1000), " R1 = R2");
     EXPECT_EQ(listingline(0xE1A01002, 0x1000), "1000:  R1 = R2 \t % E1A01002");
     EXPECT_EQ(text(0xE3A01C01, 0x1000), " R1 = 100");
-    EXPECT_EQ(text(0x0E000000, 0x1000), "E000000");        // coprocessor: the word alone
-    EXPECT_EQ(text(0x06000010, 0x1000), "6000010");        // no class: the word alone
+    EXPECT_EQ(text(0x0E000000, 0x1000), "E000000");  // coprocessor: the word alone
+    EXPECT_EQ(text(0x06000010, 0x1000), "6000010");  // no class: the word alone
     EXPECT_EQ(text(0xE59F0010, 0x1000), " R0 = [1018]");
     EXPECT_EQ(text(0xE51F0010, 0x1000), " R0 = [FF8]");
-    EXPECT_EQ(text(0xE1A31002, 0x1000), " R1 = R3 -> R2");   // a MOV with Rn set shows it
+    EXPECT_EQ(text(0xE1A31002, 0x1000), " R1 = R3 -> R2");  // a MOV with Rn set shows it
     EXPECT_EQ(text(0xE1A21002 & 0xFFF0FFFF, 0x1000), " R1 = R2");
-    EXPECT_EQ(text(0xE1821F9F, 0x1000), " [R2] X= R1");      // the exclusive store of RF
-    EXPECT_EQ(text(0xE04000D2, 0x1000), " $$[R0,-=2] = R0"); // halfword class, post-indexed
-    EXPECT_EQ(text(0xE06000D2, 0x1000), " [?] = R0");        // P clear, W set
+    EXPECT_EQ(text(0xE1821F9F, 0x1000), " [R2] X= R1");       // the exclusive store of RF
+    EXPECT_EQ(text(0xE04000D2, 0x1000), " $$[R0,-=2] = R0");  // halfword class, post-indexed
+    EXPECT_EQ(text(0xE06000D2, 0x1000), " [?] = R0");         // P clear, W set
 
     name(0, "loop", 0x1018);
     EXPECT_EQ(text(0xE59F0010, 0x1000), " R0 = [loop]");
@@ -170,7 +172,7 @@ TEST_F(listing, editorialcases) {
     name(1, "again", 0x1018);
     EXPECT_EQ(text(0xEA000004, 0x1000), " GOTO loopGOTO again");
     EXPECT_EQ(text(0xEB000004, 0x1000), " loop ()again ()");
-    EXPECT_EQ(text(0xE59F0010, 0x1000), " R0 = [again]");   // the last name stands
+    EXPECT_EQ(text(0xE59F0010, 0x1000), " R0 = [again]");  // the last name stands
     a.dasm = 0;
     EXPECT_EQ(text(0x00001018, 0x1000), "#1018 == loop #1018 == again == R1 = R0 & R8 << R0");
     EXPECT_EQ(text(0xE59F0010, 0x1000), " R0 = [RF+10==1018==loop==again]");
@@ -201,11 +203,12 @@ TEST_F(listing, dumps) {
     uint32_t base = memory.base;
     int first = static_cast<int>(base);
     memory.words()[0] = 0xE1A01002;
-    memory.words()[1] = 0x00636261;   // "abc"
+    memory.words()[1] = 0x00636261;  // "abc"
     auto hexbase = [&](uint32_t off) { return hex(base + off); };
 
     EXPECT_EQ(captured([&](FILE *f) { a.dumpcode(f, "area", first, first + 8); }),
-              "area," + hexbase(0) + ":  R1 = R2 \t % E1A01002\n" + hexbase(4) + ": == R6 = R3 *-1+ R1 >>> 4 \t % 636261\n\n");
+              "area," + hexbase(0) + ":  R1 = R2 \t % E1A01002\n" + hexbase(4) +
+                  ": == R6 = R3 *-1+ R1 >>> 4 \t % 636261\n\n");
     EXPECT_EQ(captured([&](FILE *f) { a.dumpcode(f, "", first, first + 4); }),
               hexbase(0) + ":  R1 = R2 \t % E1A01002\n\n");
     a.dasm = 0;

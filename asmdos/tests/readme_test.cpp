@@ -17,7 +17,7 @@ using namespace asmdos;
 namespace {
 
 struct example {
-    int line;           // in the README
+    int line;  // in the README
     std::string text;
     std::string words;  // as written: hexadecimal words separated by blanks
 };
@@ -67,8 +67,7 @@ std::vector<example> examples(const std::string &readme) {
         } else if (line == "```asmdos") {
             int start = number;
             while (std::getline(in, line) && (++number, line != "```")) text += line + "\n";
-            while (std::getline(in, line) && (++number, line.empty())) {
-            }
+            while (std::getline(in, line) && (++number, line.empty())) {}
             if (line.rfind("Words: ", 0) != 0 || !codespan(line.substr(7), words))
                 ADD_FAILURE() << "README line " << number << ": a block without its words";
             found.push_back({start, text, words});

@@ -13,7 +13,8 @@
 #include <sys/mman.h>
 
 area::area(uint32_t size) : bytes(size) {
-    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *p =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) std::abort();
     host = static_cast<unsigned char *>(p);
     base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));

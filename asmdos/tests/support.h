@@ -10,7 +10,7 @@
 
 // A record of a corpus assembled by GNU as (see oracle.sh).
 struct oraclerecord {
-    int condition;        // 0 to 14 for records made per condition, else -1
+    int condition;  // 0 to 14 for records made per condition, else -1
     const char *text;
     const char *flags;
     uint32_t word;
@@ -31,7 +31,7 @@ struct area {
     asmdos::instr *words() const { return reinterpret_cast<asmdos::instr *>(host); }
     asmdos::instr word(uint32_t index) const { return words()[index]; }
     unsigned char *at(uint32_t offset) const { return host + offset; }
-    void use(asmdos::assembler &a) const;   // the assembler's memory window
+    void use(asmdos::assembler &a) const;  // the assembler's memory window
 };
 
 // Replaces {C} by the condition name, {W} by the word in hexadecimal and
@@ -41,7 +41,7 @@ std::string expand(const std::string &text, int condition, uint32_t word, uint32
 std::string hex(uint32_t value);
 std::string readfile(const std::string &path);
 void writefile(const std::string &path, const std::string &text);
-std::string streamtext(FILE *f);   // what was written to f, which it closes
+std::string streamtext(FILE *f);  // what was written to f, which it closes
 
 // Every test gets a fresh assembler and a scratch directory of its own.
 class asmdostest : public ::testing::Test {

@@ -34,8 +34,9 @@
 
 namespace {
 
-constexpr uint32_t origin = 0x10000;      // machine address of every memory
-constexpr uint32_t memory_size = 0x200;   // bytes: 128 words, a listing within the 256 labels of a run
+constexpr uint32_t origin = 0x10000;  // machine address of every memory
+constexpr uint32_t memory_size =
+    0x200;  // bytes: 128 words, a listing within the 256 labels of a run
 constexpr size_t max_words = memory_size / 4;
 
 struct memory {
@@ -112,7 +113,7 @@ void source_text(const std::string &text) {
     auto m = std::make_unique<memory>();
     auto a = new_assembler(*m, true);
     const int end = a->asmem(start_of(*m), text.c_str());
-    if (a->status != asmdos::outcome::done) return;   // a line left the memory
+    if (a->status != asmdos::outcome::done) return;  // a line left the memory
     if ((uint32_t)end < origin || (uint32_t)end > origin + memory_size) std::abort();
     lists_back(*a, *m, (uint32_t)end);
 }
@@ -132,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string all(reinterpret_cast<const char *>(data), size);
     const size_t nul = all.find('\0');
     source_text(all.substr(0, nul));
-    if (nul == std::string::npos) words(data, size);
-    else words(data + nul + 1, size - nul - 1);
+    if (nul == std::string::npos)
+        words(data, size);
+    else
+        words(data + nul + 1, size - nul - 1);
     return 0;
 }

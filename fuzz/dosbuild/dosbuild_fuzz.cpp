@@ -28,61 +28,63 @@
 
 namespace {
 
-const char* const kRtlibNames[] = {"_scanhex", "_printhex", "_sscandec", "_printdec", "_getword",
+const char *const kRtlibNames[] = {"_scanhex", "_printhex", "_sscandec", "_printdec", "_getword",
                                    "_f_fopen", "_f_fclose", "_f_fgetc",  "_f_fputc",  "_fillmem",
                                    "_dmpcode", "_initqel",  "_getsva"};
 
-const std::string& rtlib_stand_in() {
-  static const std::string text = [] {
-    std::string publics, labels;
-    for (const char* name : kRtlibNames) {
-      publics += "public " + std::string(name) + "\n";
-      labels += std::string(name) + ":\n";
+const std::string &rtlib_stand_in() {
+    static const std::string text = [] {
+        std::string publics, labels;
+        for (const char *name : kRtlibNames) {
+            publics += "public " + std::string(name) + "\n";
+            labels += std::string(name) + ":\n";
+        }
+        return ".model tiny\n" + publics + ".code\n" + labels +
+               " ret\n.data?\nroom db 16 dup (?)\nend\n";
+    }();
+    return text;
+}
+
+bool printable_lines(const std::string &text) {
+    for (char c : text)
+        if (c != '\n' &&
+            (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F))
+            return false;
+    return true;
+}
+
+bool plain_nasm_text(const std::string &text) {
+    for (const std::string &line : dosbuild::split_lines(text)) {
+        if (!line.empty() && line[0] == '%' && line.compare(0, 6, "%line ") != 0) return false;
+        for (char c : line)
+            if (static_cast<unsigned char>(c) > 0x7E) return false;
     }
-    return ".model tiny\n" + publics + ".code\n" + labels + " ret\n.data?\nroom db 16 dup (?)\nend\n";
-  }();
-  return text;
-}
-
-bool printable_lines(const std::string& text) {
-  for (char c : text)
-    if (c != '\n' && (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F))
-      return false;
-  return true;
-}
-
-bool plain_nasm_text(const std::string& text) {
-  for (const std::string& line : dosbuild::split_lines(text)) {
-    if (!line.empty() && line[0] == '%' && line.compare(0, 6, "%line ") != 0) return false;
-    for (char c : line)
-      if (static_cast<unsigned char>(c) > 0x7E) return false;
-  }
-  return printable_lines(text);
+    return printable_lines(text);
 }
 
 // The NASM text and the messages of one translation, as one text.
-std::string translate(const std::vector<dosbuild::Source>& sources) {
-  dosbuild::LinkOutput out;
-  dosbuild::Diagnostics diag;
-  bool ok = dosbuild::translate_sources(sources, out, diag);
-  if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
-  std::string result = out.nasm_text;
-  for (const dosbuild::Diagnostic& d : diag.all()) {
-    const std::string message = dosbuild::format(d);
-    if (d.message.empty() || !printable_lines(message)) std::abort();
-    result += "\n" + message;
-  }
-  if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
-  return result;
+std::string translate(const std::vector<dosbuild::Source> &sources) {
+    dosbuild::LinkOutput out;
+    dosbuild::Diagnostics diag;
+    bool ok = dosbuild::translate_sources(sources, out, diag);
+    if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
+    std::string result = out.nasm_text;
+    for (const dosbuild::Diagnostic &d : diag.all()) {
+        const std::string message = dosbuild::format(d);
+        if (d.message.empty() || !printable_lines(message)) std::abort();
+        result += "\n" + message;
+    }
+    if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
+    return result;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  // The same text gives the same result every time: nothing of a run stays.
-  if (translate({{"fuzz.asm", text}}) != translate({{"fuzz.asm", text}})) std::abort();
-  if (text.find("extrn") != std::string::npos)
-    translate({{"fuzz.asm", text}, {"rtlib.asm", rtlib_stand_in()}});
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    // The same text gives the same result every time: nothing of a run stays.
+    if (translate({{"fuzz.asm", text}}) != translate({{"fuzz.asm", text}})) std::abort();
+    if (text.find("extrn") != std::string::npos)
+        translate({{"fuzz.asm", text}, {"rtlib.asm", rtlib_stand_in()}});
+    return 0;
 }

@@ -18,31 +18,31 @@ namespace {
 constexpr uint64_t kMaxSteps = 20000;
 
 class SilentConsole : public dos::Console {
- public:
-  int readByte() override { return -1; }
-  size_t read(uint8_t*, size_t) override { return 0; }
-  void write(const uint8_t*, size_t) override {}
-  void writeError(const uint8_t*, size_t) override {}
+public:
+    int readByte() override { return -1; }
+    size_t read(uint8_t *, size_t) override { return 0; }
+    void write(const uint8_t *, size_t) override {}
+    void writeError(const uint8_t *, size_t) override {}
 };
 
 // Made once; the fuzzer's own paths stay relative to where it was started,
 // so the run goes there and back.
-const char* emptyDirectory() {
-  static char directory[] = "/tmp/dosrun_fuzz.XXXXXX";
-  static const bool made = mkdtemp(directory) != nullptr;
-  if (!made) std::abort();
-  return directory;
+const char *emptyDirectory() {
+    static char directory[] = "/tmp/dosrun_fuzz.XXXXXX";
+    static const bool made = mkdtemp(directory) != nullptr;
+    if (!made) std::abort();
+    return directory;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> file(data, data + size);
-  SilentConsole console;
-  int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (here < 0 || chdir(emptyDirectory()) != 0) std::abort();
-  dosrun::runExecutable(file, "FUZZ.EXE", kMaxSteps, console);
-  if (fchdir(here) != 0) std::abort();
-  close(here);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::vector<uint8_t> file(data, data + size);
+    SilentConsole console;
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (here < 0 || chdir(emptyDirectory()) != 0) std::abort();
+    dosrun::runExecutable(file, "FUZZ.EXE", kMaxSteps, console);
+    if (fchdir(here) != 0) std::abort();
+    close(here);
+    return 0;
 }

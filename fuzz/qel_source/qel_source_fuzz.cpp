@@ -33,7 +33,7 @@ constexpr unsigned long long run_steps = 5000;
 struct run_io {
     const std::string *input;
     size_t next = 0;
-    uint64_t digest = 14695981039346656037u;   // FNV-1a
+    uint64_t digest = 14695981039346656037u;  // FNV-1a
     size_t written = 0;
 
     static int read_char(void *c) {
@@ -42,7 +42,8 @@ struct run_io {
     }
     static void write(void *c, const char *bytes, size_t n) {
         run_io *io = static_cast<run_io *>(c);
-        for (size_t i = 0; i < n; i++) io->digest = (io->digest ^ (unsigned char)bytes[i]) * 1099511628211u;
+        for (size_t i = 0; i < n; i++)
+            io->digest = (io->digest ^ (unsigned char)bytes[i]) * 1099511628211u;
         io->written += n;
     }
 };
@@ -56,7 +57,8 @@ struct outcome {
         return status == o.status && digest == o.digest && written == o.written;
     }
     bool same(const outcome &o) const {
-        return assembled == o.assembled && errors == o.errors && warnings == o.warnings && same_run(o);
+        return assembled == o.assembled && errors == o.errors && warnings == o.warnings &&
+               same_run(o);
     }
 };
 
@@ -71,8 +73,8 @@ qel_machine *configured(qel_machine *m) {
 
 // The machine that every input uses writes every text of the second pass.
 qel_machine *with_every_output(qel_machine *m) {
-    for (qel_output o : {QEL_OUTPUT_TASM, QEL_OUTPUT_INTEL, QEL_OUTPUT_ATT, QEL_OUTPUT_BYTES,
-                         QEL_OUTPUT_LISTING})
+    for (qel_output o :
+         {QEL_OUTPUT_TASM, QEL_OUTPUT_INTEL, QEL_OUTPUT_ATT, QEL_OUTPUT_BYTES, QEL_OUTPUT_LISTING})
         qel_set_output(m, o, "/dev/null");
     return m;
 }
@@ -92,7 +94,7 @@ outcome use(qel_machine *m, const std::string *source, char mode, const std::str
     return {assembled, status, qel_errors(m), qel_warnings(m), io.digest, io.written};
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static qel_machine *shared = with_every_output(configured(qel_open()));

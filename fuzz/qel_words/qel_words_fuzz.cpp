@@ -64,7 +64,7 @@ outcome run(machine &vm, const uint8_t *data, size_t size, char mode) {
     return o;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static machine vm;

@@ -3,10 +3,10 @@
 #pragma once
 #include "win32types.h"
 
-#define CP_ACP 0u
-#define CP_OEMCP 1u
+#define CP_ACP     0u
+#define CP_OEMCP   1u
 #define CP_WESTERN 1252u
-#define CP_UTF8 65001u
+#define CP_UTF8    65001u
 
 extern "C" {
 // The current code page: 1252 (Western).

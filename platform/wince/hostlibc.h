@@ -12,7 +12,7 @@ void *HostLibcSymbol(const char *name);
 
 template <typename Fn>
 Fn HostLibc(const char *name) {
-  return reinterpret_cast<Fn>(HostLibcSymbol(name));
+    return reinterpret_cast<Fn>(HostLibcSymbol(name));
 }
 
 }  // namespace wce

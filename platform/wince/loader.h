@@ -20,4 +20,4 @@ namespace wce {
 // the port library): the program's own names first, then every library
 // loaded with LoadLibraryW. Null when none has it.
 FARPROC FindExport(const char *name);
-}
+}  // namespace wce

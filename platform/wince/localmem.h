@@ -2,9 +2,9 @@
 #pragma once
 #include "win32types.h"
 
-#define LMEM_FIXED 0x0000u
+#define LMEM_FIXED    0x0000u
 #define LMEM_ZEROINIT 0x0040u
-#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+#define LPTR          (LMEM_FIXED | LMEM_ZEROINIT)
 
 typedef void *HLOCAL;
 
@@ -19,4 +19,4 @@ HLOCAL LocalFree(HLOCAL block);
 namespace wce {
 // Test control: the next `count` allocations fail.
 void FailNextAllocations(unsigned count);
-}
+}  // namespace wce

@@ -15,32 +15,32 @@ namespace wce {
 // Loading the library also keeps the tests on the console driver double,
 // which they script, when they run on a terminal.
 inline HMODULE PortLibrary() {
-  static HMODULE module = [] {
-    UseConsoleDriverDouble();
-    const char *path = QEL_PORT_LIBRARY;
-    int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
-    std::vector<WCHAR> wide(static_cast<size_t>(size > 0 ? size : 1));
-    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
-    HMODULE loaded = LoadLibraryW(wide.data());
-    if (loaded == nullptr) {
-      std::fprintf(stderr, "cannot load the port library %s\n", path);
-      std::exit(2);
-    }
-    return loaded;
-  }();
-  return module;
+    static HMODULE module = [] {
+        UseConsoleDriverDouble();
+        const char *path = QEL_PORT_LIBRARY;
+        int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+        std::vector<WCHAR> wide(static_cast<size_t>(size > 0 ? size : 1));
+        MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
+        HMODULE loaded = LoadLibraryW(wide.data());
+        if (loaded == nullptr) {
+            std::fprintf(stderr, "cannot load the port library %s\n", path);
+            std::exit(2);
+        }
+        return loaded;
+    }();
+    return module;
 }
 
 // The export `name` of the port library as a function of type Fn; ends the
 // test program when the library lacks it.
 template <typename Fn>
 Fn PortExport(const char *name) {
-  FARPROC procedure = GetProcAddressA(PortLibrary(), name);
-  if (procedure == nullptr) {
-    std::fprintf(stderr, "the port library lacks the export %s\n", name);
-    std::exit(2);
-  }
-  return reinterpret_cast<Fn>(procedure);
+    FARPROC procedure = GetProcAddressA(PortLibrary(), name);
+    if (procedure == nullptr) {
+        std::fprintf(stderr, "the port library lacks the export %s\n", name);
+        std::exit(2);
+    }
+    return reinterpret_cast<Fn>(procedure);
 }
 
 }  // namespace wce

@@ -7,8 +7,8 @@
 namespace wince_process {
 
 struct HostCommand {
-  std::string program;
-  std::vector<std::string> arguments;  // argument 0 included
+    std::string program;
+    std::vector<std::string> arguments;  // argument 0 included
 };
 
 // False (with the platform's last error set) when the image cannot run.

@@ -13,24 +13,24 @@ namespace wce {
 constexpr int kSuspendSignal = SIGUSR2;
 
 class SuspendGuard {
- public:
-  explicit SuspendGuard(std::mutex &mutex) : mutex_(mutex) {
-    sigset_t suspend;
-    sigemptyset(&suspend);
-    sigaddset(&suspend, kSuspendSignal);
-    pthread_sigmask(SIG_BLOCK, &suspend, &saved_);
-    mutex_.lock();
-  }
-  ~SuspendGuard() {
-    mutex_.unlock();
-    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-  }
-  SuspendGuard(const SuspendGuard &) = delete;
-  SuspendGuard &operator=(const SuspendGuard &) = delete;
+public:
+    explicit SuspendGuard(std::mutex &mutex) : mutex_(mutex) {
+        sigset_t suspend;
+        sigemptyset(&suspend);
+        sigaddset(&suspend, kSuspendSignal);
+        pthread_sigmask(SIG_BLOCK, &suspend, &saved_);
+        mutex_.lock();
+    }
+    ~SuspendGuard() {
+        mutex_.unlock();
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    SuspendGuard(const SuspendGuard &) = delete;
+    SuspendGuard &operator=(const SuspendGuard &) = delete;
 
- private:
-  std::mutex &mutex_;
-  sigset_t saved_;
+private:
+    std::mutex &mutex_;
+    sigset_t saved_;
 };
 
 }  // namespace wce

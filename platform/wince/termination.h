@@ -14,4 +14,4 @@ namespace wce {
 // A routine TerminateProcess runs before the process ends at once (the
 // terminal console puts the terminal back); one, set by the layer.
 void SetImmediateExitRoutine(void (*routine)());
-}
+}  // namespace wce

@@ -5,25 +5,25 @@
 #include "win32types.h"
 
 // The register context of an ARM thread.
-#define CONTEXT_ARM 0x00000040u
+#define CONTEXT_ARM     0x00000040u
 #define CONTEXT_CONTROL (CONTEXT_ARM | 0x1u)  // Sp, Lr, Pc, Psr
 #define CONTEXT_INTEGER (CONTEXT_ARM | 0x2u)  // R0 to R12
-#define CONTEXT_FULL (CONTEXT_CONTROL | CONTEXT_INTEGER)
+#define CONTEXT_FULL    (CONTEXT_CONTROL | CONTEXT_INTEGER)
 
 #define PSR_THUMB_BIT 0x00000020u
 
 struct CONTEXT {
-  DWORD ContextFlags;
-  DWORD R0, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12;
-  DWORD Sp;
-  DWORD Lr;
-  DWORD Pc;
-  DWORD Psr;
+    DWORD ContextFlags;
+    DWORD R0, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12;
+    DWORD Sp;
+    DWORD Lr;
+    DWORD Pc;
+    DWORD Psr;
 };
 
 typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
-#define STILL_ACTIVE 0x00000103u
+#define STILL_ACTIVE   0x00000103u
 #define SUSPEND_FAILED 0xFFFFFFFFu
 
 // The process a thread is in while it runs a driver's code (see GetThreadActiveProcess).
@@ -59,25 +59,25 @@ std::vector<DWORD> WaitForCreatedThreads();
 
 // While one exists, the calling thread counts as running in the driver's process.
 class CallIntoOtherProcess {
- public:
-  CallIntoOtherProcess();
-  ~CallIntoOtherProcess();
-  CallIntoOtherProcess(const CallIntoOtherProcess &) = delete;
-  CallIntoOtherProcess &operator=(const CallIntoOtherProcess &) = delete;
+public:
+    CallIntoOtherProcess();
+    ~CallIntoOtherProcess();
+    CallIntoOtherProcess(const CallIntoOtherProcess &) = delete;
+    CallIntoOtherProcess &operator=(const CallIntoOtherProcess &) = delete;
 };
 
 // While one exists, the calling thread counts as running in its own process
 // again: a driver waiting for input lets the thread be stopped and
 // redirected there (a signal handler may run on it) as if it waited at home.
 class BackInOwnProcess {
- public:
-  BackInOwnProcess();
-  ~BackInOwnProcess();
-  BackInOwnProcess(const BackInOwnProcess &) = delete;
-  BackInOwnProcess &operator=(const BackInOwnProcess &) = delete;
+public:
+    BackInOwnProcess();
+    ~BackInOwnProcess();
+    BackInOwnProcess(const BackInOwnProcess &) = delete;
+    BackInOwnProcess &operator=(const BackInOwnProcess &) = delete;
 
- private:
-  int foreign_calls_;
+private:
+    int foreign_calls_;
 };
 
 // How often SuspendThread has stopped the calling thread so far; a wait

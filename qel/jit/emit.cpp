@@ -27,15 +27,15 @@ constexpr int max_block_instructions = 200;
 // The host register of a VM register, or null for one kept in the machine.
 const Reg32 *held(int vm) {
     switch (vm) {
-    case R0: return &ebx;
-    case R1: return &ebp;
-    case R2: return &r8d;
-    case 3: return &r9d;
-    case 4: return &r10d;
-    case RA: return &r12d;
-    case RB: return &r13d;
-    case RC: return &r14d;
-    default: return nullptr;
+        case R0: return &ebx;
+        case R1: return &ebp;
+        case R2: return &r8d;
+        case 3: return &r9d;
+        case 4: return &r10d;
+        case RA: return &r12d;
+        case RB: return &r13d;
+        case RC: return &r14d;
+        default: return nullptr;
     }
 }
 
@@ -50,7 +50,7 @@ public:
 
 private:
     const emit_env &env_;
-    vmaddr vp_ = 0;   // VM address of the instruction being translated
+    vmaddr vp_ = 0;  // VM address of the instruction being translated
 
     Address shared_word(size_t field) {
         return dword[r15 + env_.space->shared_disp() + (int32_t)field];
@@ -98,7 +98,7 @@ private:
     uint32_t push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next);
     bool push_return(vmaddr ret);
     bool instruction(uint32_t w, op_id id, uint32_t off, uint32_t *next, bool *ends);
-    op_id prev_id_ = OP_UNKNOWN;   // the instruction before, in this block
+    op_id prev_id_ = OP_UNKNOWN;  // the instruction before, in this block
     uint32_t prev_operand_ = 0;
 };
 
@@ -108,14 +108,17 @@ private:
 void block_writer::load_held(bool store) {
     for (int i = 0; i < nregs; i++)
         if (const Reg32 *h = held(i)) {
-            if (store) mov(vm_reg(i), *h);
-            else mov(*h, vm_reg(i));
+            if (store)
+                mov(vm_reg(i), *h);
+            else
+                mov(*h, vm_reg(i));
         }
 }
 
 void block_writer::stubs(jit_stubs *s) {
     Label leave;
-    s->enter = reinterpret_cast<uint64_t (*)(machine *, const void *)>(const_cast<uint8_t *>(getCurr()));
+    s->enter =
+        reinterpret_cast<uint64_t (*)(machine *, const void *)>(const_cast<uint8_t *>(getCurr()));
     for (const Reg64 &r : {rbx, rbp, r12, r13, r14, r15}) push(r);
     sub(rsp, 8);
     mov(r15, reinterpret_cast<uint64_t>(env_.space->base));
@@ -156,8 +159,10 @@ void block_writer::to_vm(vmaddr target) {
 // prev: running off the end of the arena is prev's fault, as in the
 // interpreter.
 void block_writer::continue_at(uint32_t off, vmaddr prev) {
-    if (off > arena_size - 4) fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
-    else to_vm(arena_base + off);
+    if (off > arena_size - 4)
+        fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
+    else
+        to_vm(arena_base + off);
 }
 
 // Jumps to the VM address in target; one outside the arena is this
@@ -183,8 +188,10 @@ void block_writer::step_exit(vmaddr pc) {
 void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn) {
     fix_rb();
     mov(shared_word(offsetof(jit_shared, fault_kind)), kind);
-    if (addr) mov(shared_word(offsetof(jit_shared, fault_addr)), *addr);
-    else mov(shared_word(offsetof(jit_shared, fault_addr)), addr_value);
+    if (addr)
+        mov(shared_word(offsetof(jit_shared, fault_addr)), *addr);
+    else
+        mov(shared_word(offsetof(jit_shared, fault_addr)), addr_value);
     mov(shared_word(offsetof(jit_shared, fault_insn)), insn);
     jmp(env_.stubs->fault, T_NEAR);
 }
@@ -206,8 +213,10 @@ void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_of
     p.rb_delta = rb_delta_;
     p.vp = vp_;
     const int32_t w = env_.space->watch_disp() + disp;
-    if (n == 4) cmp(dword[r15 + addr.cvt64() + w], 0);
-    else cmp(byte[r15 + addr.cvt64() + w], 0);
+    if (n == 4)
+        cmp(dword[r15 + addr.cvt64() + w], 0);
+    else
+        cmp(byte[r15 + addr.cvt64() + w], 0);
     jne(p.entry, T_NEAR);
     L(p.back);
 }
@@ -250,10 +259,10 @@ bool block_writer::push_return(vmaddr ret) {
 // The pop that may follow a push: the register it loads, or null.
 const Reg32 *popped(uint32_t w) {
     switch (decode_fast(w)) {
-    case OP_mov_r0_cont_rb_inc: return &ebx;
-    case OP_mov_r1_cont_rb_inc: return &ebp;
-    case OP_mov_ra_cont_rb_inc: return &r12d;
-    default: return nullptr;
+        case OP_mov_r0_cont_rb_inc: return &ebx;
+        case OP_mov_r1_cont_rb_inc: return &ebp;
+        case OP_mov_ra_cont_rb_inc: return &r12d;
+        default: return nullptr;
     }
 }
 
@@ -272,7 +281,7 @@ uint32_t block_writer::push_pop(const Reg32 &value, uint32_t pop_word, uint32_t 
 
 void block_writer::move(int d, int s) {
     if (s == RB) flush_rb();
-    if (d == RB) rb_delta_ = 0;   // the steps not yet made no longer matter
+    if (d == RB) rb_delta_ = 0;  // the steps not yet made no longer matter
     const Reg32 *hd = held(d), *hs = held(s);
     if (hd && hs) {
         if (d != s) mov(*hd, *hs);
@@ -303,137 +312,157 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
     auto conditional = [&](bool zero_test, vmaddr target) {
         Label stay;
         test(ebx, ebx);
-        if (zero_test) jnz(stay, T_NEAR);
-        else js(stay, T_NEAR);
-        if (vm_valid(target, 4)) to_vm(target);
-        else fault_exit(FAULT_EXECUTE, nullptr, target, vp_);
+        if (zero_test)
+            jnz(stay, T_NEAR);
+        else
+            js(stay, T_NEAR);
+        if (vm_valid(target, 4))
+            to_vm(target);
+        else
+            fault_exit(FAULT_EXECUTE, nullptr, target, vp_);
         L(stay);
     };
     switch (id) {
-    case OP_mov_r_r: move((w >> 8) & 15, w & 15); break;
-    case OP_mov_r0_im: mov(ebx, operand); break;
-    case OP_mov_r1_im: mov(ebp, operand); break;
-    case OP_mov_ra_im: mov(r12d, operand); break;
-    case OP_mov_ra_sva: mov(r12d, sva_base); break;
+        case OP_mov_r_r: move((w >> 8) & 15, w & 15); break;
+        case OP_mov_r0_im: mov(ebx, operand); break;
+        case OP_mov_r1_im: mov(ebp, operand); break;
+        case OP_mov_ra_im: mov(r12d, operand); break;
+        case OP_mov_ra_sva: mov(r12d, sva_base); break;
 
-    case OP_mov_r0_cont_ra: site(FAULT_READ, r12d); mov(ebx, dword[r15 + r12]); break;
-    case OP_mov_r0_byte_cont_ra: site(FAULT_READ, r12d); movsx(ebx, byte[r15 + r12]); break;
-    case OP_mov_ra_cont_ra: site(FAULT_READ, r12d); mov(r12d, dword[r15 + r12]); break;
-    case OP_mov_cont_ra_r0:
-        site(FAULT_WRITE, r12d);
-        mov(dword[r15 + r12], ebx);
-        watched_store(r12d, 4, next);
-        break;
-    case OP_mov_byte_cont_ra_r0:
-        site(FAULT_WRITE, r12d);
-        mov(byte[r15 + r12], bl);
-        watched_store(r12d, 1, next);
-        break;
-    case OP_mov_r0_cont_ra_plus_im:
-        lea(ecx, ptr[r12 + (int32_t)operand / 4 * 4]);
-        site(FAULT_READ, ecx);
-        mov(ebx, dword[r15 + rcx]);
-        break;
-    case OP_mov_cont_ra_plus_im_r0:
-        lea(ecx, ptr[r12 + (int32_t)operand / 4 * 4]);
-        site(FAULT_WRITE, ecx);
-        mov(dword[r15 + rcx], ebx);
-        watched_store(ecx, 4, next);
-        break;
-    case OP_mov_r0_cont_rb_inc:
-    case OP_mov_r1_cont_rb_inc:
-    case OP_mov_ra_cont_rb_inc: {
-        const Reg32 &d = id == OP_mov_r0_cont_rb_inc ? ebx : id == OP_mov_r1_cont_rb_inc ? ebp : r12d;
-        if (rb_delta_ > 100) flush_rb();
-        site(FAULT_READ, r13d, rb_delta_);
-        mov(d, dword[r15 + r13 + rb_delta_]);
-        rb_delta_ += 4;
-        break;
-    }
-    case OP_mov_cont_dec_rb_r0:
-    case OP_mov_cont_dec_rb_r1:
-        if (rb_delta_ < -100) flush_rb();
-        if (popped(after)) {
-            *next_io = push_pop(id == OP_mov_cont_dec_rb_r0 ? ebx : ebp, after, next);
+        case OP_mov_r0_cont_ra:
+            site(FAULT_READ, r12d);
+            mov(ebx, dword[r15 + r12]);
+            break;
+        case OP_mov_r0_byte_cont_ra:
+            site(FAULT_READ, r12d);
+            movsx(ebx, byte[r15 + r12]);
+            break;
+        case OP_mov_ra_cont_ra:
+            site(FAULT_READ, r12d);
+            mov(r12d, dword[r15 + r12]);
+            break;
+        case OP_mov_cont_ra_r0:
+            site(FAULT_WRITE, r12d);
+            mov(dword[r15 + r12], ebx);
+            watched_store(r12d, 4, next);
+            break;
+        case OP_mov_byte_cont_ra_r0:
+            site(FAULT_WRITE, r12d);
+            mov(byte[r15 + r12], bl);
+            watched_store(r12d, 1, next);
+            break;
+        case OP_mov_r0_cont_ra_plus_im:
+            lea(ecx, ptr[r12 + (int32_t)operand / 4 * 4]);
+            site(FAULT_READ, ecx);
+            mov(ebx, dword[r15 + rcx]);
+            break;
+        case OP_mov_cont_ra_plus_im_r0:
+            lea(ecx, ptr[r12 + (int32_t)operand / 4 * 4]);
+            site(FAULT_WRITE, ecx);
+            mov(dword[r15 + rcx], ebx);
+            watched_store(ecx, 4, next);
+            break;
+        case OP_mov_r0_cont_rb_inc:
+        case OP_mov_r1_cont_rb_inc:
+        case OP_mov_ra_cont_rb_inc: {
+            const Reg32 &d = id == OP_mov_r0_cont_rb_inc   ? ebx
+                             : id == OP_mov_r1_cont_rb_inc ? ebp
+                                                           : r12d;
+            if (rb_delta_ > 100) flush_rb();
+            site(FAULT_READ, r13d, rb_delta_);
+            mov(d, dword[r15 + r13 + rb_delta_]);
+            rb_delta_ += 4;
             break;
         }
-        rb_delta_ -= 4;
-        site(FAULT_WRITE, r13d, rb_delta_);
-        mov(dword[r15 + r13 + rb_delta_], id == OP_mov_cont_dec_rb_r0 ? ebx : ebp);
-        watched_store(r13d, 4, next, rb_delta_);
-        break;
-    case OP_mov_cont_rc_inc_r0:
-        mov(ecx, r14d);
-        site(FAULT_WRITE, ecx);
-        mov(dword[r15 + rcx], ebx);
-        add(r14d, 4);
-        watched_store(ecx, 4, next);
-        break;
-    case OP_setbradr:
-        lea(ecx, ptr[r12 + 4]);
-        mov(eax, ebx);
-        sub(eax, r12d);
-        sar(eax, 2);
-        sub(eax, 2);
-        site(FAULT_WRITE, ecx);
-        mov(dword[r15 + rcx], eax);
-        watched_store(ecx, 4, next);
-        break;
+        case OP_mov_cont_dec_rb_r0:
+        case OP_mov_cont_dec_rb_r1:
+            if (rb_delta_ < -100) flush_rb();
+            if (popped(after)) {
+                *next_io = push_pop(id == OP_mov_cont_dec_rb_r0 ? ebx : ebp, after, next);
+                break;
+            }
+            rb_delta_ -= 4;
+            site(FAULT_WRITE, r13d, rb_delta_);
+            mov(dword[r15 + r13 + rb_delta_], id == OP_mov_cont_dec_rb_r0 ? ebx : ebp);
+            watched_store(r13d, 4, next, rb_delta_);
+            break;
+        case OP_mov_cont_rc_inc_r0:
+            mov(ecx, r14d);
+            site(FAULT_WRITE, ecx);
+            mov(dword[r15 + rcx], ebx);
+            add(r14d, 4);
+            watched_store(ecx, 4, next);
+            break;
+        case OP_setbradr:
+            lea(ecx, ptr[r12 + 4]);
+            mov(eax, ebx);
+            sub(eax, r12d);
+            sar(eax, 2);
+            sub(eax, 2);
+            site(FAULT_WRITE, ecx);
+            mov(dword[r15 + rcx], eax);
+            watched_store(ecx, 4, next);
+            break;
 
-    case OP_add_r0_r1: add(ebx, ebp); break;
-    case OP_sub_r0_r1: sub(ebx, ebp); break;
-    case OP_mul_r0_r1: imul(ebx, ebp); break;
-    case OP_and_r0_r1: and_(ebx, ebp); break;
-    case OP_xor_r0_r1: xor_(ebx, ebp); break;
-    case OP_asr_r0: sar(ebx, 1); break;
+        case OP_add_r0_r1: add(ebx, ebp); break;
+        case OP_sub_r0_r1: sub(ebx, ebp); break;
+        case OP_mul_r0_r1: imul(ebx, ebp); break;
+        case OP_and_r0_r1: and_(ebx, ebp); break;
+        case OP_xor_r0_r1: xor_(ebx, ebp); break;
+        case OP_asr_r0: sar(ebx, 1); break;
 
-    case OP_bp_depl: conditional(false, branch_target()); break;
-    case OP_bz_depl: conditional(true, branch_target()); break;
-    case OP_bp_ra:
-    case OP_bz_ra: {
-        Label stay;
-        test(ebx, ebx);
-        if (id == OP_bz_ra) jnz(stay, T_NEAR);
-        else js(stay, T_NEAR);
-        jump_indirect(r12d);
-        L(stay);
-        break;
-    }
-    case OP_call_depl: {
-        push_return(next_vp);
-        const vmaddr target = branch_target();
-        if (vm_valid(target, 4)) to_vm(target);
-        else fault_exit(FAULT_EXECUTE, nullptr, target, vp_);
-        *ends = true;
-        break;
-    }
-    case OP_call_ra:
-        push_return(next_vp);
-        if (prev_id_ == OP_mov_ra_im && vm_valid(prev_operand_, 4)) to_vm(prev_operand_);
-        else jump_indirect(r12d);
-        *ends = true;
-        break;
-    case OP_ret:
-    case OP_endf: {
-        Label some;
-        mov(eax, dword[rdi + env_.sp_disp]);
-        test(eax, eax);
-        jg(some, T_NEAR);
-        step_exit(vp_);   // underflow: the interpreter reports it
-        L(some);
-        sub(eax, 1);
-        mov(dword[rdi + env_.sp_disp], eax);
-        mov(ecx, dword[rdi + rax * 4 + env_.stack_disp]);
-        jump_indirect(ecx);
-        *ends = true;
-        break;
-    }
-    case OP_beginf:
-    case OP_getprocadr:
-    case OP_intbios:   // no software interrupts on this host
-        break;
-    default:
-        return false;   // host services, code generation forms, exit, unknown words
+        case OP_bp_depl: conditional(false, branch_target()); break;
+        case OP_bz_depl: conditional(true, branch_target()); break;
+        case OP_bp_ra:
+        case OP_bz_ra: {
+            Label stay;
+            test(ebx, ebx);
+            if (id == OP_bz_ra)
+                jnz(stay, T_NEAR);
+            else
+                js(stay, T_NEAR);
+            jump_indirect(r12d);
+            L(stay);
+            break;
+        }
+        case OP_call_depl: {
+            push_return(next_vp);
+            const vmaddr target = branch_target();
+            if (vm_valid(target, 4))
+                to_vm(target);
+            else
+                fault_exit(FAULT_EXECUTE, nullptr, target, vp_);
+            *ends = true;
+            break;
+        }
+        case OP_call_ra:
+            push_return(next_vp);
+            if (prev_id_ == OP_mov_ra_im && vm_valid(prev_operand_, 4))
+                to_vm(prev_operand_);
+            else
+                jump_indirect(r12d);
+            *ends = true;
+            break;
+        case OP_ret:
+        case OP_endf: {
+            Label some;
+            mov(eax, dword[rdi + env_.sp_disp]);
+            test(eax, eax);
+            jg(some, T_NEAR);
+            step_exit(vp_);  // underflow: the interpreter reports it
+            L(some);
+            sub(eax, 1);
+            mov(dword[rdi + env_.sp_disp], eax);
+            mov(ecx, dword[rdi + rax * 4 + env_.stack_disp]);
+            jump_indirect(ecx);
+            *ends = true;
+            break;
+        }
+        case OP_beginf:
+        case OP_getprocadr:
+        case OP_intbios:  // no software interrupts on this host
+            break;
+        default: return false;  // host services, code generation forms, exit, unknown words
     }
     prev_id_ = id;
     prev_operand_ = operand;
@@ -454,7 +483,7 @@ uint32_t block_writer::block_body(uint32_t start) {
             continue_at(off, prev);
             return off;
         }
-        if (off > arena_size - 4) {   // only after an instruction: blocks start inside
+        if (off > arena_size - 4) {  // only after an instruction: blocks start inside
             fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
             return off;
         }
@@ -473,13 +502,13 @@ uint32_t block_writer::block_body(uint32_t start) {
             if (n > 0) step_exit(vp_);
             return off;
         }
-        prev = next - off > bytes ? arena_base + off + bytes : vp_;   // a fused pop ran last
+        prev = next - off > bytes ? arena_base + off + bytes : vp_;  // a fused pop ran last
         off = next;
         if (ends) return off;
     }
 }
 
-} // namespace
+}  // namespace
 
 size_t emit_stubs(const emit_env &env, unsigned char *code, size_t room, jit_stubs *stubs) {
     try {

@@ -53,7 +53,7 @@ void on_fault(int sig, siginfo_t *info, void *context) {
     jit_shared *shared = t->shared();
     shared->fault_kind = site->kind;
     shared->fault_addr = (uint32_t)(context_reg(uc, site->reg) + site->disp);
-    greg_t &rb = uc->uc_mcontext.gregs[REG_R13];   // VM register rB (emit.cpp)
+    greg_t &rb = uc->uc_mcontext.gregs[REG_R13];  // VM register rB (emit.cpp)
     rb = (greg_t)(uint32_t)(rb + site->rb_step);
     shared->fault_insn = site->insn;
     uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(t->stubs().fault);
@@ -101,13 +101,13 @@ void report(const jit_counts &c) {
                  (unsigned long long)c.faults);
 }
 
-} // namespace
+}  // namespace
 
 bool run_translated(machine &m) {
     translator t(m);
     if (!t.open()) return false;
     translator *none = nullptr;
-    if (!active.compare_exchange_strong(none, &t)) return false;   // another run translates
+    if (!active.compare_exchange_strong(none, &t)) return false;  // another run translates
     struct release {
         ~release() { active.store(nullptr); }
     } released_at_end;

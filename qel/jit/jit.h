@@ -17,46 +17,46 @@
 
 // Why generated code returned to the dispatcher.
 enum exit_reason : uint32_t {
-    EXIT_MISS,    // the VM code at pc has no block (or a block was dropped)
-    EXIT_STEP,    // the interpreter must run the instruction at pc
-    EXIT_FAULT,   // a VM fault, described in jit_shared
+    EXIT_MISS,   // the VM code at pc has no block (or a block was dropped)
+    EXIT_STEP,   // the interpreter must run the instruction at pc
+    EXIT_FAULT,  // a VM fault, described in jit_shared
 };
 
 // A host instruction of generated code that accesses VM memory and faults
 // when the address is outside the arena.
 struct fault_site {
-    const uint8_t *host;   // the host instruction
-    vmaddr insn;           // the VM instruction it belongs to
-    uint8_t kind;          // FAULT_READ or FAULT_WRITE
-    uint8_t reg;           // host register (x86-64 number) with the VM address
-    int8_t disp;           // added to it: the VM address is reg + disp
+    const uint8_t *host;  // the host instruction
+    vmaddr insn;          // the VM instruction it belongs to
+    uint8_t kind;         // FAULT_READ or FAULT_WRITE
+    uint8_t reg;          // host register (x86-64 number) with the VM address
+    int8_t disp;          // added to it: the VM address is reg + disp
     // A push fused with the pop after it leaves rB in place: at a fault the
     // push has stepped rB by this much in the interpreter.
     int8_t rb_step;
 };
 
 struct code_block {
-    uint32_t start, end;   // arena offsets of the VM code it covers
+    uint32_t start, end;  // arena offsets of the VM code it covers
 };
 
 // What a run did, for QEL_JIT_STATS.
 struct jit_counts {
-    uint64_t blocks = 0;        // blocks translated
-    uint64_t dropped = 0;       // blocks dropped because their code was written
-    uint64_t interpreted = 0;   // blocks run by the interpreter (cold code)
-    uint64_t steps = 0;         // instructions handed to the interpreter from translated code
-    uint64_t watched_writes = 0;   // writes that met translated code (the slow path)
-    uint64_t flushes = 0;       // times the code space filled up
-    uint64_t faults = 0;        // VM faults met by translated code
+    uint64_t blocks = 0;          // blocks translated
+    uint64_t dropped = 0;         // blocks dropped because their code was written
+    uint64_t interpreted = 0;     // blocks run by the interpreter (cold code)
+    uint64_t steps = 0;           // instructions handed to the interpreter from translated code
+    uint64_t watched_writes = 0;  // writes that met translated code (the slow path)
+    uint64_t flushes = 0;         // times the code space filled up
+    uint64_t faults = 0;          // VM faults met by translated code
 };
 
 // The stubs at the start of the code space.
 struct jit_stubs {
     // Runs generated code at code for machine m; returns (reason << 32) | pc.
     uint64_t (*enter)(machine *m, const void *code) = nullptr;
-    const void *miss = nullptr;    // ecx: VM pc
-    const void *step = nullptr;    // ecx: VM pc
-    const void *fault = nullptr;   // jit_shared filled
+    const void *miss = nullptr;   // ecx: VM pc
+    const void *step = nullptr;   // ecx: VM pc
+    const void *fault = nullptr;  // jit_shared filled
 };
 
 class translator;
@@ -65,8 +65,8 @@ class translator;
 struct emit_env {
     const vm_space *space;
     const jit_stubs *stubs;
-    translator *owner;            // for the slow path of stores
-    int32_t reg_disp, stack_disp, sp_disp;   // fields of the machine, from its address
+    translator *owner;                      // for the slow path of stores
+    int32_t reg_disp, stack_disp, sp_disp;  // fields of the machine, from its address
     std::vector<fault_site> *sites;
 };
 
@@ -121,11 +121,11 @@ private:
     vm_space space_;
     emit_env env_{};
     jit_stubs stubs_;
-    unsigned char *blocks_code_ = nullptr;   // first byte after the stubs
-    unsigned char *code_cur_ = nullptr;      // next free byte
+    unsigned char *blocks_code_ = nullptr;  // first byte after the stubs
+    unsigned char *code_cur_ = nullptr;     // next free byte
     std::vector<code_block> blocks_;
     std::vector<fault_site> sites_;
-    std::vector<uint16_t> cover_;       // blocks covering each arena byte
+    std::vector<uint16_t> cover_;  // blocks covering each arena byte
     // The code seen at each start position: a checksum and the length of the
     // block the interpreter ran there (0: not seen). Code is translated when
     // it runs again unchanged.

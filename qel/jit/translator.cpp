@@ -17,7 +17,7 @@ int32_t field_disp(const machine &m, const void *field) {
     return (int32_t)((const char *)field - (const char *)&m);
 }
 
-} // namespace
+}  // namespace
 
 bool translator::open() {
     if (!space_.open()) return false;
@@ -95,7 +95,8 @@ extern "C" bool jit_code_written(translator *t, uint32_t a, uint32_t n) noexcept
 
 uint32_t translator::checksum(uint32_t off, uint32_t len) const {
     uint32_t h = 2166136261u;
-    for (uint32_t i = off; i < off + len && i < arena_size; i++) h = (h ^ space_.arena[i]) * 16777619u;
+    for (uint32_t i = off; i < off + len && i < arena_size; i++)
+        h = (h ^ space_.arena[i]) * 16777619u;
     return h;
 }
 
@@ -108,7 +109,8 @@ bool translator::hot(uint32_t off) const {
 // The interpreter ran a block from off to the instruction at last.
 void translator::ran(uint32_t off, vmaddr last) {
     const uint32_t last_off = std::max<uint32_t>(last - arena_base, off);
-    const uint16_t len = (uint16_t)std::min<uint32_t>({last_off - off + 8, arena_size - off, 0xFFFF});
+    const uint16_t len =
+        (uint16_t)std::min<uint32_t>({last_off - off + 8, arena_size - off, 0xFFFF});
     const uint32_t sum = checksum(off, len);
     // Code that could not be translated may be translatable once rewritten.
     if (len != seen_len_[off] || sum != seen_sum_[off]) untranslatable_[off] = false;
@@ -117,14 +119,14 @@ void translator::ran(uint32_t off, vmaddr last) {
 }
 
 void translator::translate(uint32_t off) {
-    if ((size_t)(space_.code + space_.code_size - code_cur_) < block_room || blocks_.size() == max_blocks ||
-        sites_.size() > max_sites - 4 * 256)
+    if ((size_t)(space_.code + space_.code_size - code_cur_) < block_room ||
+        blocks_.size() == max_blocks || sites_.size() > max_sites - 4 * 256)
         flush();
     const void *entry = nullptr;
     size_t used = 0;
     uint32_t end = off;
     if (!emit_block(env_, off, code_cur_, block_room, &entry, &used, &end) || end == off) {
-        untranslatable_[off] = true;   // its first instruction is the interpreter's
+        untranslatable_[off] = true;  // its first instruction is the interpreter's
         return;
     }
     code_cur_ += used;
@@ -155,7 +157,7 @@ void translator::run() {
     vmaddr pc = cod_base;
     for (;;) {
         const uint32_t off = pc - arena_base;
-        if (off > arena_size - 4) {   // the interpreter reports it
+        if (off > arena_size - 4) {  // the interpreter reports it
             if (!interpret(interp_stop::after_step, pc, &pc)) return;
             continue;
         }
@@ -163,14 +165,15 @@ void translator::run() {
             const uint64_t r = stubs_.enter(&m_, space_.slots[off]);
             pc = (vmaddr)r;
             switch ((exit_reason)(r >> 32)) {
-            case EXIT_MISS: break;
-            case EXIT_STEP:
-                if (!interpret(interp_stop::after_step, pc, &pc)) return;
-                break;
-            case EXIT_FAULT:
-                counts.faults++;
-                m_.fault_ip = space_.shared->fault_insn;
-                m_.vm_fault(fault_kinds[space_.shared->fault_kind % 3], space_.shared->fault_addr);
+                case EXIT_MISS: break;
+                case EXIT_STEP:
+                    if (!interpret(interp_stop::after_step, pc, &pc)) return;
+                    break;
+                case EXIT_FAULT:
+                    counts.faults++;
+                    m_.fault_ip = space_.shared->fault_insn;
+                    m_.vm_fault(fault_kinds[space_.shared->fault_kind % 3],
+                                space_.shared->fault_addr);
             }
             continue;
         }

@@ -18,7 +18,7 @@ constexpr size_t vm_bytes = size_t(1) << 32;
 static_assert(arena_base % page == 0 && arena_size % page == 0,
               "the arena is whole pages, so that a byte past it faults");
 
-} // namespace
+}  // namespace
 
 vm_space::~vm_space() {
     if (region_) munmap(region_, region_size_);
@@ -27,8 +27,8 @@ vm_space::~vm_space() {
 bool vm_space::open() {
     const size_t tables = shared_bytes + slots_bytes + watch_bytes;
     region_size_ = code_bytes + tables + guard_bytes + vm_bytes + guard_bytes;
-    void *r = mmap(nullptr, region_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                   -1, 0);
+    void *r =
+        mmap(nullptr, region_size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (r == MAP_FAILED) {
         region_ = nullptr;
         return false;

@@ -26,9 +26,9 @@
 
 // What generated code tells the dispatcher when it stops for a fault.
 struct jit_shared {
-    uint32_t fault_kind;    // index into fault_kinds
-    uint32_t fault_addr;    // the VM address at fault
-    uint32_t fault_insn;    // VM address of the instruction at fault
+    uint32_t fault_kind;  // index into fault_kinds
+    uint32_t fault_addr;  // the VM address at fault
+    uint32_t fault_insn;  // VM address of the instruction at fault
 };
 enum : uint32_t { FAULT_READ, FAULT_WRITE, FAULT_EXECUTE };
 extern const char *const fault_kinds[3];
@@ -47,8 +47,8 @@ struct vm_space {
     unsigned char *code = nullptr;
     size_t code_size = 0;
     jit_shared *shared = nullptr;
-    const void **slots = nullptr;    // arena_size entries
-    uint8_t *watch = nullptr;        // arena_size + 4 flags
+    const void **slots = nullptr;  // arena_size entries
+    uint8_t *watch = nullptr;      // arena_size + 4 flags
 
     // Displacements from base for generated code.
     int32_t slots_disp() const { return (int32_t)((unsigned char *)slots - base); }

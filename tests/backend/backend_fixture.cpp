@@ -55,14 +55,14 @@ std::string read_file(const std::string &path) {
 }
 
 codeptr BackendTest::pass(open_streams open) {
-    const std::string names[4] = {path("out.asm"), path("out.intel"), path("out.att"), path("out.bytes")};
+    const std::string names[4] = {path("out.asm"), path("out.intel"), path("out.att"),
+                                  path("out.bytes")};
     for (const std::string &n : names) std::remove(n.c_str());
-    testing::internal::CaptureStdout();   // the driver's "compile file" line
-    codeptr end = vm.compile_file(cod_base, path("source.qel").c_str(),
-                               open.tasm ? names[0].c_str() : nullptr,
-                               open.intel ? names[1].c_str() : nullptr,
-                               open.att ? names[2].c_str() : nullptr,
-                               open.bytes ? names[3].c_str() : nullptr);
+    testing::internal::CaptureStdout();  // the driver's "compile file" line
+    codeptr end = vm.compile_file(
+        cod_base, path("source.qel").c_str(), open.tasm ? names[0].c_str() : nullptr,
+        open.intel ? names[1].c_str() : nullptr, open.att ? names[2].c_str() : nullptr,
+        open.bytes ? names[3].c_str() : nullptr);
     testing::internal::GetCapturedStdout();
     files = {read_file(names[0]), read_file(names[1]), read_file(names[2]), read_file(names[3])};
     return end;
@@ -91,7 +91,7 @@ std::string between(bool open, const std::string &text, const std::string &head,
     return text.substr(head.size(), text.size() - head.size() - tail.size());
 }
 
-} // namespace
+}  // namespace
 
 stream_files bodies(const stream_files &f, open_streams open) {
     return {between(open.tasm, f.tasm, tasm_prologue_text, "main endp\nend start\n", "TASM"),
@@ -103,8 +103,9 @@ stream_files bodies(const stream_files &f, open_streams open) {
 std::string call_sequence(const std::string &name) {
     return " mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
            " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n"
-           " lea bp,_" + name + "\n call bp\n"
+           " lea bp,_" +
+           name +
+           "\n call bp\n"
            " mov dx,[word ptr sdx]\n mov cx,[word ptr scx]\n mov si,[word ptr ssi]\n"
            " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n";
 }
-

@@ -33,7 +33,8 @@ const named_word name_table[] = {
 };
 
 TEST(InstrName, NamesEveryWordOfTheTable) {
-    for (const named_word &w : name_table) EXPECT_STREQ(instr_name((instr)w.word), w.name) << std::hex << w.word;
+    for (const named_word &w : name_table)
+        EXPECT_STREQ(instr_name((instr)w.word), w.name) << std::hex << w.word;
 }
 
 TEST(InstrName, NamesEveryRegisterMoveByItsFields) {
@@ -41,7 +42,7 @@ TEST(InstrName, NamesEveryRegisterMoveByItsFields) {
     for (uint32_t d = 0; d < 16; d++)
         for (uint32_t s = 0; s < 16; s++) {
             uint32_t w = 0x00010000 + 256 * d + s;
-            if (w == 0x0001010F) continue;   // the immediate load into r1
+            if (w == 0x0001010F) continue;  // the immediate load into r1
             std::string expected = std::string("r") + digits[d] + "=r" + digits[s];
             EXPECT_EQ(instr_name((instr)w), expected) << std::hex << w;
         }
@@ -64,4 +65,4 @@ TEST(InstrName, RegisterMoveNamesShareOneBuffer) {
     EXPECT_STREQ(first, "r0=rA");
 }
 
-} // namespace
+}  // namespace

@@ -67,7 +67,8 @@ std::string normalised(const std::string &insn, unsigned long line_start) {
     std::istringstream words(rest);
     std::string joined, w;
     while (words >> w) joined += (joined.empty() ? "" : " ") + w;
-    const bool jump = op[0] == 'j' || op.compare(0, 4, "call") == 0 || op.compare(0, 4, "loop") == 0;
+    const bool jump =
+        op[0] == 'j' || op.compare(0, 4, "call") == 0 || op.compare(0, 4, "loop") == 0;
     if (jump && !joined.empty() && joined[0] != '*' && joined[0] != '%') {
         unsigned long target = std::strtoul(joined.c_str(), nullptr, 16);
         joined = "+" + std::to_string((long)(target - line_start));
@@ -101,7 +102,7 @@ bool disassemble(const std::string &object, const std::vector<unsigned long> &at
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int run_command(const std::string &command, std::string &output) {
     output.clear();
@@ -126,7 +127,8 @@ line_streams assemble_by_lines(const std::string &source) {
     vm.store32(chain_head_addr, 0);
     vm.gnw = 0;
 
-    const char *const heads[4] = {tasm_prologue_text, intel_prologue_text, att_prologue_text, bytes_prologue_text};
+    const char *const heads[4] = {tasm_prologue_text, intel_prologue_text, att_prologue_text,
+                                  bytes_prologue_text};
     const char *const tails[4] = {"main endp\nend start\n", "", "\n", ""};
     char names[4][32];
     FILE **streams[4] = {&vm.f_tasm, &vm.f_asmi, &vm.f_asml, &vm.f_x86};
@@ -153,7 +155,8 @@ line_streams assemble_by_lines(const std::string &source) {
 
 std::string marked_text(const line_streams &s, int stream) {
     std::string t = s.head[stream];
-    for (size_t i = 0; i < s.text[stream].size(); i++) t += "qm" + std::to_string(i) + ":\n" + s.text[stream][i];
+    for (size_t i = 0; i < s.text[stream].size(); i++)
+        t += "qm" + std::to_string(i) + ":\n" + s.text[stream][i];
     return t + "qm" + std::to_string(s.text[stream].size()) + ":\n" + s.tail[stream];
 }
 
@@ -173,10 +176,12 @@ bool gnu_code(const std::string &text, size_t nlines, const std::string &dir, li
 bool nasm_code(const std::string &tasm, size_t nlines, const std::string &dir, line_code &code,
                std::string &error) {
     spill(dir + "/prog.asm", tasm);
-    if (run_command(std::string(DOSBUILD) + " -o " + dir + "/prog.exe --nasm " + dir + "/prog.nasm " + dir +
-                        "/prog.asm " + RTLIB_SOURCE, error) != 0)
+    if (run_command(std::string(DOSBUILD) + " -o " + dir + "/prog.exe --nasm " + dir +
+                        "/prog.nasm " + dir + "/prog.asm " + RTLIB_SOURCE,
+                    error) != 0)
         return false;
-    if (run_command("nasm -f elf32 -o " + dir + "/nasm.o " + dir + "/prog.nasm", error) != 0) return false;
+    if (run_command("nasm -f elf32 -o " + dir + "/nasm.o " + dir + "/prog.nasm", error) != 0)
+        return false;
     std::vector<unsigned long> at;
     // dosbuild names the labels of its first module m1_<label>.
     if (!marker_addresses(dir + "/nasm.o", "m1_", nlines, at)) {

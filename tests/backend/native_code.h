@@ -10,7 +10,7 @@
 
 // The four streams of one program, each cut at the end of every source line.
 struct line_streams {
-    std::vector<std::string> lines;   // the source lines
+    std::vector<std::string> lines;  // the source lines
     // text[s][i]: what source line i wrote to stream s (0 TASM, 1 intel,
     // 2 AT&T, 3 bytes); head[s] and tail[s]: the opening and closing texts.
     std::vector<std::string> text[4];

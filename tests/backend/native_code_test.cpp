@@ -40,11 +40,15 @@ agreement expected_agreement(const std::string &bytes_text) {
         size_t end = bytes_text.find('\n', start);
         std::string l = bytes_text.substr(start, end - start);
         start = end + 1;
-        if (l.empty() || l.back() == ':' || l.compare(0, 7, " .align") == 0 || l.compare(0, 7, " .space") == 0)
+        if (l.empty() || l.back() == ':' || l.compare(0, 7, " .align") == 0 ||
+            l.compare(0, 7, " .space") == 0)
             continue;
-        if (l.compare(0, 7, " .word ") == 0) label_offset = true;
-        else if (l.compare(0, 7, " .byte ") == 0) fixed = true;
-        else mnemonic = true;
+        if (l.compare(0, 7, " .word ") == 0)
+            label_offset = true;
+        else if (l.compare(0, 7, " .byte ") == 0)
+            fixed = true;
+        else
+            mnemonic = true;
     }
     if (label_offset || mnemonic) return agreement::shape;
     return fixed ? agreement::exact : agreement::none;
@@ -56,10 +60,12 @@ std::vector<std::string> shape(const std::vector<std::string> &code) {
     for (const std::string &insn : code) {
         std::string s;
         for (size_t i = 0; i < insn.size(); i++) {
-            if (insn.compare(i, 2, "0x") == 0 || (std::isxdigit((unsigned char)insn[i]) &&
-                                                   (i == 0 || !std::isalnum((unsigned char)insn[i - 1])) &&
-                                                   std::isdigit((unsigned char)insn[i]))) {
-                while (i < insn.size() && (std::isxdigit((unsigned char)insn[i]) || insn[i] == 'x')) i++;
+            if (insn.compare(i, 2, "0x") == 0 ||
+                (std::isxdigit((unsigned char)insn[i]) &&
+                 (i == 0 || !std::isalnum((unsigned char)insn[i - 1])) &&
+                 std::isdigit((unsigned char)insn[i]))) {
+                while (i < insn.size() && (std::isxdigit((unsigned char)insn[i]) || insn[i] == 'x'))
+                    i++;
                 s += 'N';
                 i--;
             } else if (insn[i] != '+' && insn[i] != '-') {
@@ -95,14 +101,16 @@ protected:
         const size_t n = streams.lines.size();
         ASSERT_TRUE(nasm_code(marked_text(streams, tasm_stream), n, dir, code[0], error)) << error;
         for (int k = intel_stream; k <= bytes_stream; k++)
-            ASSERT_TRUE(gnu_code(marked_text(streams, k), n, dir, code[k], error)) << stream_names[k] << ":\n" << error;
+            ASSERT_TRUE(gnu_code(marked_text(streams, k), n, dir, code[k], error))
+                << stream_names[k] << ":\n"
+                << error;
     }
     // Where streams a and b disagree on line i.
     std::string disagreement(size_t i, int a, int b, agreement how) {
         const std::vector<std::string> &ca = code[a][i], &cb = code[b][i];
         if (how == agreement::exact ? ca == cb : shape(ca) == shape(cb)) return "";
-        return "line " + std::to_string(i + 1) + ": " + streams.lines[i] + "  " + stream_names[a] + ":\n" + show(ca) +
-               "  " + stream_names[b] + ":\n" + show(cb);
+        return "line " + std::to_string(i + 1) + ": " + streams.lines[i] + "  " + stream_names[a] +
+               ":\n" + show(ca) + "  " + stream_names[b] + ":\n" + show(cb);
     }
     bool wrote(int k, size_t i) const { return !streams.text[k == 0 ? tasm_stream : k][i].empty(); }
 
@@ -116,7 +124,8 @@ TEST_P(NativeCode, GnuAsAcceptsEveryGnuStream) {
     line_code ignored;
     for (int k = intel_stream; k <= bytes_stream; k++)
         EXPECT_TRUE(gnu_code(marked_text(streams, k), streams.lines.size(), dir, ignored, error))
-            << stream_names[k] << ":\n" << error;
+            << stream_names[k] << ":\n"
+            << error;
 }
 
 TEST_P(NativeCode, StreamsAgreeLineByLine) {
@@ -128,10 +137,12 @@ TEST_P(NativeCode, StreamsAgreeLineByLine) {
         const agreement how = expected_agreement(bytes);
         if (how == agreement::none) continue;
         const bool label_load = bytes.find(" .word ") != std::string::npos;
-        const bool host_service = how == agreement::shape && streams.lines[i].find('@') == std::string::npos;
+        const bool host_service =
+            how == agreement::shape && streams.lines[i].find('@') == std::string::npos;
         if (wrote(0, i) && !host_service) diffs += disagreement(i, 0, bytes_stream, how);
         for (int k = intel_stream; k <= att_stream; k++)
-            if (wrote(k, i)) diffs += disagreement(i, k, label_load ? intel_stream : bytes_stream, how);
+            if (wrote(k, i))
+                diffs += disagreement(i, k, label_load ? intel_stream : bytes_stream, how);
         compared++;
     }
     EXPECT_EQ(diffs, "");
@@ -139,11 +150,11 @@ TEST_P(NativeCode, StreamsAgreeLineByLine) {
 }
 
 const char *const program_names[] = {"sample", "kernel", "forms"};
-INSTANTIATE_TEST_SUITE_P(Programs, NativeCode, ::testing::Values(SAMPLE_SOURCE, KERNEL_SOURCE, FORMS_SOURCE),
+INSTANTIATE_TEST_SUITE_P(Programs, NativeCode,
+                         ::testing::Values(SAMPLE_SOURCE, KERNEL_SOURCE, FORMS_SOURCE),
                          [](const ::testing::TestParamInfo<const char *> &p) {
                              return std::string(program_names[p.index]);
                          });
-
 
 // What the TASM text of forms that only it writes must do, as nasm encodes
 // it: a few rows written from the effect of each instruction in generated
@@ -161,8 +172,9 @@ TEST(TasmText, FormsDoWhatTheyMustInGeneratedCode) {
         // Not zero: over the indirect jump to the end of the line.
         {"bz rA", {"cmp $0x0,%ax", "jne +7", "jmp *%si"}},
         // mov dx,imm16 laid at di: opcode, then al and ah; cx kept.
-        {"code r1={r0}", {"push %cx", "mov $0xba,%cl", "mov %cl,(%di)", "inc %di", "mov %al,(%di)", "inc %di",
-                          "mov %ah,(%di)", "inc %di", "pop %cx"}},
+        {"code r1={r0}",
+         {"push %cx", "mov $0xba,%cl", "mov %cl,(%di)", "inc %di", "mov %al,(%di)", "inc %di",
+          "mov %ah,(%di)", "inc %di", "pop %cx"}},
         // cl = target - (si + 5) into the displacement byte of the branch at si.
         {"setbradr", {"mov %ax,%cx", "sub %si,%cx", "sub $0x5,%cx", "mov %cl,0x4(%si)"}},
         {"getchar", {"mov $0x1,%ah", "int $0x21", "mov $0x0,%ah"}},
@@ -187,4 +199,4 @@ TEST(TasmText, FormsDoWhatTheyMustInGeneratedCode) {
     run_command("rm -rf " + dir, error);
 }
 
-} // namespace
+}  // namespace

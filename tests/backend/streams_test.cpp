@@ -24,10 +24,11 @@ TEST_F(StreamsTest, CompileFileWritesEveryOpenStreamCompletely) {
                              "top:\n lea (top),%ax\n mov %ax,%dx\n"
                              " cmp $0,%ax\n jl l1\n jmp *%si\nl1:\n cmp $0,%ax\n je top\n"
                              " .align 4\n .space 0x2, 0\n ret\n\n");
-    EXPECT_EQ(files.bytes, std::string(bytes_prologue_text) +
-                               "top:\n .byte 0xB8\n .word top-main\n .byte 0x8B, 0xD0\n"
-                               " .byte 0x3D, 0, 0, 0x7C, 2, 0xFF, 0xE6\n .byte 0x3D, 0, 0\n je top\n"
-                               " .align 4\n .space 0x2, 0\n .byte 0xC3\n");
+    EXPECT_EQ(files.bytes,
+              std::string(bytes_prologue_text) +
+                  "top:\n .byte 0xB8\n .word top-main\n .byte 0x8B, 0xD0\n"
+                  " .byte 0x3D, 0, 0, 0x7C, 2, 0xFF, 0xE6\n .byte 0x3D, 0, 0\n je top\n"
+                  " .align 4\n .space 0x2, 0\n .byte 0xC3\n");
 }
 
 // Each stream is opened only when it is given a name; the first pass of qel
@@ -49,4 +50,4 @@ TEST_F(StreamsTest, NumericImmediatesAreWrittenInFull) {
     EXPECT_EQ(bodies(files, tasm_only).tasm, " mov ax,012345h\n");
 }
 
-} // namespace
+}  // namespace

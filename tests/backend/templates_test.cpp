@@ -9,8 +9,9 @@ namespace {
 // Lines of every kind of encoder: fixed texts, immediates and label loads,
 // register moves, displacements, jumps, local labels, runtime calls.
 const char *const sample_lines[] = {
-    "r0=0", "rA=@tab", "r2=rC", "r3=r0", "r0=[rA+8]", "[rA+1C]=r0", "r0=[rB++]", "bp @next", "bz rA",
-    "call rA", "code r0={r0}", "'r1=r0", "getchar", "putchar", "printhex", "rA=sva", "intbios 21", "exit",
+    "r0=0",      "rA=@tab",  "r2=rC",    "r3=r0",   "r0=[rA+8]",    "[rA+1C]=r0",
+    "r0=[rB++]", "bp @next", "bz rA",    "call rA", "code r0={r0}", "'r1=r0",
+    "getchar",   "putchar",  "printhex", "rA=sva",  "intbios 21",   "exit",
 };
 
 using TemplatesTest = BackendTest;
@@ -40,7 +41,8 @@ TEST_F(TemplatesTest, FopenWritesTheTwelveLineCallSequence) {
     pass(all_streams);
     stream_files b = bodies(files);
     std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = b.tasm.find('\n', start)) != std::string::npos; start = end + 1)
+    for (size_t start = 0, end; (end = b.tasm.find('\n', start)) != std::string::npos;
+         start = end + 1)
         lines.push_back(b.tasm.substr(start, end - start));
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], " mov [word ptr sdx],dx");
@@ -55,7 +57,8 @@ TEST_F(TemplatesTest, FopenWritesTheTwelveLineCallSequence) {
 TEST_F(TemplatesTest, LocalLabelsCountPerOpenStream) {
     write_source({"bp rA", "bz rA"});
     pass(tasm_only);
-    EXPECT_EQ(bodies(files, tasm_only).tasm, " cmp ax,0\n jl l1\n jmp si\nl1:\n cmp ax,0\n jne l2\n jmp si\nl2:\n");
+    EXPECT_EQ(bodies(files, tasm_only).tasm,
+              " cmp ax,0\n jl l1\n jmp si\nl1:\n cmp ax,0\n jne l2\n jmp si\nl2:\n");
     EXPECT_EQ(vm.label_asmi, 0);
     EXPECT_EQ(vm.label_asml, 0);
 
@@ -72,9 +75,11 @@ TEST_F(TemplatesTest, BranchToLabelNamesItAndFixesTheDisplacement) {
     codeptr end = two_passes(all_streams);
     stream_files b = bodies(files);
     EXPECT_EQ(b.tasm, "top:\n sub ax,dx\n cmp ax,0\n jge top\n call next\nnext:\n ret\n");
-    EXPECT_EQ(b.bytes, "top:\n .byte 0x29, 0xD0\n .byte 0x3D, 0, 0\n jge top\n call next\nnext:\n .byte 0xC3\n");
+    EXPECT_EQ(
+        b.bytes,
+        "top:\n .byte 0x29, 0xD0\n .byte 0x3D, 0, 0\n jge top\n call next\nnext:\n .byte 0xC3\n");
     EXPECT_EQ(words_until(end), (std::vector<uint32_t>{0x00030001, 0x000C2FFF, 0xFFFFFFFD,
-                                                        0x000D2FFF, 0, 0x000EFFFF}));
+                                                       0x000D2FFF, 0, 0x000EFFFF}));
 }
 
-} // namespace
+}  // namespace

@@ -50,10 +50,9 @@ protected:
     }
 };
 
-const char *const first_step =
-    "\nr0=00000000\nr1=00000000\nr2=00000000\n"
-    "rA=00110000 [rA]=0021000F\nrB=00110000 [rB]=0021000F\nrC=00000000\n"
-    "110000: 0021000F r0= 00000005\ndebug> ";
+const char *const first_step = "\nr0=00000000\nr1=00000000\nr2=00000000\n"
+                               "rA=00110000 [rA]=0021000F\nrB=00110000 [rB]=0021000F\nrC=00000000\n"
+                               "110000: 0021000F r0= 00000005\ndebug> ";
 
 TEST_F(TracerTest, TraceModeShowsTheStepAndReadsNothing) {
     load_program();
@@ -69,7 +68,7 @@ TEST_F(TracerTest, WordsOutsideVmMemoryShowAsQuestionMarks) {
     vm.mode = 't';
     vm.reg[R0].u = 0x12345678;
     vm.reg[RA].u = 0;
-    vm.reg[RB].u = arena_base + arena_size - 2;   // a word that runs off the end
+    vm.reg[RB].u = arena_base + arena_size - 2;  // a word that runs off the end
     vm.reg[RC].u = 0xFFFFFFFF;
     bool go_on = false;
     EXPECT_EQ(step(arena_base + arena_size - 4, &go_on),
@@ -88,7 +87,7 @@ TEST_F(TracerTest, DebugModeStepsOnEmptyLineAndQuitsOnQOrEndOfInput) {
     EXPECT_TRUE(go_on);
     step(cod_base, &go_on);
     EXPECT_FALSE(go_on);
-    EXPECT_EQ(step(cod_base, &go_on), std::string(first_step) + "\n");   // end of input
+    EXPECT_EQ(step(cod_base, &go_on), std::string(first_step) + "\n");  // end of input
     EXPECT_FALSE(go_on);
 }
 
@@ -99,13 +98,15 @@ TEST_F(TracerTest, DumpCommandTakesAddressAndKeepsLength) {
     bool go_on = false;
     std::string out = step(cod_base, &go_on);
     EXPECT_TRUE(go_on);
-    EXPECT_EQ(out.substr(std::strlen(first_step)),
-              "adr=110000 len=2\nMachine code:\n...  0: 110000: 0021000F r0=\n  1: 110004: 00000005 \n"
-              "End...\nEnd of code dump\n");
+    EXPECT_EQ(
+        out.substr(std::strlen(first_step)),
+        "adr=110000 len=2\nMachine code:\n...  0: 110000: 0021000F r0=\n  1: 110004: 00000005 \n"
+        "End...\nEnd of code dump\n");
     out = step(cod_base, &go_on);
-    EXPECT_EQ(out.substr(std::strlen(first_step)),
-              "adr=110008 len=2\nMachine code:\n...  0: 110008: 0001010F r1=\n  1: 11000C: 00000001 \n"
-              "End...\nEnd of code dump\n");
+    EXPECT_EQ(
+        out.substr(std::strlen(first_step)),
+        "adr=110008 len=2\nMachine code:\n...  0: 110008: 0001010F r1=\n  1: 11000C: 00000001 \n"
+        "End...\nEnd of code dump\n");
     out = step(cod_base, &go_on);
     EXPECT_EQ(out.substr(std::strlen(first_step)),
               "adr=0 len=2\nMachine code:\n  0: 110000: 0021000F r0=\n  1: 110004: 00000005 \n"
@@ -150,10 +151,11 @@ TEST_F(TracerTest, AddressDumpHoldsAtMostTheWordsOfVmMemory) {
     vm.dmpcodeadrlen(cod_base, 0x30110000);
     std::string out = testing::internal::GetCapturedStdout();
     char last_line[40];
-    std::snprintf(last_line, sizeof last_line, "\n%X: %X: ", arena_size / 4 - 1, cod_base + arena_size - 4);
+    std::snprintf(last_line, sizeof last_line, "\n%X: %X: ", arena_size / 4 - 1,
+                  cod_base + arena_size - 4);
     EXPECT_TRUE(ends_with(out, "???????? \nEnd...\nEnd of code dump\n"));
     EXPECT_NE(out.find(last_line), std::string::npos);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), (long)arena_size / 4 + 3);
 }
 
-} // namespace
+}  // namespace

@@ -8,9 +8,9 @@ namespace {
 class FarMemoryTest : public VmTest {};
 
 TEST_F(FarMemoryTest, SegmentAndOffsetNameTheSameByteAsEveryAlias) {
-    vm.store32(0x20000010, 0xCAFEF00D);                 // 2000:0010, linear 20010
-    EXPECT_EQ(vm.load32(0x20010000), 0xCAFEF00Du);      // 2001:0000, the same linear address
-    EXPECT_EQ(vm.load8(0x1FFF0020 + 3), 0xCAu);         // 1FFF:0023
+    vm.store32(0x20000010, 0xCAFEF00D);             // 2000:0010, linear 20010
+    EXPECT_EQ(vm.load32(0x20010000), 0xCAFEF00Du);  // 2001:0000, the same linear address
+    EXPECT_EQ(vm.load8(0x1FFF0020 + 3), 0xCAu);     // 1FFF:0023
 }
 
 struct access_case {
@@ -36,7 +36,7 @@ TEST_F(FarMemoryTest, AWordMayNotRunPastItsSegmentNorPastOneMebibyte) {
 }
 
 TEST_F(FarMemoryTest, ATextMustEndWithinItsSegment) {
-    vm.store8(0x2000FFFF, 'x');   // no NUL before the segment ends
+    vm.store8(0x2000FFFF, 'x');  // no NUL before the segment ends
     EXPECT_EQ(halt_status([&] { vm.vm_text(0x2000FFFF); }), status_fault);
     vm.store8(0x2000FFFE, 0);
     EXPECT_STREQ(vm.vm_text(0x2000FFFE), "");
@@ -50,4 +50,4 @@ TEST_F(FarMemoryTest, TheMapPutsEachPartInASegmentOfItsOwn) {
     EXPECT_EQ((dic_end - 1) >> 16, 0x4000u);
 }
 
-} // namespace
+}  // namespace

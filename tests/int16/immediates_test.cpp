@@ -23,4 +23,4 @@ TEST_F(ImmediatesTest, TheCodeWordsKeepTheWholeValue) {
     EXPECT_EQ(words_until(end), (std::vector<uint32_t>{0x0021000F, 0x00012345}));
 }
 
-} // namespace
+}  // namespace

@@ -51,12 +51,13 @@ std::string hex(uint32_t v) {
 
 // Registers a program may overwrite freely: not rA (data pointer), rB (data
 // stack), rC (code fill pointer) or rD (round counter).
-const char *const free_regs[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "rE", "rF"};
-const char *const any_regs[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8",
-                                "r9", "rA", "rB", "rC", "rD", "rE", "rF"};
+const char *const free_regs[] = {"r0", "r1", "r2", "r3", "r4", "r5",
+                                 "r6", "r7", "r8", "r9", "rE", "rF"};
+const char *const any_regs[] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7",
+                                "r8", "r9", "rA", "rB", "rC", "rD", "rE", "rF"};
 const char *const arith[] = {"r0=r0+r1", "r0=r0-r1", "r0=r0*r1", "r0=r0&r1", "r0=r0^r1", "asr r0"};
-const char *const services[] = {"printhex", "printdec", "putchar", "getchar", "scanhex",
-                                "calldummy", "getprocadr", "beginf", "intbios 21", "initqel"};
+const char *const services[] = {"printhex",  "printdec",   "putchar", "getchar",    "scanhex",
+                                "calldummy", "getprocadr", "beginf",  "intbios 21", "initqel"};
 
 constexpr int data_words = 64;
 
@@ -76,10 +77,10 @@ private:
     void emit(const std::string &l) { lines_.push_back(" " + l); }
     std::string any_value() {
         switch (r_.below(4)) {
-        case 0: return hex(r_.below(16));
-        case 1: return hex(0xFFFFFFFFu - r_.below(8));
-        case 2: return hex(0x80000000u + r_.below(4));
-        default: return hex(r_.next());
+            case 0: return hex(r_.below(16));
+            case 1: return hex(0xFFFFFFFFu - r_.below(8));
+            case 2: return hex(0x80000000u + r_.below(4));
+            default: return hex(r_.next());
         }
     }
     std::string data_offset() { return hex(4 * r_.below(data_words)); }
@@ -94,14 +95,24 @@ private:
 
 void program::memory() {
     switch (r_.below(8)) {
-    case 0: emit("r0=[rA+" + rough_offset() + "]"); break;
-    case 1: emit("[rA+" + data_offset() + "]=r0"); break;
-    case 2: emit("r0=[rA]"); break;
-    case 3: emit("[rA]=r0"); break;
-    case 4: emit("r0=byte[rA]"); break;
-    case 5: emit("byte[rA]=r0"); break;
-    case 6: emit("[--rB]=r0"); emit("[--rB]=r1"); emit("r0=[rB++]"); emit("r1=[rB++]"); break;
-    default: emit("r0=@pointer"); emit("[--rB]=r0"); emit("rA=[rB++]"); emit("rA=[rA]"); break;
+        case 0: emit("r0=[rA+" + rough_offset() + "]"); break;
+        case 1: emit("[rA+" + data_offset() + "]=r0"); break;
+        case 2: emit("r0=[rA]"); break;
+        case 3: emit("[rA]=r0"); break;
+        case 4: emit("r0=byte[rA]"); break;
+        case 5: emit("byte[rA]=r0"); break;
+        case 6:
+            emit("[--rB]=r0");
+            emit("[--rB]=r1");
+            emit("r0=[rB++]");
+            emit("r1=[rB++]");
+            break;
+        default:
+            emit("r0=@pointer");
+            emit("[--rB]=r0");
+            emit("rA=[rB++]");
+            emit("rA=[rA]");
+            break;
     }
 }
 
@@ -118,7 +129,7 @@ void program::run_time_code() {
     emit("r0=r0&r1");
     emit("r1=60000");
     emit("r0=r0*r1");
-    emit("r1=0015FF00");   // printhex, or printdec on odd rounds
+    emit("r1=0015FF00");  // printhex, or printdec on odd rounds
     emit("r0=r0+r1");
     emit("[rC++]=r0");
     if (r_.chance(50)) {
@@ -126,7 +137,7 @@ void program::run_time_code() {
         emit("r0=r0+r1");
         emit("endcode");
     }
-    emit("r0=000EFFFF");   // ret
+    emit("r0=000EFFFF");  // ret
     emit("[rC++]=r0");
     emit("rA=@buf");
     emit("call rA");
@@ -158,26 +169,54 @@ void program::fault() {
     emit("r1=04000000");
     emit("r0=r0*r1");
     switch (r_.below(5)) {
-    case 0: emit("r1=@data"); emit("r0=r0+r1"); emit("rA=r0"); emit("r0=[rA]"); break;
-    case 1: emit("r1=@data"); emit("r0=r0+r1"); emit("rA=r0"); emit("[rA+8]=r0"); break;
-    case 2:   // the data stack moved out and back
-        emit("r1=rB"); emit("r0=r0+r1"); emit("rB=r0"); emit("[--rB]=r0"); emit("r0=[rB++]");
-        emit("r0=rD"); emit("r1=4"); emit("r0=r0&r1"); emit("r1=04000000"); emit("r0=r0*r1");
-        emit("r1=r0"); emit("r0=rB"); emit("r0=r0-r1"); emit("rB=r0");
-        break;
-    case 3: {
-        const std::string l = "land" + tag(labels_++);
-        emit("r1=@" + l); emit("r0=r0+r1"); emit("rA=r0"); emit("r0=0"); emit("bz rA");
-        lines_.push_back(":" + l);
-        break;
-    }
-    default: {
-        const std::string name = "sub" + tag(subs_++);
-        sub_lines_.push_back(":" + name);
-        sub_lines_.push_back(" ret");
-        emit("r1=@" + name); emit("r0=r0+r1"); emit("rA=r0"); emit("call rA");
-        break;
-    }
+        case 0:
+            emit("r1=@data");
+            emit("r0=r0+r1");
+            emit("rA=r0");
+            emit("r0=[rA]");
+            break;
+        case 1:
+            emit("r1=@data");
+            emit("r0=r0+r1");
+            emit("rA=r0");
+            emit("[rA+8]=r0");
+            break;
+        case 2:  // the data stack moved out and back
+            emit("r1=rB");
+            emit("r0=r0+r1");
+            emit("rB=r0");
+            emit("[--rB]=r0");
+            emit("r0=[rB++]");
+            emit("r0=rD");
+            emit("r1=4");
+            emit("r0=r0&r1");
+            emit("r1=04000000");
+            emit("r0=r0*r1");
+            emit("r1=r0");
+            emit("r0=rB");
+            emit("r0=r0-r1");
+            emit("rB=r0");
+            break;
+        case 3: {
+            const std::string l = "land" + tag(labels_++);
+            emit("r1=@" + l);
+            emit("r0=r0+r1");
+            emit("rA=r0");
+            emit("r0=0");
+            emit("bz rA");
+            lines_.push_back(":" + l);
+            break;
+        }
+        default: {
+            const std::string name = "sub" + tag(subs_++);
+            sub_lines_.push_back(":" + name);
+            sub_lines_.push_back(" ret");
+            emit("r1=@" + name);
+            emit("r0=r0+r1");
+            emit("rA=r0");
+            emit("call rA");
+            break;
+        }
     }
     emit("rA=@data");
 }
@@ -208,7 +247,7 @@ void program::item(int depth) {
         emit("callext rA");
         emit("rA=@data");
     } else if (k < 94) {
-        emit("dw " + hex(0x00500000u + r_.below(0x1000)));   // no instruction
+        emit("dw " + hex(0x00500000u + r_.below(0x1000)));  // no instruction
     } else {
         run_time_code();
     }
@@ -276,7 +315,7 @@ std::string input_text(rng &r) {
     return t;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
     if (argc != 4) {

@@ -48,7 +48,8 @@ TEST_P(SameMachine, AsTheInterpreterLeavesIt) {
     EXPECT_EQ(interpreted.status, c.status);
     EXPECT_EQ(translated.status, interpreted.status);
     EXPECT_EQ(translated.out, interpreted.out);
-    for (int i = 0; i < 16; i++) EXPECT_EQ(translated.regs[i], interpreted.regs[i]) << "register " << i;
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(translated.regs[i], interpreted.regs[i]) << "register " << i;
 }
 
 // Each loop runs as translated code from its third round (the first runs
@@ -75,8 +76,9 @@ const program_case cases[] = {
      " r2=r0\n:again\n [--rB]=r0\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=5\n r0=r0-r1\n bz @leave\n"
      " r0=0\n bz @again\n:leave\n r0=2A\n exit\n",
      0x2A},
-    {"recursion until the return stack overflows", ":deeper\n [--rB]=r0\n r0=r0+r1\n call @deeper\n", 1},
+    {"recursion until the return stack overflows",
+     ":deeper\n [--rB]=r0\n r0=r0+r1\n call @deeper\n", 1},
 };
 INSTANTIATE_TEST_SUITE_P(Table, SameMachine, ::testing::ValuesIn(cases));
 
-} // namespace
+}  // namespace

@@ -32,7 +32,7 @@ const form_case form_cases[] = {
     {"r5=rE", {0x0001050E}},
     {"r5=r0", {0x00010500}},
     {"r1=r1", {0x00010101}},
-    {"r1=rF", {0x0001010F}},   // the immediate load's word: cannot be a move
+    {"r1=rF", {0x0001010F}},  // the immediate load's word: cannot be a move
     {"'r1=r0", {0x01010100}},
     {"r0=[rA]", {0x0001001A}},
     {"rA=[rA]", {0x00010A1A}},
@@ -41,7 +41,7 @@ const form_case form_cases[] = {
     {"byte[rA]=r0", {0x00012A00}},
     {"r0=[rA+8]", {0x0001009A, 8}},
     {"[rA+8]=r0", {0x00019A00, 8}},
-    {"r0=[rA+]", {0x0001009A, 0}},   // a missing displacement is 0
+    {"r0=[rA+]", {0x0001009A, 0}},  // a missing displacement is 0
     {"r0=[rB++]", {0x0001005B}},
     {"r1=[rB++]", {0x0001015B}},
     {"rA=[rB++]", {0x00010A5B}},
@@ -61,7 +61,7 @@ const form_case form_cases[] = {
     {"beginf", {0x000E0001}},
     {"endf", {0x000E0002}},
     {"ret", {0x000EFFFF}},
-    {"ret5", {0x000EFFFF}},   // digits split off as an ignored operand
+    {"ret5", {0x000EFFFF}},  // digits split off as an ignored operand
     {"getchar", {0x001000FF}},
     {"intbios 21", {0x0017FF0F, 0x21}},
     {"intbios", {0x0017FF0F, 0}},
@@ -86,7 +86,7 @@ const form_case form_cases[] = {
     {"", {}},
     {"% only a comment", {}},
     {"rem anything at all", {}},
-    {"12 34", {}},   // operands only: an empty form
+    {"12 34", {}},  // operands only: an empty form
     {"dw 12345678", {0x12345678}},
 };
 INSTANTIATE_TEST_SUITE_P(Table, AsmForms, ::testing::ValuesIn(form_cases));
@@ -103,21 +103,21 @@ TEST_P(InvalidForms, AreReportedAndAppendNothing) {
 }
 
 const char *const invalid_lines[] = {
-    "r0=[rB]",        // only rA addresses "r=[r]"
-    "[rA+4]=r1",      // only r0 is stored with a displacement
-    "r2=5",           // no immediate load into r2
-    "r0=r1+r1",       // arithmetic is r0=r0 op r1 only
+    "r0=[rB]",    // only rA addresses "r=[r]"
+    "[rA+4]=r1",  // only r0 is stored with a displacement
+    "r2=5",       // no immediate load into r2
+    "r0=r1+r1",   // arithmetic is r0=r0 op r1 only
     "bp r0",
-    "remark",         // no blank after "rem": an ordinary, unknown line
+    "remark",  // no blank after "rem": an ordinary, unknown line
     "mov ax,bx",
-    "r0=123456789A",  // an operand run of ten characters
-    "1 2 3 4 5 6 7 8 9",   // nine operands
-    ":",              // a label without a name
-    "r0=@",           // "@" without a name
-    "endcode",        // no block is open
-    "code r0={r1}",   // only r0 is appended as a value
-    "rA=[rA+4]",      // only r0 is loaded with a displacement
-    "[--rB]=r2",      // only r0 and r1 are pushed
+    "r0=123456789A",      // an operand run of ten characters
+    "1 2 3 4 5 6 7 8 9",  // nine operands
+    ":",                  // a label without a name
+    "r0=@",               // "@" without a name
+    "endcode",            // no block is open
+    "code r0={r1}",       // only r0 is appended as a value
+    "rA=[rA+4]",          // only r0 is loaded with a displacement
+    "[--rB]=r2",          // only r0 and r1 are pushed
     "r1=byte[rA]",
     "callext r0",
     "asr r1",
@@ -127,26 +127,35 @@ INSTANTIATE_TEST_SUITE_P(Table, InvalidForms, ::testing::ValuesIn(invalid_lines)
 TEST_F(VmTest, DataDirectivesMovePositionByBytes) {
     codeptr end = assemble({"db 41", "r0=r0+r1", "res 10", "align 4", "ret"});
     EXPECT_EQ(vm.load8(cod_base), 0x41);
-    EXPECT_EQ(vm.load32(cod_base + 1), 0x00020001u);   // an instruction at an odd address
+    EXPECT_EQ(vm.load32(cod_base + 1), 0x00020001u);  // an instruction at an odd address
     EXPECT_EQ(vm.load32(cod_base + 5 + 16), 0x000EFFFFu);
     EXPECT_EQ(end, cod_base + 5 + 16 + 4);
 }
 
 TEST_F(VmTest, BranchesResolveBackwardAndForward) {
     codeptr end = assemble({
-        ":top", "r0=r0+r1", "r0=r0+r1", "r0=r0+r1",   // top is three words back
-        "bp @top", "bz @next", ":next", "call @later", "ret", ":later", "ret",
+        ":top",
+        "r0=r0+r1",
+        "r0=r0+r1",
+        "r0=r0+r1",  // top is three words back
+        "bp @top",
+        "bz @next",
+        ":next",
+        "call @later",
+        "ret",
+        ":later",
+        "ret",
         "bz @self",
     });
     std::vector<uint32_t> w = words_until(end);
     ASSERT_EQ(w.size(), 13u);
     EXPECT_EQ(w[3], 0x000C2FFFu);
-    EXPECT_EQ(w[4], 0xFFFFFFFBu);   // -5
-    EXPECT_EQ(w[6], 0u);            // to the word right after the operand
-    EXPECT_EQ(w[8], 1u);            // forward over one "ret"
+    EXPECT_EQ(w[4], 0xFFFFFFFBu);  // -5
+    EXPECT_EQ(w[6], 0u);           // to the word right after the operand
+    EXPECT_EQ(w[8], 1u);           // forward over one "ret"
     // A jump to a numeric target takes it as an absolute address.
     EXPECT_EQ(assemble({"bz 110000"}), cod_base + 8);
-    EXPECT_EQ(vm.load32(cod_base + 4), 0xFFFFFFFEu);   // a branch to itself
+    EXPECT_EQ(vm.load32(cod_base + 4), 0xFFFFFFFEu);  // a branch to itself
 }
 
 TEST_F(VmTest, UndefinedLabelIsZeroWithoutMessage) {
@@ -171,11 +180,12 @@ TEST_F(VmTest, LongLabelNamesKeepThirtyOneCharacters) {
     std::vector<uint32_t> w = words_until(end);
     EXPECT_EQ(std::string(vm.label[0].name), name.substr(0, 31));
     EXPECT_EQ(w[2], cod_base + 4);
-    EXPECT_EQ(w[4], 0u);   // 30 characters are another name
+    EXPECT_EQ(w[4], 0u);  // 30 characters are another name
 }
 
 TEST_F(VmTest, CodeBlockCountsItsWords) {
-    codeptr end = assemble({"code", "r0=r0+r1", "r0=r0+r1", "r0=r0+r1", "endcode", "code", "endcode"});
+    codeptr end =
+        assemble({"code", "r0=r0+r1", "r0=r0+r1", "r0=r0+r1", "endcode", "code", "endcode"});
     EXPECT_EQ(words_until(end), (std::vector<uint32_t>{0x000E0000, 3, 0x00020001, 0x00020001,
                                                        0x00020001, 0x000E0000, 0}));
 }
@@ -191,7 +201,7 @@ TEST_F(VmTest, DefwordLaysHeaderAndLinksChain) {
     EXPECT_EQ(std::string((const char *)vm.vm_ptr(dup + 20, 4, "read")), "DUP");
     EXPECT_EQ(vm.load32(dup + 24), 0x000EFFFFu);
     EXPECT_EQ(vm.load32(swap + 0), dup);
-    EXPECT_EQ(vm.load32(swap + 4), swap + 28);   // two name words
+    EXPECT_EQ(vm.load32(swap + 4), swap + 28);  // two name words
     EXPECT_EQ(p, swap + 28);
     EXPECT_EQ(vm.load32(sva_base + 4), swap);
     EXPECT_EQ(vm.findword("DUP"), dup);
@@ -203,7 +213,8 @@ TEST_F(VmTest, DefwordLaysHeaderAndLinksChain) {
 TEST_F(VmTest, LabelAndCodeLimits) {
     const std::string letters = "ghijklmnopqrstuvwxyz";
     std::vector<std::string> lines;
-    for (int i = 0; i < 127; i++) lines.push_back(std::string(":l") + letters[i / 20] + letters[i % 20]);
+    for (int i = 0; i < 127; i++)
+        lines.push_back(std::string(":l") + letters[i / 20] + letters[i % 20]);
     testing::internal::CaptureStdout();
     assemble(lines);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -239,4 +250,4 @@ TEST_F(VmTest, AsciiAndUnicodeLines) {
     EXPECT_EQ(vm.compile_string(cod_base, "ascii ab"), cod_base + 3);
 }
 
-} // namespace
+}  // namespace

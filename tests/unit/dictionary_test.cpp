@@ -22,14 +22,14 @@ TEST_F(Reader, GetwordFindsOrCreatesEntriesOnce) {
     assemble({"defword DUP", "ret"});
     input("  DUP  \tnew new");
     EXPECT_EQ(vm.getword(), cod_base);
-    EXPECT_EQ(vm.cr, ' ');              // the blank that ended the word
-    EXPECT_EQ((vm.*vm.pgetchr)(), ' ');       // the next character follows it
+    EXPECT_EQ(vm.cr, ' ');               // the blank that ended the word
+    EXPECT_EQ((vm.*vm.pgetchr)(), ' ');  // the next character follows it
     pword created = vm.getword();
     EXPECT_EQ(created, dic_base);
     EXPECT_EQ(vm.load32(created + word_alink), cod_base);
     EXPECT_EQ(vm.load32(created + word_apname), created + word_name);
     EXPECT_EQ(vm.load32(created + word_code), 0u);
-    EXPECT_EQ(vm.getword(), created);   // found, not made again
+    EXPECT_EQ(vm.getword(), created);  // found, not made again
     EXPECT_EQ(vm.freedic, dic_base + 28);
 }
 
@@ -50,7 +50,7 @@ TEST_F(Reader, EntrySizesAndLatestDefinitionHidesEarlier) {
     EXPECT_EQ(c - b, 32u);
     EXPECT_EQ(d - c, 36u);
     EXPECT_EQ(vm.findword("abc"), d);
-    EXPECT_EQ(vm.findword("ABC"), 0u);   // case matters
+    EXPECT_EQ(vm.findword("ABC"), 0u);  // case matters
 }
 
 TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
@@ -91,4 +91,4 @@ TEST_F(Reader, ScanhexReadsHexOrGivesZero) {
     EXPECT_EQ(vm.f_scanhex(), 0);
 }
 
-} // namespace
+}  // namespace

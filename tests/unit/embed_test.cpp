@@ -65,10 +65,10 @@ TEST(Embedding, EveryEndingComesBackAsAStatus) {
         {"a VM fault", " rA=0\n r0=[rA]\n", "",
          "\nVM fault: read at address 00000000 outside VM memory (instruction at 00110008)\n", 3},
         {"input ends while a word is awaited", " getword\n getword\n", "one", "", 0},
-        {"reads its input", " getchar\n putchar\n getchar\n putchar\n r0=0\n exit\n", "hi", "hi", 0},
+        {"reads its input", " getchar\n putchar\n getchar\n putchar\n r0=0\n exit\n", "hi", "hi",
+         0},
         {"stack overflow", ":f\n call @f\n", "", "\nstack overflow\n", 1},
-        {"an instruction not implemented",
-         " rA=@w\n call rA\n ret\n:w\n dw 12345\n ret\n", "",
+        {"an instruction not implemented", " rA=@w\n call rA\n ret\n:w\n dw 12345\n ret\n", "",
          "Instruction 12345 not implemented\n\nstack underflow\n", 0},
     };
     for (const ending &e : endings) {
@@ -86,8 +86,9 @@ TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
     qel_set_messages(m, messages);
     EXPECT_EQ(qel_assemble_file(m, "/no/such/source.qel", nullptr), 1);
     std::string many;
-    for (int i = 0; i < 130; i++) many += ":l" + std::string(1, (char)('g' + i % 20)) +
-                                          std::string(1, (char)('g' + i / 20)) + "\n";
+    for (int i = 0; i < 130; i++)
+        many += ":l" + std::string(1, (char)('g' + i % 20)) + std::string(1, (char)('g' + i / 20)) +
+                "\n";
     EXPECT_EQ(qel_assemble_text(m, "labels", many.c_str()), 1);
     EXPECT_EQ(qel_assemble_text(m, "overflow", "res 7CFC\nret\n"), 1);
     // The machine is reusable after each failure.
@@ -170,10 +171,13 @@ TEST(Embedding, EveryRunOfAProgramStartsAlike) {
         const char *what, *source, *input, *output;
         int status;
     } runs[] = {
-        {"memory the run changed", " rA=@x\n r0=[rA]\n printhex\n r1=1\n r0=r0+r1\n [rA]=r0\n"
-                                   " r5=r0\n ret\n:x\n dw 5\n", "", " 5 \nstack underflow\n", 0},
+        {"memory the run changed",
+         " rA=@x\n r0=[rA]\n printhex\n r1=1\n r0=r0+r1\n [rA]=r0\n"
+         " r5=r0\n ret\n:x\n dw 5\n",
+         "", " 5 \nstack underflow\n", 0},
         {"the end of the input", " getword\n printhex\n getword\n", "A", " A ", 0},
-        {"a file left open", " r1=@name\n r0=0\n fopen\n exit\n:name\nascii /dev/null\n", "", "", 1},
+        {"a file left open", " r1=@name\n r0=0\n fopen\n exit\n:name\nascii /dev/null\n", "", "",
+         1},
         {"the dictionary", " getword\n r0=rA\n exit\n", "w", "", 0x118100},
     };
     for (const rerun &r : runs) {
@@ -203,10 +207,11 @@ TEST(Embedding, AMachineClosedWithFilesOpenLeavesNothingToTheNext) {
 TEST(Embedding, ConfinedFilesStayInTheirFolder) {
     char dir[] = "/tmp/qel-confined.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string made = std::string(dir) + "/made.txt", dummy = std::string(dir) + "/dummy.txt";
+    const std::string made = std::string(dir) + "/made.txt",
+                      dummy = std::string(dir) + "/dummy.txt";
     struct file_case {
         const char *what, *name;
-        int mode, handle;   // fopen's mode; the handle it gives when confined
+        int mode, handle;  // fopen's mode; the handle it gives when confined
     } cases[] = {
         {"a name with a folder", "/dev/null", 0, 0},
         {"a plain name, created in the folder", "made.txt", 1, 1},
@@ -255,9 +260,11 @@ TEST(Embedding, DiagnosticsAndOutputs) {
     EXPECT_EQ(qel_assemble_text(m, "src", "mvoe\n:a\n:a\n call @b\n ret\n"), 0);
     EXPECT_EQ(qel_errors(m), 1);
     EXPECT_EQ(qel_warnings(m), 2);
-    EXPECT_EQ(contents(diagnostics), "src:1: error: invalid instruction 'mvoe': unknown form 'mvoe'\n"
-                                     "src:3: warning: label 'a' is defined again; its definition at line 2 is the one used\n"
-                                     "src:4: warning: undefined label 'b' (its value is 0)\n");
+    EXPECT_EQ(
+        contents(diagnostics),
+        "src:1: error: invalid instruction 'mvoe': unknown form 'mvoe'\n"
+        "src:3: warning: label 'a' is defined again; its definition at line 2 is the one used\n"
+        "src:4: warning: undefined label 'b' (its value is 0)\n");
     FILE *l = std::fopen(listing, "r");
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(contents(l).substr(0, 7), "110000 ");
@@ -267,11 +274,12 @@ TEST(Embedding, DiagnosticsAndOutputs) {
     qel_set_output(m, QEL_OUTPUT_BYTES, "/no/such/dir/out.s");
     std::string before = contents(messages);
     EXPECT_EQ(qel_assemble_text(m, "src", " ret\n"), 1);
-    EXPECT_EQ(contents(messages), before);   // nothing assembled
-    EXPECT_NE(contents(diagnostics).find("qel: error: cannot create '/no/such/dir/out.s'"), std::string::npos);
+    EXPECT_EQ(contents(messages), before);  // nothing assembled
+    EXPECT_NE(contents(diagnostics).find("qel: error: cannot create '/no/such/dir/out.s'"),
+              std::string::npos);
     std::fclose(diagnostics);
     std::fclose(messages);
     qel_close(m);
 }
 
-} // namespace
+}  // namespace

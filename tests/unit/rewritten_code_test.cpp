@@ -6,9 +6,9 @@ namespace {
 
 struct rewrite_case {
     const char *what;
-    std::vector<std::string> rewrite;   // lines between the two calls
-    std::string out;                    // output before the final underflow
-    uint32_t r2;                        // r2 after the second call
+    std::vector<std::string> rewrite;  // lines between the two calls
+    std::string out;                   // output before the final underflow
+    uint32_t r2;                       // r2 after the second call
 };
 
 void PrintTo(const rewrite_case &c, std::ostream *os) { *os << c.what; }
@@ -34,13 +34,16 @@ const rewrite_case rewrite_cases[] = {
     {"word store over the instruction", {"rA=@sub", "r0=00010201", "[rA]=r0"}, "", 7},
     {"byte store into its last byte makes an unknown word",
      {"r0=@sub", "r1=3", "r0=r0+r1", "rA=r0", "r0=1", "byte[rA]=r0"},
-     "Instruction 1010200 not implemented\n", 5},
+     "Instruction 1010200 not implemented\n",
+     5},
     {"word store that ends in its first byte",
-     {"r0=@pad", "r1=1", "r0=r0+r1", "rA=r0", "r0=01000000", "[rA]=r0"}, "", 7},
+     {"r0=@pad", "r1=1", "r0=r0+r1", "rA=r0", "r0=01000000", "[rA]=r0"},
+     "",
+     7},
     {"block copy over it", {"rA=@sub", "rC=rA", "code", "r2=r1", "ret", "endcode"}, "", 7},
     // sub becomes "r1=r0": a stale "r2=r0" would leave r2 = 9.
     {"compile form over it", {"rA=@sub", "rC=rA", "'r1=r0", "r0=9"}, "", 5},
 };
 INSTANTIATE_TEST_SUITE_P(Table, RewrittenCode, ::testing::ValuesIn(rewrite_cases));
 
-} // namespace
+}  // namespace

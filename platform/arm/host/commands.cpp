@@ -50,7 +50,8 @@ std::string namesat(const std::vector<arm_label> &shown, uint32_t at) {
 
 // A listing in areas that begin at the source's labels, so that the listing
 // defines every name it uses and assembles again on its own.
-void writelisting(asmdos::assembler &a, uint32_t base, uint32_t end, const std::vector<arm_label> &shown) {
+void writelisting(asmdos::assembler &a, uint32_t base, uint32_t end,
+                  const std::vector<arm_label> &shown) {
     std::vector<uint32_t> starts{base};
     for (const arm_label &l : shown)
         if (l.adr > base && l.adr < end && (l.adr - base) % 4 == 0) starts.push_back(l.adr);
@@ -96,16 +97,19 @@ mapped memoryanywhere(const char *filename, codearea &area) {
 
 mapped memoryfor(asmdos::assembler &a, const char *filename, const unsigned *base, codearea &area) {
     mapped m = base ? memoryat(filename, *base, area) : memoryanywhere(filename, area);
-    if (m == mapped::done) a.usememory(reinterpret_cast<void *>(static_cast<uintptr_t>(area.base)), area.size);
+    if (m == mapped::done)
+        a.usememory(reinterpret_cast<void *>(static_cast<uintptr_t>(area.base)), area.size);
     return m;
 }
 
 int mapfailure(mapped m, const char *filename, const char *address) {
     switch (m) {
-    case mapped::cannotopen: return fail("cannot open", filename);
-    case mapped::toolarge: return fail("too large to assemble at", address ? address : "any address");
-    case mapped::nomemory: return fail(address ? "no memory at" : "no memory for", address ? address : filename);
-    case mapped::done: break;
+        case mapped::cannotopen: return fail("cannot open", filename);
+        case mapped::toolarge:
+            return fail("too large to assemble at", address ? address : "any address");
+        case mapped::nomemory:
+            return fail(address ? "no memory at" : "no memory for", address ? address : filename);
+        case mapped::done: break;
     }
     return 0;
 }
@@ -114,10 +118,10 @@ int mapfailure(mapped m, const char *filename, const char *address) {
 // left the memory on standard error.
 int assemblyfailure(const asmdos::assembler &a, const char *filename) {
     switch (a.status) {
-    case asmdos::outcome::cannotopen: return fail("cannot open", filename);
-    case asmdos::outcome::nolog: return fail("cannot write the log", "outasm.txt");
-    case asmdos::outcome::leftmemory: return 1;
-    case asmdos::outcome::done: break;
+        case asmdos::outcome::cannotopen: return fail("cannot open", filename);
+        case asmdos::outcome::nolog: return fail("cannot write the log", "outasm.txt");
+        case asmdos::outcome::leftmemory: return 1;
+        case asmdos::outcome::done: break;
     }
     return 0;
 }
@@ -126,7 +130,8 @@ int assemblyfailure(const asmdos::assembler &a, const char *filename) {
 
 bool parsehex(const char *text, unsigned &value) {
     size_t length = std::strlen(text);
-    if (length == 0 || length > 8 || std::strspn(text, "0123456789abcdefABCDEF") != length) return false;
+    if (length == 0 || length > 8 || std::strspn(text, "0123456789abcdefABCDEF") != length)
+        return false;
     value = static_cast<unsigned>(std::strtoul(text, nullptr, 16));
     return true;
 }
@@ -157,7 +162,8 @@ int runcommand(asmdos::assembler &a, const char *path, const char *address) {
     if (base % 4 != 0) return fail("code must start at a multiple of 4, not at", address);
     std::string name = path;
     const std::string suffix = ".asm.txt";
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         name.erase(name.size() - suffix.size());
     size_t slash = name.rfind('/');
     if (slash != std::string::npos) {
@@ -165,7 +171,8 @@ int runcommand(asmdos::assembler &a, const char *path, const char *address) {
         if (chdir(directory.c_str()) != 0) return fail("cannot enter", directory.c_str());
         name.erase(0, slash + 1);
     }
-    if (name.empty() || name.size() >= asmdos::namesize) return fail("name must have 1 to 11 characters", name.c_str());
+    if (name.empty() || name.size() >= asmdos::namesize)
+        return fail("name must have 1 to 11 characters", name.c_str());
     std::snprintf(a.exenamea, sizeof a.exenamea, "%s", name.c_str());
     std::string filename = name + suffix;
     codearea area;

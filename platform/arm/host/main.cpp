@@ -52,7 +52,8 @@ const char details[] =
 asmdos::assembler state;
 
 void stopped(int signal) {
-    static const char message[] = "asmdos: stopped by a fault (code that failed or ran past its memory)\n";
+    static const char message[] =
+        "asmdos: stopped by a fault (code that failed or ran past its memory)\n";
     ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
     (void)written;
     _exit(128 + signal);
@@ -77,11 +78,14 @@ int command(int argc, char **argv) {
     int rest = argc - 1;
     char **args = argv + 1;
     if (std::strcmp(name, "help") == 0 && rest == 0) return help();
-    if (std::strcmp(name, "list") == 0 && rest == 2) return listcommand(state, args[0], args[1], false);
-    if (std::strcmp(name, "dump") == 0 && rest == 2) return listcommand(state, args[0], args[1], true);
+    if (std::strcmp(name, "list") == 0 && rest == 2)
+        return listcommand(state, args[0], args[1], false);
+    if (std::strcmp(name, "dump") == 0 && rest == 2)
+        return listcommand(state, args[0], args[1], true);
     if (std::strcmp(name, "run") == 0 && (rest == 1 || rest == 2))
         return runcommand(state, args[0], rest == 2 ? args[1] : nullptr);
-    if (std::strcmp(name, "dis") == 0 && rest >= 2) return discommand(state, args[0], rest - 1, args + 1);
+    if (std::strcmp(name, "dis") == 0 && rest >= 2)
+        return discommand(state, args[0], rest - 1, args + 1);
     return badusage();
 }
 

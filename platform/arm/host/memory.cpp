@@ -20,7 +20,7 @@ void *mapwithguard(uint32_t start, uint32_t bytes) {
     void *p = mmap(reinterpret_cast<void *>(static_cast<uintptr_t>(start)), bytes + pagesize(),
                    PROT_READ | PROT_WRITE | PROT_EXEC, flags, -1, 0);
     if (p == MAP_FAILED) return nullptr;
-    if (start && reinterpret_cast<uintptr_t>(p) != start) {   // taken as a hint: refuse
+    if (start && reinterpret_cast<uintptr_t>(p) != start) {  // taken as a hint: refuse
         munmap(p, bytes + pagesize());
         return nullptr;
     }
@@ -48,4 +48,3 @@ bool mapanywhere(uint32_t size, codearea &area) {
     area = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)), bytes};
     return true;
 }
-

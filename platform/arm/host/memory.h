@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct codearea {
-    uint32_t base;   // where the code starts
-    uint32_t size;   // bytes usable from base
+    uint32_t base;  // where the code starts
+    uint32_t size;  // bytes usable from base
 };
 
 bool mapat(uint32_t address, uint32_t size, codearea &area);

@@ -12,140 +12,142 @@ namespace {
 
 // The text with its control characters but the line end written as \xNN,
 // so that a message quoting the input cannot steer the terminal.
-std::string printable(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02X", byte);
-      out += code;
-    } else {
-      out += c;
+std::string printable(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02X", byte);
+            out += code;
+        } else {
+            out += c;
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 }  // namespace
 
-std::string format(const Diagnostic& d) {
-  std::string where = d.file.empty() ? "" : d.line == 0 ? d.file + ": "
-                                                        : d.file + ":" + std::to_string(d.line) + ": ";
-  return printable(where + d.message);
+std::string format(const Diagnostic &d) {
+    std::string where = d.file.empty() ? ""
+                        : d.line == 0  ? d.file + ": "
+                                       : d.file + ":" + std::to_string(d.line) + ": ";
+    return printable(where + d.message);
 }
 
 namespace {
 
-const char* const kUsage =
-    "usage: dosbuild -o PROG.EXE [--nasm FILE] PROG.ASM [MORE.ASM ...]\n"
-    "  assembles the TASM files into one tiny-model DOS executable;\n"
-    "  --nasm FILE also writes the NASM translation to FILE\n";
+const char *const kUsage = "usage: dosbuild -o PROG.EXE [--nasm FILE] PROG.ASM [MORE.ASM ...]\n"
+                           "  assembles the TASM files into one tiny-model DOS executable;\n"
+                           "  --nasm FILE also writes the NASM translation to FILE\n";
 
 struct Options {
-  std::string output, nasm_copy;
-  std::vector<std::string> inputs;
-  bool help = false;
+    std::string output, nasm_copy;
+    std::vector<std::string> inputs;
+    bool help = false;
 };
 
 // True when the two names reach one file: the same file if both exist, else
 // the same name.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return a == b;
+bool same_file(const std::string &a, const std::string &b) {
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return a == b;
 }
 
 // The command line's options; false with the reason when it is wrong.
-bool parse(const std::vector<std::string>& args, Options& o, std::string& error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      o.help = true;
-      return true;
+bool parse(const std::vector<std::string> &args, Options &o, std::string &error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "-h" || a == "--help") {
+            o.help = true;
+            return true;
+        }
+        if (a == "-o" || a == "--nasm") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a file name";
+                return false;
+            }
+            (a == "-o" ? o.output : o.nasm_copy) = args[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option '" + a + "'";
+            return false;
+        } else if (a.empty()) {
+            error = "an empty file name";
+            return false;
+        } else {
+            o.inputs.push_back(a);
+        }
     }
-    if (a == "-o" || a == "--nasm") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = a + " needs a file name";
-        return false;
-      }
-      (a == "-o" ? o.output : o.nasm_copy) = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      error = "unknown option '" + a + "'";
-      return false;
-    } else if (a.empty()) {
-      error = "an empty file name";
-      return false;
-    } else {
-      o.inputs.push_back(a);
-    }
-  }
-  if (o.output.empty()) error = "no executable named with -o";
-  else if (o.inputs.empty()) error = "no input file";
-  return error.empty();
+    if (o.output.empty())
+        error = "no executable named with -o";
+    else if (o.inputs.empty())
+        error = "no input file";
+    return error.empty();
 }
 
 // An output must not overwrite an input or the other output.
-bool outputs_apart(const Options& o, std::string& error) {
-  std::vector<std::string> others = o.inputs;
-  if (!o.nasm_copy.empty()) others.push_back(o.nasm_copy);
-  for (const std::string& other : others)
-    if (same_file(o.output, other)) {
-      error = "the executable " + o.output + " would overwrite " + other;
-      return false;
-    }
-  for (const std::string& input : o.inputs)
-    if (!o.nasm_copy.empty() && same_file(o.nasm_copy, input)) {
-      error = "the NASM copy " + o.nasm_copy + " would overwrite " + input;
-      return false;
-    }
-  return true;
+bool outputs_apart(const Options &o, std::string &error) {
+    std::vector<std::string> others = o.inputs;
+    if (!o.nasm_copy.empty()) others.push_back(o.nasm_copy);
+    for (const std::string &other : others)
+        if (same_file(o.output, other)) {
+            error = "the executable " + o.output + " would overwrite " + other;
+            return false;
+        }
+    for (const std::string &input : o.inputs)
+        if (!o.nasm_copy.empty() && same_file(o.nasm_copy, input)) {
+            error = "the NASM copy " + o.nasm_copy + " would overwrite " + input;
+            return false;
+        }
+    return true;
 }
 
 // The NASM copy holds this run's translation, even of a text that was
 // refused, so that it can be read; a run that made none leaves none.
-void write_nasm_copy(const std::string& path, const std::string& text, Diagnostics& diag) {
-  if (text.empty()) {
-    remove_plain_file(path);
-    return;
-  }
-  std::string error;
-  if (!write_file(path, text.data(), text.size(), error)) diag.error("", 0, error);
+void write_nasm_copy(const std::string &path, const std::string &text, Diagnostics &diag) {
+    if (text.empty()) {
+        remove_plain_file(path);
+        return;
+    }
+    std::string error;
+    if (!write_file(path, text.data(), text.size(), error)) diag.error("", 0, error);
 }
 
-void report(const Diagnostics& diag, std::FILE* err) {
-  for (const Diagnostic& d : diag.all()) std::fprintf(err, "dosbuild: %s\n", format(d).c_str());
+void report(const Diagnostics &diag, std::FILE *err) {
+    for (const Diagnostic &d : diag.all()) std::fprintf(err, "dosbuild: %s\n", format(d).c_str());
 }
 
 }  // namespace
 
-int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-  Options o;
-  std::string error;
-  if (!parse(args, o, error) || (!o.help && !outputs_apart(o, error))) {
-    std::fprintf(err, "dosbuild: %s\n%s", error.c_str(), kUsage);
-    return 2;
-  }
-  if (o.help) {
-    std::fputs(kUsage, out);
+int run_command(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
+    Options o;
+    std::string error;
+    if (!parse(args, o, error) || (!o.help && !outputs_apart(o, error))) {
+        std::fprintf(err, "dosbuild: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(kUsage, out);
+        return 0;
+    }
+    Diagnostics diag;
+    LinkOutput result;
+    const bool built = link(o.inputs, result, diag);
+    if (!o.nasm_copy.empty()) write_nasm_copy(o.nasm_copy, result.nasm_text, diag);
+    if (!built || diag.any()) {
+        report(diag, err);
+        remove_plain_file(o.output);
+        return 1;
+    }
+    std::vector<uint8_t> exe = make_exe(result.layout);
+    if (!write_file(o.output, exe.data(), exe.size(), error)) {
+        std::fprintf(err, "dosbuild: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
-  }
-  Diagnostics diag;
-  LinkOutput result;
-  const bool built = link(o.inputs, result, diag);
-  if (!o.nasm_copy.empty()) write_nasm_copy(o.nasm_copy, result.nasm_text, diag);
-  if (!built || diag.any()) {
-    report(diag, err);
-    remove_plain_file(o.output);
-    return 1;
-  }
-  std::vector<uint8_t> exe = make_exe(result.layout);
-  if (!write_file(o.output, exe.data(), exe.size(), error)) {
-    std::fprintf(err, "dosbuild: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace dosbuild

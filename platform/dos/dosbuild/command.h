@@ -12,6 +12,6 @@ namespace dosbuild {
 // message to err. The result is the exit status: 0 built, or help given;
 // 1 a refusal of the text, or an output that could not be written (then no
 // executable is left under the output's name); 2 a wrong command line.
-int run_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int run_command(const std::vector<std::string> &args, std::FILE *out, std::FILE *err);
 
 }  // namespace dosbuild

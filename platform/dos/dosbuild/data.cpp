@@ -6,144 +6,150 @@ namespace dosbuild {
 
 namespace {
 
-bool is_unset(const std::vector<Token>& toks) {
-  return toks.size() == 1 && toks[0].kind == TokKind::ident && toks[0].text == "?";
+bool is_unset(const std::vector<Token> &toks) {
+    return toks.size() == 1 && toks[0].kind == TokKind::ident && toks[0].text == "?";
 }
 
 struct DataLine {
-  const Statement& st;
-  Segment seg;
-  const Resolver& resolve;
-  std::vector<std::string>& out;
-  std::string& error;
-  int size;  // 1 for db, 2 for dw
-  std::vector<uint32_t> pending;  // constants not yet written
+    const Statement &st;
+    Segment seg;
+    const Resolver &resolve;
+    std::vector<std::string> &out;
+    std::string &error;
+    int size;                       // 1 for db, 2 for dw
+    std::vector<uint32_t> pending;  // constants not yet written
 
-  bool fail(const std::string& message) {
-    error = message;
-    return false;
-  }
+    bool fail(const std::string &message) {
+        error = message;
+        return false;
+    }
 
-  const char* data_word() const { return size == 1 ? "db" : "dw"; }
+    const char *data_word() const { return size == 1 ? "db" : "dw"; }
 
-  void flush() {
-    for (size_t i = 0; i < pending.size(); i += 16) {
-      std::string line = std::string(" ") + data_word();
-      for (size_t j = i; j < pending.size() && j < i + 16; ++j)
-        line += (j == i ? " " : ",") + hex(pending[j]);
-      out.push_back(line);
+    void flush() {
+        for (size_t i = 0; i < pending.size(); i += 16) {
+            std::string line = std::string(" ") + data_word();
+            for (size_t j = i; j < pending.size() && j < i + 16; ++j)
+                line += (j == i ? " " : ",") + hex(pending[j]);
+            out.push_back(line);
+        }
+        pending.clear();
     }
-    pending.clear();
-  }
 
-  // A run of one value as one line, after the constants before it.
-  void times(uint32_t repeat, const std::string& value) {
-    flush();
-    out.push_back(" times " + std::to_string(repeat) + " " + data_word() + " " + value);
-  }
+    // A run of one value as one line, after the constants before it.
+    void times(uint32_t repeat, const std::string &value) {
+        flush();
+        out.push_back(" times " + std::to_string(repeat) + " " + data_word() + " " + value);
+    }
 
-  // The value of a data item, where a bare name stands for its address.
-  bool item_value(const std::vector<Token>& toks, Value& v) {
-    Expr e;
-    return parse_expr(toks, 0, toks.size(), e, error) &&
-           evaluate(e, Use::address, resolve, v, error);
-  }
+    // The value of a data item, where a bare name stands for its address.
+    bool item_value(const std::vector<Token> &toks, Value &v) {
+        Expr e;
+        return parse_expr(toks, 0, toks.size(), e, error) &&
+               evaluate(e, Use::address, resolve, v, error);
+    }
 
-  // A constant or address item; in .data? only "?" is accepted.
-  bool item(const std::vector<Token>& toks, uint32_t repeat) {
-    if (seg == Segment::udata) {
-      if (!is_unset(toks)) return fail(".data? holds only uninitialised data (?)");
-      flush();
-      out.push_back(std::string(size == 1 ? " resb " : " resw ") + std::to_string(repeat));
-      return true;
+    // A constant or address item; in .data? only "?" is accepted.
+    bool item(const std::vector<Token> &toks, uint32_t repeat) {
+        if (seg == Segment::udata) {
+            if (!is_unset(toks)) return fail(".data? holds only uninitialised data (?)");
+            flush();
+            out.push_back(std::string(size == 1 ? " resb " : " resw ") + std::to_string(repeat));
+            return true;
+        }
+        if (is_unset(toks)) {
+            for (uint32_t i = 0; i < repeat; ++i) pending.push_back(0);
+            return true;
+        }
+        if (size == 1 && repeat == 1 && toks.size() == 1 && toks[0].kind == TokKind::string) {
+            if (toks[0].text.empty()) return fail("empty string");
+            for (char c : toks[0].text) pending.push_back(static_cast<unsigned char>(c));
+            return true;
+        }
+        Value v;
+        if (!item_value(toks, v)) return false;
+        if (v.constant) {
+            if (!fits(v.number, size))
+                return fail("the value " + hex(v.number) + " does not fit in " +
+                            (size == 1 ? "a byte" : "a word"));
+            for (uint32_t i = 0; i < repeat; ++i) pending.push_back(low_part(v.number, size));
+            return true;
+        }
+        times(repeat, v.text);
+        return true;
     }
-    if (is_unset(toks)) {
-      for (uint32_t i = 0; i < repeat; ++i) pending.push_back(0);
-      return true;
-    }
-    if (size == 1 && repeat == 1 && toks.size() == 1 && toks[0].kind == TokKind::string) {
-      if (toks[0].text.empty()) return fail("empty string");
-      for (char c : toks[0].text) pending.push_back(static_cast<unsigned char>(c));
-      return true;
-    }
-    Value v;
-    if (!item_value(toks, v)) return false;
-    if (v.constant) {
-      if (!fits(v.number, size))
-        return fail("the value " + hex(v.number) + " does not fit in " + (size == 1 ? "a byte" : "a word"));
-      for (uint32_t i = 0; i < repeat; ++i) pending.push_back(low_part(v.number, size));
-      return true;
-    }
-    times(repeat, v.text);
-    return true;
-  }
 
-  // "count dup (item)".
-  bool dup(const std::vector<Token>& toks, size_t at) {
-    Expr e;
-    Value count;
-    if (at == 0 || !parse_expr(toks, 0, at, e, error) ||
-        !evaluate(e, Use::value, resolve, count, error))
-      return fail(error.empty() ? "dup needs a count before it" : error);
-    if (!count.constant || count.number > 0x10000) return fail("the count of dup must be a number up to 10000h");
-    if (at + 3 > toks.size() || !is_punct(toks[at + 1], '(') || !is_punct(toks.back(), ')'))
-      return fail("write dup as: count dup (value)");
-    std::vector<Token> inner(toks.begin() + static_cast<long>(at) + 2, toks.end() - 1);
-    if (inner.empty()) return fail("dup needs a value in ( )");
-    if (seg == Segment::udata || count.number <= 64) return item(inner, count.number);
-    // A long run of one value goes out as one line.
-    if (is_unset(inner)) {
-      times(count.number, "0");
-      return true;
+    // "count dup (item)".
+    bool dup(const std::vector<Token> &toks, size_t at) {
+        Expr e;
+        Value count;
+        if (at == 0 || !parse_expr(toks, 0, at, e, error) ||
+            !evaluate(e, Use::value, resolve, count, error))
+            return fail(error.empty() ? "dup needs a count before it" : error);
+        if (!count.constant || count.number > 0x10000)
+            return fail("the count of dup must be a number up to 10000h");
+        if (at + 3 > toks.size() || !is_punct(toks[at + 1], '(') || !is_punct(toks.back(), ')'))
+            return fail("write dup as: count dup (value)");
+        std::vector<Token> inner(toks.begin() + static_cast<long>(at) + 2, toks.end() - 1);
+        if (inner.empty()) return fail("dup needs a value in ( )");
+        if (seg == Segment::udata || count.number <= 64) return item(inner, count.number);
+        // A long run of one value goes out as one line.
+        if (is_unset(inner)) {
+            times(count.number, "0");
+            return true;
+        }
+        Value iv;
+        if (!item_value(inner, iv)) return false;
+        if (iv.constant && !fits(iv.number, size))
+            return fail("the value " + hex(iv.number) + " does not fit");
+        times(count.number, iv.constant ? hex(low_part(iv.number, size)) : iv.text);
+        return true;
     }
-    Value iv;
-    if (!item_value(inner, iv)) return false;
-    if (iv.constant && !fits(iv.number, size)) return fail("the value " + hex(iv.number) + " does not fit");
-    times(count.number, iv.constant ? hex(low_part(iv.number, size)) : iv.text);
-    return true;
-  }
 
-  bool run() {
-    if (st.verbatim) {
-      for (uint8_t b : st.bytes) pending.push_back(b);
-      flush();
-      return true;
+    bool run() {
+        if (st.verbatim) {
+            for (uint8_t b : st.bytes) pending.push_back(b);
+            flush();
+            return true;
+        }
+        if (st.args.empty()) return fail(st.op + " needs a value");
+        for (const std::vector<Token> &arg : st.args) {
+            size_t at = 0;
+            while (at < arg.size() && !is_word(arg[at], "dup")) ++at;
+            bool ok = at < arg.size() ? dup(arg, at) : item(arg, 1);
+            if (!ok) return false;
+        }
+        flush();
+        return true;
     }
-    if (st.args.empty()) return fail(st.op + " needs a value");
-    for (const std::vector<Token>& arg : st.args) {
-      size_t at = 0;
-      while (at < arg.size() && !is_word(arg[at], "dup")) ++at;
-      bool ok = at < arg.size() ? dup(arg, at) : item(arg, 1);
-      if (!ok) return false;
-    }
-    flush();
-    return true;
-  }
 };
 
 }  // namespace
 
-bool translate_data(const Statement& st, Segment seg, const Resolver& resolve,
-                    std::vector<std::string>& out, std::string& error) {
-  DataLine d{st, seg, resolve, out, error, st.op == "db" ? 1 : 2, {}};
-  return d.run();
+bool translate_data(const Statement &st, Segment seg, const Resolver &resolve,
+                    std::vector<std::string> &out, std::string &error) {
+    DataLine d{st, seg, resolve, out, error, st.op == "db" ? 1 : 2, {}};
+    return d.run();
 }
 
-bool translate_align(const Statement& st, Segment seg, const Resolver& resolve,
-                     std::vector<std::string>& out, std::string& error) {
-  Expr e;
-  Value v;
-  if (st.args.size() != 1 || !parse_expr(st.args[0], 0, st.args[0].size(), e, error) ||
-      !evaluate(e, Use::value, resolve, v, error) || !v.constant || v.number == 0 ||
-      v.number > 256 || (v.number & (v.number - 1))) {
-    error = "align takes a power of two up to 256";
-    return false;
-  }
-  // Code is padded with nop (90h), initialised data with zeros.
-  if (seg == Segment::code) out.push_back(" align " + std::to_string(v.number));
-  else if (seg == Segment::data) out.push_back(" align " + std::to_string(v.number) + ", db 0");
-  else out.push_back(" alignb " + std::to_string(v.number));
-  return true;
+bool translate_align(const Statement &st, Segment seg, const Resolver &resolve,
+                     std::vector<std::string> &out, std::string &error) {
+    Expr e;
+    Value v;
+    if (st.args.size() != 1 || !parse_expr(st.args[0], 0, st.args[0].size(), e, error) ||
+        !evaluate(e, Use::value, resolve, v, error) || !v.constant || v.number == 0 ||
+        v.number > 256 || (v.number & (v.number - 1))) {
+        error = "align takes a power of two up to 256";
+        return false;
+    }
+    // Code is padded with nop (90h), initialised data with zeros.
+    if (seg == Segment::code)
+        out.push_back(" align " + std::to_string(v.number));
+    else if (seg == Segment::data)
+        out.push_back(" align " + std::to_string(v.number) + ", db 0");
+    else
+        out.push_back(" alignb " + std::to_string(v.number));
+    return true;
 }
 
 }  // namespace dosbuild

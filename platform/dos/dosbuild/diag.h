@@ -6,25 +6,25 @@
 namespace dosbuild {
 
 struct Diagnostic {
-  std::string file;  // empty for errors of the whole link
-  int line = 0;      // 0 when no single line is at fault
-  std::string message;
+    std::string file;  // empty for errors of the whole link
+    int line = 0;      // 0 when no single line is at fault
+    std::string message;
 };
 
 class Diagnostics {
- public:
-  void error(const std::string& file, int line, const std::string& message) {
-    list_.push_back({file, line, message});
-  }
-  bool any() const { return !list_.empty(); }
-  const std::vector<Diagnostic>& all() const { return list_; }
+public:
+    void error(const std::string &file, int line, const std::string &message) {
+        list_.push_back({file, line, message});
+    }
+    bool any() const { return !list_.empty(); }
+    const std::vector<Diagnostic> &all() const { return list_; }
 
- private:
-  std::vector<Diagnostic> list_;
+private:
+    std::vector<Diagnostic> list_;
 };
 
 // "FILE:LINE: message", or "FILE: message", or the message alone; control
 // characters but the line end are written as \xNN.
-std::string format(const Diagnostic& d);
+std::string format(const Diagnostic &d);
 
 }  // namespace dosbuild

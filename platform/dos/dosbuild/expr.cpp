@@ -5,91 +5,91 @@
 namespace dosbuild {
 
 bool Expr::has_symbol() const {
-  for (const Term& t : terms)
-    if (t.symbol) return true;
-  return false;
+    for (const Term &t : terms)
+        if (t.symbol) return true;
+    return false;
 }
 
-bool is_reserved_word(const std::string& w) {
-  static const char* const kWords[] = {"byte", "word", "ptr", "offset", "dup", "short", "near",
-                                       "far",  "?"};
-  if (register_class(w) != RegClass::none) return true;
-  for (const char* k : kWords)
-    if (w == k) return true;
-  return false;
+bool is_reserved_word(const std::string &w) {
+    static const char *const kWords[] = {"byte",  "word", "ptr", "offset", "dup",
+                                         "short", "near", "far", "?"};
+    if (register_class(w) != RegClass::none) return true;
+    for (const char *k : kWords)
+        if (w == k) return true;
+    return false;
 }
 
 namespace {
 
-bool parse_term(const std::vector<Token>& toks, size_t& i, size_t end, Term& term,
-                std::string& error) {
-  const Token& t = toks[i];
-  if (t.kind == TokKind::number) {
-    term.value = t.value;
-    ++i;
-    return true;
-  }
-  if (t.kind == TokKind::string) {
-    if (t.text.empty() || t.text.size() > 2) {
-      error = "a string of " + std::to_string(t.text.size()) + " characters is not a number";
-      return false;
+bool parse_term(const std::vector<Token> &toks, size_t &i, size_t end, Term &term,
+                std::string &error) {
+    const Token &t = toks[i];
+    if (t.kind == TokKind::number) {
+        term.value = t.value;
+        ++i;
+        return true;
     }
-    for (char c : t.text) term.value = (term.value << 8) | static_cast<unsigned char>(c);
-    ++i;
-    return true;
-  }
-  if (t.kind == TokKind::ident) {
-    std::string w = lower(t.text);
-    if (w == "offset") {
-      if (i + 1 >= end || toks[i + 1].kind != TokKind::ident ||
-          is_reserved_word(lower(toks[i + 1].text))) {
-        error = "offset needs a name after it";
-        return false;
-      }
-      term.offset = true;
-      ++i;
-      w = lower(toks[i].text);
+    if (t.kind == TokKind::string) {
+        if (t.text.empty() || t.text.size() > 2) {
+            error = "a string of " + std::to_string(t.text.size()) + " characters is not a number";
+            return false;
+        }
+        for (char c : t.text) term.value = (term.value << 8) | static_cast<unsigned char>(c);
+        ++i;
+        return true;
     }
-    if (is_reserved_word(w)) {
-      error = "'" + toks[i].text + "' cannot stand in an expression";
-      return false;
+    if (t.kind == TokKind::ident) {
+        std::string w = lower(t.text);
+        if (w == "offset") {
+            if (i + 1 >= end || toks[i + 1].kind != TokKind::ident ||
+                is_reserved_word(lower(toks[i + 1].text))) {
+                error = "offset needs a name after it";
+                return false;
+            }
+            term.offset = true;
+            ++i;
+            w = lower(toks[i].text);
+        }
+        if (is_reserved_word(w)) {
+            error = "'" + toks[i].text + "' cannot stand in an expression";
+            return false;
+        }
+        term.symbol = true;
+        term.name = toks[i].text;
+        ++i;
+        return true;
     }
-    term.symbol = true;
-    term.name = toks[i].text;
-    ++i;
-    return true;
-  }
-  error = "'" + t.text + "' cannot stand in an expression";
-  return false;
+    error = "'" + t.text + "' cannot stand in an expression";
+    return false;
 }
 
 }  // namespace
 
-bool parse_expr(const std::vector<Token>& toks, size_t begin, size_t end, Expr& out,
-                std::string& error) {
-  out.terms.clear();
-  size_t i = begin;
-  if (i >= end) {
-    error = "missing operand";
-    return false;
-  }
-  while (i < end) {
-    Term term;
-    if (is_punct(toks[i], '+') || is_punct(toks[i], '-')) {
-      term.negative = is_punct(toks[i], '-');
-      ++i;
-    } else if (!out.terms.empty()) {
-      error = "'" + toks[i].text + "' where + or - was expected";
-      return false;
-    }
+bool parse_expr(const std::vector<Token> &toks, size_t begin, size_t end, Expr &out,
+                std::string &error) {
+    out.terms.clear();
+    size_t i = begin;
     if (i >= end) {
-      error = "expression ends after its sign";
-      return false;
+        error = "missing operand";
+        return false;
     }
-    if (!parse_term(toks, i, end, term, error)) return false;
-    out.terms.push_back(term);
-  }
-  return true;
+    while (i < end) {
+        Term term;
+        if (is_punct(toks[i], '+') || is_punct(toks[i], '-')) {
+            term.negative = is_punct(toks[i], '-');
+            ++i;
+        } else if (!out.terms.empty()) {
+            error = "'" + toks[i].text + "' where + or - was expected";
+            return false;
+        }
+        if (i >= end) {
+            error = "expression ends after its sign";
+            return false;
+        }
+        if (!parse_term(toks, i, end, term, error)) return false;
+        out.terms.push_back(term);
+    }
+    return true;
 }
 
 }  // namespace dosbuild

@@ -9,24 +9,24 @@
 namespace dosbuild {
 
 struct Term {
-  bool negative = false;
-  bool symbol = false;  // a name, else a number
-  bool offset = false;  // written as "offset name"
-  std::string name;
-  uint32_t value = 0;
+    bool negative = false;
+    bool symbol = false;  // a name, else a number
+    bool offset = false;  // written as "offset name"
+    std::string name;
+    uint32_t value = 0;
 };
 
 struct Expr {
-  std::vector<Term> terms;
-  bool has_symbol() const;
+    std::vector<Term> terms;
+    bool has_symbol() const;
 };
 
 // Parses toks[begin, end) as [+|-] term {(+|-) term}, where a term is a number,
 // a one- or two-character string, a name or "offset name".
-bool parse_expr(const std::vector<Token>& toks, size_t begin, size_t end, Expr& out,
-                std::string& error);
+bool parse_expr(const std::vector<Token> &toks, size_t begin, size_t end, Expr &out,
+                std::string &error);
 
 // True when the word cannot be a symbol: a register, a size or an operator.
-bool is_reserved_word(const std::string& lowered);
+bool is_reserved_word(const std::string &lowered);
 
 }  // namespace dosbuild

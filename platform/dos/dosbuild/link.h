@@ -19,25 +19,25 @@ namespace dosbuild {
 constexpr uint32_t kStackRoom = 0x800;
 
 struct LinkOutput {
-  ExeLayout layout;
-  std::string nasm_text;  // the translation handed to NASM
+    ExeLayout layout;
+    std::string nasm_text;  // the translation handed to NASM
 };
 
 // One file's text; path names it in messages.
 struct Source {
-  std::string path;
-  std::string text;
+    std::string path;
+    std::string text;
 };
 
 // Checks the sources and translates them, in their order, into one NASM text:
 // out.nasm_text, and out.layout.stack_top. False with the errors in diag.
 // Runs no program and touches no file.
-bool translate_sources(const std::vector<Source>& sources, LinkOutput& out, Diagnostics& diag);
+bool translate_sources(const std::vector<Source> &sources, LinkOutput &out, Diagnostics &diag);
 
 // Assembles out.nasm_text with NASM into out.layout; false with the errors in diag.
-bool assemble(LinkOutput& out, Diagnostics& diag);
+bool assemble(LinkOutput &out, Diagnostics &diag);
 
 // Reads the files, translates and assembles them.
-bool link(const std::vector<std::string>& paths, LinkOutput& out, Diagnostics& diag);
+bool link(const std::vector<std::string> &paths, LinkOutput &out, Diagnostics &diag);
 
 }  // namespace dosbuild

@@ -6,7 +6,7 @@
 
 #include "command.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return dosbuild::run_command(args, stdout, stderr);
+int main(int argc, char **argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return dosbuild::run_command(args, stdout, stderr);
 }

@@ -9,222 +9,238 @@ namespace {
 
 // The state of one file while its lines are read.
 struct Reader {
-  Module& m;
-  Diagnostics& diag;
-  Segment seg = Segment::none;
-  std::string open_proc;
-  int line = 0;
-  bool ended = false;
+    Module &m;
+    Diagnostics &diag;
+    Segment seg = Segment::none;
+    std::string open_proc;
+    int line = 0;
+    bool ended = false;
 
-  void error(const std::string& message) { diag.error(m.path, line, message); }
+    void error(const std::string &message) { diag.error(m.path, line, message); }
 
-  bool one_name(const Statement& st, std::string& name) {
-    if (st.args.size() != 1 || st.args[0].empty() || st.args[0][0].kind != TokKind::ident) {
-      error(st.op + " needs one name");
-      return false;
-    }
-    name = st.args[0][0].text;
-    return true;
-  }
-
-  void define(const std::string& name, const Symbol& sym) {
-    if (is_reserved_word(lower(name))) {
-      error("'" + name + "' is a reserved word and cannot be a name");
-      return;
-    }
-    auto found = m.symbols.find(name);
-    if (found != m.symbols.end()) {
-      error("'" + name + "' is defined twice (first at line " +
-            std::to_string(found->second.line) + ")");
-      return;
-    }
-    m.symbols[name] = sym;
-  }
-
-  bool constant_value(const std::vector<Token>& toks, uint32_t& value) {
-    Expr e;
-    std::string err;
-    if (!parse_expr(toks, 0, toks.size(), e, err)) {
-      error(err);
-      return false;
-    }
-    value = 0;
-    for (const Term& t : e.terms) {
-      uint32_t v = t.value;
-      if (t.symbol) {
-        auto s = m.symbols.find(t.name);
-        if (t.offset || s == m.symbols.end() || s->second.kind != SymKind::constant) {
-          error("'" + t.name + "' is not a constant defined above");
-          return false;
+    bool one_name(const Statement &st, std::string &name) {
+        if (st.args.size() != 1 || st.args[0].empty() || st.args[0][0].kind != TokKind::ident) {
+            error(st.op + " needs one name");
+            return false;
         }
-        v = s->second.value;
-      }
-      value = t.negative ? value - v : value + v;
+        name = st.args[0][0].text;
+        return true;
     }
-    return true;
-  }
 
-  void extrn(const Statement& st) {
-    if (st.args.empty()) error("extrn needs a name");
-    for (const std::vector<Token>& a : st.args) {
-      // "name" or "name:type"; the type (near, proc, byte, word) is not needed here.
-      bool typed = a.size() == 3 && is_punct(a[1], ':') && a[2].kind == TokKind::ident;
-      if (a.empty() || a[0].kind != TokKind::ident || !(a.size() == 1 || typed)) {
-        error("extrn takes names, each optionally with :type");
-        continue;
-      }
-      if (!m.externs.count(a[0].text)) m.externs[a[0].text] = line;
+    void define(const std::string &name, const Symbol &sym) {
+        if (is_reserved_word(lower(name))) {
+            error("'" + name + "' is a reserved word and cannot be a name");
+            return;
+        }
+        auto found = m.symbols.find(name);
+        if (found != m.symbols.end()) {
+            error("'" + name + "' is defined twice (first at line " +
+                  std::to_string(found->second.line) + ")");
+            return;
+        }
+        m.symbols[name] = sym;
     }
-  }
 
-  void publics(const Statement& st) {
-    if (st.args.empty()) error("public needs a name");
-    for (const std::vector<Token>& a : st.args) {
-      if (a.size() != 1 || a[0].kind != TokKind::ident) {
-        error("public takes names");
-        continue;
-      }
-      m.publics[a[0].text] = line;
+    bool constant_value(const std::vector<Token> &toks, uint32_t &value) {
+        Expr e;
+        std::string err;
+        if (!parse_expr(toks, 0, toks.size(), e, err)) {
+            error(err);
+            return false;
+        }
+        value = 0;
+        for (const Term &t : e.terms) {
+            uint32_t v = t.value;
+            if (t.symbol) {
+                auto s = m.symbols.find(t.name);
+                if (t.offset || s == m.symbols.end() || s->second.kind != SymKind::constant) {
+                    error("'" + t.name + "' is not a constant defined above");
+                    return false;
+                }
+                v = s->second.value;
+            }
+            value = t.negative ? value - v : value + v;
+        }
+        return true;
     }
-  }
 
-  void proc(const Statement& st) {
-    if (!open_proc.empty()) {
-      error("proc '" + st.label + "' inside proc '" + open_proc + "'");
-      return;
+    void extrn(const Statement &st) {
+        if (st.args.empty()) error("extrn needs a name");
+        for (const std::vector<Token> &a : st.args) {
+            // "name" or "name:type"; the type (near, proc, byte, word) is not needed here.
+            bool typed = a.size() == 3 && is_punct(a[1], ':') && a[2].kind == TokKind::ident;
+            if (a.empty() || a[0].kind != TokKind::ident || !(a.size() == 1 || typed)) {
+                error("extrn takes names, each optionally with :type");
+                continue;
+            }
+            if (!m.externs.count(a[0].text)) m.externs[a[0].text] = line;
+        }
     }
-    if (!st.args.empty() && !(st.args.size() == 1 && st.args[0].size() == 1 &&
-                              is_word(st.args[0][0], "near"))) {
-      error("only near procs belong in a tiny-model program");
-      return;
-    }
-    open_proc = st.label;
-    place(st);
-  }
 
-  void endp(const Statement& st) {
-    if (open_proc != st.endp_name) {
-      error(open_proc.empty() ? "endp without proc"
-                              : "endp '" + st.endp_name + "' closes proc '" + open_proc + "'");
-      return;
+    void publics(const Statement &st) {
+        if (st.args.empty()) error("public needs a name");
+        for (const std::vector<Token> &a : st.args) {
+            if (a.size() != 1 || a[0].kind != TokKind::ident) {
+                error("public takes names");
+                continue;
+            }
+            m.publics[a[0].text] = line;
+        }
     }
-    open_proc.clear();
-  }
 
-  void model(const Statement& st) {
-    if (st.args.size() != 1 || st.args[0].size() != 1 || !is_word(st.args[0][0], "tiny"))
-      error("only .model tiny is known");
-  }
-
-  void stack(const Statement& st) {
-    uint32_t top = 0;
-    if (st.args.size() != 1) {
-      error(".stack needs one size");
-      return;
+    void proc(const Statement &st) {
+        if (!open_proc.empty()) {
+            error("proc '" + st.label + "' inside proc '" + open_proc + "'");
+            return;
+        }
+        if (!st.args.empty() &&
+            !(st.args.size() == 1 && st.args[0].size() == 1 && is_word(st.args[0][0], "near"))) {
+            error("only near procs belong in a tiny-model program");
+            return;
+        }
+        open_proc = st.label;
+        place(st);
     }
-    if (!constant_value(st.args[0], top)) return;
-    if (top < 0x100 || top > 0xFFFE || (top & 1)) {
-      error(".stack needs an even size from 100h to 0FFFEh");
-      return;
-    }
-    m.stack_top = top;
-    m.stack_line = line;
-  }
 
-  void end(const Statement& st) {
-    if (!open_proc.empty()) error("end inside proc '" + open_proc + "'");
-    if (st.args.size() > 1 || (st.args.size() == 1 && (st.args[0].size() != 1 ||
-                                                       st.args[0][0].kind != TokKind::ident))) {
-      error("end takes at most the name of the entry label");
-    } else if (st.args.size() == 1) {
-      m.entry = st.args[0][0].text;
-      m.entry_line = line;
+    void endp(const Statement &st) {
+        if (open_proc != st.endp_name) {
+            error(open_proc.empty()
+                      ? "endp without proc"
+                      : "endp '" + st.endp_name + "' closes proc '" + open_proc + "'");
+            return;
+        }
+        open_proc.clear();
     }
-    ended = true;
-  }
 
-  void equ(const Statement& st) {
-    Symbol sym{SymKind::constant, line, 0};
-    if (st.args.size() != 1) {
-      error("equ needs one value");
-      return;
+    void model(const Statement &st) {
+        if (st.args.size() != 1 || st.args[0].size() != 1 || !is_word(st.args[0][0], "tiny"))
+            error("only .model tiny is known");
     }
-    if (constant_value(st.args[0], sym.value)) define(st.label, sym);
-  }
 
-  void place(const Statement& st) {
-    if (seg == Segment::none) {
-      error("'" + (st.op.empty() ? st.label + ":" : st.op) + "' before .code or .data");
-      return;
+    void stack(const Statement &st) {
+        uint32_t top = 0;
+        if (st.args.size() != 1) {
+            error(".stack needs one size");
+            return;
+        }
+        if (!constant_value(st.args[0], top)) return;
+        if (top < 0x100 || top > 0xFFFE || (top & 1)) {
+            error(".stack needs an even size from 100h to 0FFFEh");
+            return;
+        }
+        m.stack_top = top;
+        m.stack_line = line;
     }
-    if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});
-    m.statements.push_back({st, seg});
-  }
 
-  // The name that proc, endp and equ need in front of them, and the
-  // segment directives' lack of operands.
-  bool well_formed(const Statement& st) {
-    const std::string& op = st.op;
-    if ((op == "proc" || op == "equ") && st.label.empty()) error(op + " needs a name before it");
-    else if (op == "endp" && st.endp_name.empty()) error("endp needs the name of its proc before it");
-    else if ((op == ".code" || op == ".data" || op == ".data?") && !st.args.empty())
-      error(op + " takes no operands");
-    else return true;
-    return false;
-  }
-
-  void statement(const Statement& st) {
-    const std::string& op = st.op;
-    if (!well_formed(st)) return;
-    if (op == ".model") model(st);
-    else if (op == ".stack") stack(st);
-    else if (op == ".code") seg = Segment::code;
-    else if (op == ".data") seg = Segment::data;
-    else if (op == ".data?") seg = Segment::udata;
-    else if (op == "extrn") extrn(st);
-    else if (op == "public") publics(st);
-    else if (op == "proc") proc(st);
-    else if (op == "endp") endp(st);
-    else if (op == "end") end(st);
-    else if (op == "equ") equ(st);
-    else if (op.empty() && st.label.empty()) return;
-    else {
-      place(st);
-      return;
+    void end(const Statement &st) {
+        if (!open_proc.empty()) error("end inside proc '" + open_proc + "'");
+        if (st.args.size() > 1 || (st.args.size() == 1 && (st.args[0].size() != 1 ||
+                                                           st.args[0][0].kind != TokKind::ident))) {
+            error("end takes at most the name of the entry label");
+        } else if (st.args.size() == 1) {
+            m.entry = st.args[0][0].text;
+            m.entry_line = line;
+        }
+        ended = true;
     }
-    if (!st.label.empty() && op != "proc" && op != "equ")
-      error("a label cannot stand before " + op);
-  }
+
+    void equ(const Statement &st) {
+        Symbol sym{SymKind::constant, line, 0};
+        if (st.args.size() != 1) {
+            error("equ needs one value");
+            return;
+        }
+        if (constant_value(st.args[0], sym.value)) define(st.label, sym);
+    }
+
+    void place(const Statement &st) {
+        if (seg == Segment::none) {
+            error("'" + (st.op.empty() ? st.label + ":" : st.op) + "' before .code or .data");
+            return;
+        }
+        if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});
+        m.statements.push_back({st, seg});
+    }
+
+    // The name that proc, endp and equ need in front of them, and the
+    // segment directives' lack of operands.
+    bool well_formed(const Statement &st) {
+        const std::string &op = st.op;
+        if ((op == "proc" || op == "equ") && st.label.empty())
+            error(op + " needs a name before it");
+        else if (op == "endp" && st.endp_name.empty())
+            error("endp needs the name of its proc before it");
+        else if ((op == ".code" || op == ".data" || op == ".data?") && !st.args.empty())
+            error(op + " takes no operands");
+        else
+            return true;
+        return false;
+    }
+
+    void statement(const Statement &st) {
+        const std::string &op = st.op;
+        if (!well_formed(st)) return;
+        if (op == ".model")
+            model(st);
+        else if (op == ".stack")
+            stack(st);
+        else if (op == ".code")
+            seg = Segment::code;
+        else if (op == ".data")
+            seg = Segment::data;
+        else if (op == ".data?")
+            seg = Segment::udata;
+        else if (op == "extrn")
+            extrn(st);
+        else if (op == "public")
+            publics(st);
+        else if (op == "proc")
+            proc(st);
+        else if (op == "endp")
+            endp(st);
+        else if (op == "end")
+            end(st);
+        else if (op == "equ")
+            equ(st);
+        else if (op.empty() && st.label.empty())
+            return;
+        else {
+            place(st);
+            return;
+        }
+        if (!st.label.empty() && op != "proc" && op != "equ")
+            error("a label cannot stand before " + op);
+    }
 };
 
 }  // namespace
 
-void load_module(const std::string& path, const std::string& text, int index, Module& m,
-                 Diagnostics& diag) {
-  m = Module{};
-  m.path = path;
-  m.index = index;
-  std::vector<std::string> lines = split_lines(text);
-  for (std::string& line : lines)
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  Reader r{m, diag, Segment::none, "", 0, false};
-  for (size_t i = 0; i < lines.size() && !r.ended; ++i) {
-    r.line = static_cast<int>(i + 1);
-    Statement st;
-    std::string error;
-    if (!parse_statement(lines[i], r.line, st, error)) {
-      r.error(error);
-      continue;
+void load_module(const std::string &path, const std::string &text, int index, Module &m,
+                 Diagnostics &diag) {
+    m = Module{};
+    m.path = path;
+    m.index = index;
+    std::vector<std::string> lines = split_lines(text);
+    for (std::string &line : lines)
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    Reader r{m, diag, Segment::none, "", 0, false};
+    for (size_t i = 0; i < lines.size() && !r.ended; ++i) {
+        r.line = static_cast<int>(i + 1);
+        Statement st;
+        std::string error;
+        if (!parse_statement(lines[i], r.line, st, error)) {
+            r.error(error);
+            continue;
+        }
+        r.statement(st);
     }
-    r.statement(st);
-  }
-  if (!r.ended) diag.error(path, 0, "the file has no end directive");
-  for (const auto& p : m.publics)
-    if (!m.has_label(p.first))
-      diag.error(path, p.second, "public '" + p.first + "' is not a label of this file");
-  for (const auto& e : m.externs)
-    if (m.symbols.count(e.first))
-      diag.error(path, e.second, "'" + e.first + "' is declared extrn and defined here too");
+    if (!r.ended) diag.error(path, 0, "the file has no end directive");
+    for (const auto &p : m.publics)
+        if (!m.has_label(p.first))
+            diag.error(path, p.second, "public '" + p.first + "' is not a label of this file");
+    for (const auto &e : m.externs)
+        if (m.symbols.count(e.first))
+            diag.error(path, e.second, "'" + e.first + "' is declared extrn and defined here too");
 }
 
 }  // namespace dosbuild

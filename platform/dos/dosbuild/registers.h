@@ -7,8 +7,8 @@ namespace dosbuild {
 enum class RegClass { none, byte, word, segment };
 
 struct RegisterRow {
-  const char* name;
-  RegClass cls;
+    const char *name;
+    RegClass cls;
 };
 
 inline constexpr RegisterRow kRegisters[] = {
@@ -21,10 +21,10 @@ inline constexpr RegisterRow kRegisters[] = {
     {"ss", RegClass::segment}, {"ds", RegClass::segment},
 };
 
-inline RegClass register_class(const std::string& lowered) {
-  for (const RegisterRow& r : kRegisters)
-    if (lowered == r.name) return r.cls;
-  return RegClass::none;
+inline RegClass register_class(const std::string &lowered) {
+    for (const RegisterRow &r : kRegisters)
+        if (lowered == r.name) return r.cls;
+    return RegClass::none;
 }
 
 }  // namespace dosbuild

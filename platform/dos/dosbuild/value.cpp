@@ -5,54 +5,54 @@
 namespace dosbuild {
 
 std::string hex(uint32_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(value));
-  return buf;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(value));
+    return buf;
 }
 
 bool fits(uint32_t value, int size) {
-  if (size == 1) return value <= 0xFFu || value >= 0xFFFFFF80u;
-  return value <= 0xFFFFu || value >= 0xFFFF8000u;
+    if (size == 1) return value <= 0xFFu || value >= 0xFFFFFF80u;
+    return value <= 0xFFFFu || value >= 0xFFFF8000u;
 }
 
 uint32_t low_part(uint32_t value, int size) { return value & (size == 1 ? 0xFFu : 0xFFFFu); }
 
-bool evaluate(const Expr& e, Use use, const Resolver& resolve, Value& v, std::string& error) {
-  v = Value{};
-  std::string names;
-  for (const Term& t : e.terms) {
-    uint32_t number = t.value;
-    if (t.symbol) {
-      Resolved r;
-      if (!resolve(t.name, r, error)) return false;
-      if (r.constant) {
-        number = r.value;
-      } else {
-        if (use == Use::value && !t.offset) {
-          error = "'" + t.name + "' is an address: write offset " + t.name +
-                  " for it, or [" + t.name + "] for the memory there";
-          return false;
+bool evaluate(const Expr &e, Use use, const Resolver &resolve, Value &v, std::string &error) {
+    v = Value{};
+    std::string names;
+    for (const Term &t : e.terms) {
+        uint32_t number = t.value;
+        if (t.symbol) {
+            Resolved r;
+            if (!resolve(t.name, r, error)) return false;
+            if (r.constant) {
+                number = r.value;
+            } else {
+                if (use == Use::value && !t.offset) {
+                    error = "'" + t.name + "' is an address: write offset " + t.name +
+                            " for it, or [" + t.name + "] for the memory there";
+                    return false;
+                }
+                names += (t.negative ? "-" : "+") + r.nasm;
+                continue;
+            }
+        } else if (t.offset) {
+            error = "offset needs a name";
+            return false;
         }
-        names += (t.negative ? "-" : "+") + r.nasm;
-        continue;
-      }
-    } else if (t.offset) {
-      error = "offset needs a name";
-      return false;
+        v.number = t.negative ? v.number - number : v.number + number;
     }
-    v.number = t.negative ? v.number - number : v.number + number;
-  }
-  v.constant = names.empty();
-  if (v.constant) {
-    v.text = hex(v.number);
+    v.constant = names.empty();
+    if (v.constant) {
+        v.text = hex(v.number);
+        return true;
+    }
+    if (names[0] == '+') names.erase(0, 1);
+    int32_t part = static_cast<int32_t>(v.number);
+    if (part > 0) names += "+" + hex(v.number);
+    if (part < 0) names += "-" + hex(0u - v.number);
+    v.text = "(" + names + ")";
     return true;
-  }
-  if (names[0] == '+') names.erase(0, 1);
-  int32_t part = static_cast<int32_t>(v.number);
-  if (part > 0) names += "+" + hex(v.number);
-  if (part < 0) names += "-" + hex(0u - v.number);
-  v.text = "(" + names + ")";
-  return true;
 }
 
 }  // namespace dosbuild

@@ -14,12 +14,12 @@ namespace dosbuild {
 enum class Use { value, address };
 
 struct Value {
-  bool constant = true;
-  uint32_t number = 0;  // the constant part
-  std::string text;     // NASM text of the whole expression
+    bool constant = true;
+    uint32_t number = 0;  // the constant part
+    std::string text;     // NASM text of the whole expression
 };
 
-bool evaluate(const Expr& e, Use use, const Resolver& resolve, Value& v, std::string& error);
+bool evaluate(const Expr &e, Use use, const Resolver &resolve, Value &v, std::string &error);
 
 // True when the constant fits a byte (size 1) or a word (size 2), read as
 // unsigned or as a sign-extended 32-bit value: 0FFFFFFFFh is the word 0FFFFh.

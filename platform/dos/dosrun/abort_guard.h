@@ -13,9 +13,9 @@
 namespace dosrun {
 
 // Installs the handlers; console is flushed before the line.
-void guardEmulatorAborts(dos::StandardConsole& console);
+void guardEmulatorAborts(dos::StandardConsole &console);
 // The processor whose code the emulator may be translating, or nullptr;
 // fits program.h's CpuWatch.
-void watchForAborts(const Cpu* cpu);
+void watchForAborts(const Cpu *cpu);
 
 }  // namespace dosrun

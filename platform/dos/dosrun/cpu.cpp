@@ -12,8 +12,8 @@ namespace {
 
 // Emulator register names, in the order of Reg.
 const int kRegisterIds[] = {
-    UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI,
-    UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS, UC_X86_REG_DS,
+    UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX,    UC_X86_REG_SI,
+    UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS,    UC_X86_REG_DS,
     UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_IP, UC_X86_REG_FLAGS,
 };
 static_assert(std::size(kRegisterIds) == static_cast<size_t>(Reg::flags) + 1,
@@ -34,91 +34,90 @@ constexpr uint32_t kMemoryAccess = UC_PROT_READ | UC_PROT_WRITE;
 }  // namespace
 
 struct CpuHooks {
-  static void interrupt(uc_engine*, uint32_t number, void* self) {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    (*cpu.handler_)(number);
-  }
-  // Called before each instruction, only when a step bound is set.
-  static void instruction(uc_engine* uc, uint64_t address, uint32_t, void* self) {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    if (++cpu.steps_ > cpu.max_steps_) {
-      cpu.step_limit_ = true;
-      cpu.next_instruction_ = address;
-      uc_emu_stop(uc);
+    static void interrupt(uc_engine *, uint32_t number, void *self) {
+        Cpu &cpu = *static_cast<Cpu *>(self);
+        (*cpu.handler_)(number);
     }
-  }
-  // Called for every byte or word of code that the translator reads (and
-  // only then: translated code runs unhooked). An instruction is always read
-  // from its first byte on, so any address read may start one. An encoding
-  // that the emulator cannot run is refused there: the translation in
-  // progress is spoiled (refused reads give zeros) and the emulator stops
-  // before running any of it. run() then makes the address a stop and
-  // translates again: the emulator checks its stops where instructions
-  // start, so it halts before the instruction if one starts there, and reads
-  // on, this time unrefused, if the bytes were an operand of another.
-  // The emulator does not wrap IP at the end of the code segment as the
-  // 8086 does, but reads on above it: a read there is refused in the same
-  // way, and run() takes the stop there to offset 0 of the segment.
-  static bool codeRead(uc_engine*, uc_mem_type, uint64_t address, int, int64_t, void* self) {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    cpu.last_code_read_ = address;
-    if (cpu.refused_) return false;
-    if (cpu.isStop(address)) return true;
-    uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
-    if (address < segment_end && !cpu.cannotRunAt(address)) return true;
-    cpu.refused_ = true;
-    cpu.refused_at_ = address;
-    return false;
-  }
-  static bool unmapped(uc_engine*, uc_mem_type, uint64_t address, int, int64_t,
-                       void* self) {
-    static_cast<Cpu*>(self)->fault_address_ = address;
-    return false;
-  }
+    // Called before each instruction, only when a step bound is set.
+    static void instruction(uc_engine *uc, uint64_t address, uint32_t, void *self) {
+        Cpu &cpu = *static_cast<Cpu *>(self);
+        if (++cpu.steps_ > cpu.max_steps_) {
+            cpu.step_limit_ = true;
+            cpu.next_instruction_ = address;
+            uc_emu_stop(uc);
+        }
+    }
+    // Called for every byte or word of code that the translator reads (and
+    // only then: translated code runs unhooked). An instruction is always read
+    // from its first byte on, so any address read may start one. An encoding
+    // that the emulator cannot run is refused there: the translation in
+    // progress is spoiled (refused reads give zeros) and the emulator stops
+    // before running any of it. run() then makes the address a stop and
+    // translates again: the emulator checks its stops where instructions
+    // start, so it halts before the instruction if one starts there, and reads
+    // on, this time unrefused, if the bytes were an operand of another.
+    // The emulator does not wrap IP at the end of the code segment as the
+    // 8086 does, but reads on above it: a read there is refused in the same
+    // way, and run() takes the stop there to offset 0 of the segment.
+    static bool codeRead(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, void *self) {
+        Cpu &cpu = *static_cast<Cpu *>(self);
+        cpu.last_code_read_ = address;
+        if (cpu.refused_) return false;
+        if (cpu.isStop(address)) return true;
+        uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
+        if (address < segment_end && !cpu.cannotRunAt(address)) return true;
+        cpu.refused_ = true;
+        cpu.refused_at_ = address;
+        return false;
+    }
+    static bool unmapped(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, void *self) {
+        static_cast<Cpu *>(self)->fault_address_ = address;
+        return false;
+    }
 };
 
 Cpu::Cpu() : memory_(kMemorySize, 0) {
-  uc_engine* uc = nullptr;
-  uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
-  if (err != UC_ERR_OK) {
-    error_ = uc_strerror(err);
-    return;
-  }
-  err = uc_mem_map_ptr(uc, 0, kMemorySize, kMemoryAccess, memory_.data());
-  if (err == UC_ERR_OK)
-    err = uc_mem_map_ptr(uc, kMemorySize, kWrapSize, kMemoryAccess, memory_.data());
-  if (err == UC_ERR_OK) err = uc_ctl_exits_enable(uc);
-  if (err == UC_ERR_OK) {
-    stops_.push_back(kNoEndAddress);
-    err = uc_ctl_set_exits(uc, stops_.data(), stops_.size());
-  }
-  if (err != UC_ERR_OK) {
-    error_ = uc_strerror(err);
-    uc_close(uc);
-    return;
-  }
-  engine_ = uc;
+    uc_engine *uc = nullptr;
+    uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
+    if (err != UC_ERR_OK) {
+        error_ = uc_strerror(err);
+        return;
+    }
+    err = uc_mem_map_ptr(uc, 0, kMemorySize, kMemoryAccess, memory_.data());
+    if (err == UC_ERR_OK)
+        err = uc_mem_map_ptr(uc, kMemorySize, kWrapSize, kMemoryAccess, memory_.data());
+    if (err == UC_ERR_OK) err = uc_ctl_exits_enable(uc);
+    if (err == UC_ERR_OK) {
+        stops_.push_back(kNoEndAddress);
+        err = uc_ctl_set_exits(uc, stops_.data(), stops_.size());
+    }
+    if (err != UC_ERR_OK) {
+        error_ = uc_strerror(err);
+        uc_close(uc);
+        return;
+    }
+    engine_ = uc;
 }
 
 Cpu::~Cpu() {
-  if (engine_) uc_close(engine_);
+    if (engine_) uc_close(engine_);
 }
 
 uint16_t Cpu::get(Reg reg) const {
-  // A 64-bit cell takes whatever width the emulator writes.
-  uint64_t value = 0;
-  uc_reg_read(engine_, kRegisterIds[static_cast<size_t>(reg)], &value);
-  return static_cast<uint16_t>(value);
+    // A 64-bit cell takes whatever width the emulator writes.
+    uint64_t value = 0;
+    uc_reg_read(engine_, kRegisterIds[static_cast<size_t>(reg)], &value);
+    return static_cast<uint16_t>(value);
 }
 
 void Cpu::set(Reg reg, uint16_t value) {
-  uint64_t cell = value;
-  uc_reg_write(engine_, kRegisterIds[static_cast<size_t>(reg)], &cell);
+    uint64_t cell = value;
+    uc_reg_write(engine_, kRegisterIds[static_cast<size_t>(reg)], &cell);
 }
 
 void Cpu::setCarry(bool on) {
-  uint16_t flags = get(Reg::flags);
-  set(Reg::flags, on ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
+    uint16_t flags = get(Reg::flags);
+    set(Reg::flags, on ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
 }
 
 // The emulator keeps code it has translated even when its bytes are
@@ -126,23 +125,24 @@ void Cpu::setCarry(bool on) {
 // its alias above 1 MiB. The control call reads both addresses as 64-bit
 // values.
 void Cpu::dropTranslations(uint32_t linear, size_t count) {
-  uint64_t begin = linear;
-  uint64_t end = begin + count;
-  uc_ctl_remove_cache(engine_, begin, end);
-  if (begin < kWrapSize) {
-    uint64_t alias_end = kMemorySize + std::min<uint64_t>(end, kWrapSize);
-    uc_ctl_remove_cache(engine_, uint64_t{kMemorySize} + begin, alias_end);
-  }
+    uint64_t begin = linear;
+    uint64_t end = begin + count;
+    uc_ctl_remove_cache(engine_, begin, end);
+    if (begin < kWrapSize) {
+        uint64_t alias_end = kMemorySize + std::min<uint64_t>(end, kWrapSize);
+        uc_ctl_remove_cache(engine_, uint64_t{kMemorySize} + begin, alias_end);
+    }
 }
 
 bool Cpu::cannotRunAt(uint64_t linear) const {
-  uint8_t code[kMaxInstructionLength];
-  for (size_t i = 0; i < kMaxInstructionLength; ++i) code[i] = peek(static_cast<uint32_t>(linear + i));
-  return emulatorCannotRun(code, kMaxInstructionLength);
+    uint8_t code[kMaxInstructionLength];
+    for (size_t i = 0; i < kMaxInstructionLength; ++i)
+        code[i] = peek(static_cast<uint32_t>(linear + i));
+    return emulatorCannotRun(code, kMaxInstructionLength);
 }
 
 bool Cpu::isStop(uint64_t linear) const {
-  return std::binary_search(stops_.begin(), stops_.end(), linear);
+    return std::binary_search(stops_.begin(), stops_.end(), linear);
 }
 
 // The emulator checks its stops when it translates. A new stop needs no
@@ -150,126 +150,120 @@ bool Cpu::isStop(uint64_t linear) const {
 // starts there, the translator never got one that cannot run. A stop that
 // goes may be built into translations that end there: all of them go.
 void Cpu::setStop(uint64_t linear, bool on) {
-  auto place = std::lower_bound(stops_.begin(), stops_.end(), linear);
-  if (on)
-    stops_.insert(place, linear);
-  else
-    stops_.erase(place);
-  uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
-  if (!on) uc_ctl_flush_tlb(engine_);
+    auto place = std::lower_bound(stops_.begin(), stops_.end(), linear);
+    if (on)
+        stops_.insert(place, linear);
+    else
+        stops_.erase(place);
+    uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
+    if (!on) uc_ctl_flush_tlb(engine_);
 }
 
 uint32_t Cpu::linearIp() const { return (uint32_t{get(Reg::cs)} << 4) + get(Reg::ip); }
 
 // IP as the emulator keeps it, which may have run past FFFFh.
 uint32_t Cpu::fullIp() const {
-  uint64_t value = 0;
-  uc_reg_read(engine_, UC_X86_REG_EIP, &value);
-  return static_cast<uint32_t>(value);
+    uint64_t value = 0;
+    uc_reg_read(engine_, UC_X86_REG_EIP, &value);
+    return static_cast<uint32_t>(value);
 }
 
 // After a stop that the emulator made by itself: false when the run is
 // over (unrunnable tells whether at an unrunnable instruction).
-bool Cpu::resumeAfterStop(int err, bool& unrunnable) {
-  uint32_t ip = fullIp();
-  uint64_t here = (uint64_t{get(Reg::cs)} << 4) + ip;
-  if (refused_) {
-    // Nothing of the spoiled translation ran: it began at CS:IP.
-    setStop(refused_at_, true);
-    uint64_t first = std::min(here, refused_at_), last = std::max(here, refused_at_);
-    dropTranslations(static_cast<uint32_t>(first) & kAddressMask,
-                     static_cast<size_t>(last - first) + 1);
+bool Cpu::resumeAfterStop(int err, bool &unrunnable) {
+    uint32_t ip = fullIp();
+    uint64_t here = (uint64_t{get(Reg::cs)} << 4) + ip;
+    if (refused_) {
+        // Nothing of the spoiled translation ran: it began at CS:IP.
+        setStop(refused_at_, true);
+        uint64_t first = std::min(here, refused_at_), last = std::max(here, refused_at_);
+        dropTranslations(static_cast<uint32_t>(first) & kAddressMask,
+                         static_cast<size_t>(last - first) + 1);
+        return true;
+    }
+    if (err != UC_ERR_OK || !isStop(here)) return false;
+    if (ip >= kSegmentSize) {
+        uint64_t wrapped = ip & (kSegmentSize - 1);
+        uc_reg_write(engine_, UC_X86_REG_EIP, &wrapped);
+        return true;
+    }
+    unrunnable = cannotRunAt(here);
+    if (unrunnable) return false;
+    setStop(here, false);  // the program has rewritten the bytes since
     return true;
-  }
-  if (err != UC_ERR_OK || !isStop(here)) return false;
-  if (ip >= kSegmentSize) {
-    uint64_t wrapped = ip & (kSegmentSize - 1);
-    uc_reg_write(engine_, UC_X86_REG_EIP, &wrapped);
-    return true;
-  }
-  unrunnable = cannotRunAt(here);
-  if (unrunnable) return false;
-  setStop(here, false);  // the program has rewritten the bytes since
-  return true;
 }
 
 // One run of the emulator from the linear address start, until it stops;
 // returns the emulator's error code.
 int Cpu::runOnce(uint32_t start) {
-  refused_ = false;
-  return uc_emu_start(engine_, start, kNoEndAddress, 0, 0);
+    refused_ = false;
+    return uc_emu_start(engine_, start, kNoEndAddress, 0, 0);
 }
 
-void Cpu::poke(uint32_t linear, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    linear &= kAddressMask;
-    size_t chunk = std::min<size_t>(count, kMemorySize - linear);
-    uc_mem_write(engine_, linear, bytes, chunk);
-    dropTranslations(linear, chunk);
-    linear += static_cast<uint32_t>(chunk);
-    bytes += chunk;
-    count -= chunk;
-  }
+void Cpu::poke(uint32_t linear, const uint8_t *bytes, size_t count) {
+    while (count > 0) {
+        linear &= kAddressMask;
+        size_t chunk = std::min<size_t>(count, kMemorySize - linear);
+        uc_mem_write(engine_, linear, bytes, chunk);
+        dropTranslations(linear, chunk);
+        linear += static_cast<uint32_t>(chunk);
+        bytes += chunk;
+        count -= chunk;
+    }
 }
 
-RunEnd Cpu::run(const InterruptHandler& handler, uint64_t max_steps) {
-  handler_ = &handler;
-  max_steps_ = max_steps;
-  steps_ = 0;
-  stopped_ = step_limit_ = false;
+RunEnd Cpu::run(const InterruptHandler &handler, uint64_t max_steps) {
+    handler_ = &handler;
+    max_steps_ = max_steps;
+    steps_ = 0;
+    stopped_ = step_limit_ = false;
 
-  uc_hook interrupt_hook = 0, unmapped_hook = 0, step_hook = 0, code_hook = 0;
-  uc_hook_add(engine_, &interrupt_hook, UC_HOOK_INTR,
-              reinterpret_cast<void*>(&CpuHooks::interrupt), this, 1, 0);
-  uc_hook_add(engine_, &code_hook, UC_HOOK_MEM_FETCH_PROT,
-              reinterpret_cast<void*>(&CpuHooks::codeRead), this, 1, 0);
-  uc_hook_add(engine_, &unmapped_hook, UC_HOOK_MEM_UNMAPPED,
-              reinterpret_cast<void*>(&CpuHooks::unmapped), this, 1, 0);
-  if (max_steps > 0)
-    uc_hook_add(engine_, &step_hook, UC_HOOK_CODE,
-                reinterpret_cast<void*>(&CpuHooks::instruction), this, 1, 0);
+    uc_hook interrupt_hook = 0, unmapped_hook = 0, step_hook = 0, code_hook = 0;
+    uc_hook_add(engine_, &interrupt_hook, UC_HOOK_INTR,
+                reinterpret_cast<void *>(&CpuHooks::interrupt), this, 1, 0);
+    uc_hook_add(engine_, &code_hook, UC_HOOK_MEM_FETCH_PROT,
+                reinterpret_cast<void *>(&CpuHooks::codeRead), this, 1, 0);
+    uc_hook_add(engine_, &unmapped_hook, UC_HOOK_MEM_UNMAPPED,
+                reinterpret_cast<void *>(&CpuHooks::unmapped), this, 1, 0);
+    if (max_steps > 0)
+        uc_hook_add(engine_, &step_hook, UC_HOOK_CODE,
+                    reinterpret_cast<void *>(&CpuHooks::instruction), this, 1, 0);
 
-  bool unrunnable = false;
-  int err = runOnce(linearIp());
-  while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());
-  last_error_ = err;
+    bool unrunnable = false;
+    int err = runOnce(linearIp());
+    while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());
+    last_error_ = err;
 
-  uc_hook_del(engine_, code_hook);
-  uc_hook_del(engine_, interrupt_hook);
-  uc_hook_del(engine_, unmapped_hook);
-  if (step_hook) uc_hook_del(engine_, step_hook);
-  handler_ = nullptr;
+    uc_hook_del(engine_, code_hook);
+    uc_hook_del(engine_, interrupt_hook);
+    uc_hook_del(engine_, unmapped_hook);
+    if (step_hook) uc_hook_del(engine_, step_hook);
+    handler_ = nullptr;
 
-  if (stopped_) return RunEnd::stopped;
-  if (step_limit_) {
-    // The emulator leaves the linear address of the next instruction in IP
-    // here; put back the offset within CS.
-    uint32_t base = uint32_t{get(Reg::cs)} << 4;
-    set(Reg::ip, static_cast<uint16_t>(next_instruction_ - base));
-    return RunEnd::step_limit;
-  }
-  if (unrunnable) return RunEnd::invalid_instruction;
-  switch (err) {
-    case UC_ERR_OK:
-      return RunEnd::halted;  // the only other way the emulator returns
-    case UC_ERR_INSN_INVALID:
-      return RunEnd::invalid_instruction;
-    case UC_ERR_READ_UNMAPPED:
-    case UC_ERR_WRITE_UNMAPPED:
-    case UC_ERR_FETCH_UNMAPPED:
-      return RunEnd::memory_fault;
-    default:
-      return RunEnd::emulator_error;
-  }
+    if (stopped_) return RunEnd::stopped;
+    if (step_limit_) {
+        // The emulator leaves the linear address of the next instruction in IP
+        // here; put back the offset within CS.
+        uint32_t base = uint32_t{get(Reg::cs)} << 4;
+        set(Reg::ip, static_cast<uint16_t>(next_instruction_ - base));
+        return RunEnd::step_limit;
+    }
+    if (unrunnable) return RunEnd::invalid_instruction;
+    switch (err) {
+        case UC_ERR_OK: return RunEnd::halted;  // the only other way the emulator returns
+        case UC_ERR_INSN_INVALID: return RunEnd::invalid_instruction;
+        case UC_ERR_READ_UNMAPPED:
+        case UC_ERR_WRITE_UNMAPPED:
+        case UC_ERR_FETCH_UNMAPPED: return RunEnd::memory_fault;
+        default: return RunEnd::emulator_error;
+    }
 }
 
 void Cpu::stop() {
-  stopped_ = true;
-  uc_emu_stop(engine_);
+    stopped_ = true;
+    uc_emu_stop(engine_);
 }
 
-std::string Cpu::emulatorMessage() const {
-  return uc_strerror(static_cast<uc_err>(last_error_));
-}
+std::string Cpu::emulatorMessage() const { return uc_strerror(static_cast<uc_err>(last_error_)); }
 
 }  // namespace dosrun

@@ -21,86 +21,86 @@ enum class Reg { ax, bx, cx, dx, si, di, bp, sp, cs, ds, es, ss, ip, flags };
 
 // Why a run ended.
 enum class RunEnd {
-  stopped,              // an interrupt handler called stop()
-  step_limit,           // the step bound was reached
-  halted,               // a HLT instruction
-  invalid_instruction,  // an opcode the processor does not know
-  memory_fault,         // an access outside the address space
-  emulator_error,       // any other failure of the emulator
+    stopped,              // an interrupt handler called stop()
+    step_limit,           // the step bound was reached
+    halted,               // a HLT instruction
+    invalid_instruction,  // an opcode the processor does not know
+    memory_fault,         // an access outside the address space
+    emulator_error,       // any other failure of the emulator
 };
 
 class Cpu {
- public:
-  static constexpr uint32_t kMemorySize = 0x100000;  // the 8086's 1 MiB
-  static constexpr uint32_t kAddressMask = kMemorySize - 1;
+public:
+    static constexpr uint32_t kMemorySize = 0x100000;  // the 8086's 1 MiB
+    static constexpr uint32_t kAddressMask = kMemorySize - 1;
 
-  Cpu();
-  ~Cpu();
-  Cpu(const Cpu&) = delete;
-  Cpu& operator=(const Cpu&) = delete;
+    Cpu();
+    ~Cpu();
+    Cpu(const Cpu &) = delete;
+    Cpu &operator=(const Cpu &) = delete;
 
-  // False when the emulator could not be set up; error() says why.
-  bool ready() const { return engine_ != nullptr; }
-  const std::string& error() const { return error_; }
+    // False when the emulator could not be set up; error() says why.
+    bool ready() const { return engine_ != nullptr; }
+    const std::string &error() const { return error_; }
 
-  uint16_t get(Reg reg) const;
-  void set(Reg reg, uint16_t value);
-  uint8_t low(Reg reg) const { return get(reg) & 0xFF; }
-  uint8_t high(Reg reg) const { return get(reg) >> 8; }
-  void setLow(Reg reg, uint8_t value) { set(reg, (get(reg) & 0xFF00) | value); }
-  void setCarry(bool on);
+    uint16_t get(Reg reg) const;
+    void set(Reg reg, uint16_t value);
+    uint8_t low(Reg reg) const { return get(reg) & 0xFF; }
+    uint8_t high(Reg reg) const { return get(reg) >> 8; }
+    void setLow(Reg reg, uint8_t value) { set(reg, (get(reg) & 0xFF00) | value); }
+    void setCarry(bool on);
 
-  // Memory by linear address; addresses wrap at 1 MiB as on the 8086.
-  uint8_t peek(uint32_t linear) const { return memory_[linear & kAddressMask]; }
-  // Writes through the emulator, so that code it has translated from these
-  // bytes is dropped.
-  void poke(uint32_t linear, const uint8_t* bytes, size_t count);
-  // The whole memory, for loading a program before the first run.
-  uint8_t* memory() { return memory_.data(); }
+    // Memory by linear address; addresses wrap at 1 MiB as on the 8086.
+    uint8_t peek(uint32_t linear) const { return memory_[linear & kAddressMask]; }
+    // Writes through the emulator, so that code it has translated from these
+    // bytes is dropped.
+    void poke(uint32_t linear, const uint8_t *bytes, size_t count);
+    // The whole memory, for loading a program before the first run.
+    uint8_t *memory() { return memory_.data(); }
 
-  using InterruptHandler = std::function<void(unsigned number)>;
-  // Runs from the current CS:IP until a handler stops it or the processor
-  // cannot go on. max_steps 0 means no bound.
-  RunEnd run(const InterruptHandler& handler, uint64_t max_steps);
-  void stop();
+    using InterruptHandler = std::function<void(unsigned number)>;
+    // Runs from the current CS:IP until a handler stops it or the processor
+    // cannot go on. max_steps 0 means no bound.
+    RunEnd run(const InterruptHandler &handler, uint64_t max_steps);
+    void stop();
 
-  uint64_t faultAddress() const { return fault_address_; }
-  // The linear address of the code byte that the emulator read last, to
-  // name the place should the emulator itself fail while translating.
-  uint64_t lastCodeRead() const { return last_code_read_; }
-  std::string emulatorMessage() const;
+    uint64_t faultAddress() const { return fault_address_; }
+    // The linear address of the code byte that the emulator read last, to
+    // name the place should the emulator itself fail while translating.
+    uint64_t lastCodeRead() const { return last_code_read_; }
+    std::string emulatorMessage() const;
 
- private:
-  friend struct CpuHooks;  // the emulator's callbacks, in cpu.cpp
+private:
+    friend struct CpuHooks;  // the emulator's callbacks, in cpu.cpp
 
-  void dropTranslations(uint32_t linear, size_t count);
-  bool cannotRunAt(uint64_t linear) const;
-  bool isStop(uint64_t linear) const;
-  void setStop(uint64_t linear, bool on);
-  uint32_t linearIp() const;
-  uint32_t fullIp() const;
-  bool resumeAfterStop(int err, bool& unrunnable);
-  int runOnce(uint32_t start);
+    void dropTranslations(uint32_t linear, size_t count);
+    bool cannotRunAt(uint64_t linear) const;
+    bool isStop(uint64_t linear) const;
+    void setStop(uint64_t linear, bool on);
+    uint32_t linearIp() const;
+    uint32_t fullIp() const;
+    bool resumeAfterStop(int err, bool &unrunnable);
+    int runOnce(uint32_t start);
 
-  uc_struct* engine_ = nullptr;
-  std::string error_;
-  std::vector<uint8_t> memory_;
-  const InterruptHandler* handler_ = nullptr;
-  uint64_t max_steps_ = 0;
-  uint64_t steps_ = 0;
-  bool stopped_ = false;
-  bool step_limit_ = false;
-  uint64_t next_instruction_ = 0;  // linear address, when the bound was reached
-  uint64_t fault_address_ = 0;
-  int last_error_ = 0;
-  uint64_t last_code_read_ = 0;
-  // Addresses at which the emulator stops before translating an
-  // instruction (sorted): each holds, or held, an encoding it cannot run.
-  std::vector<uint64_t> stops_;
-  // Set when the translator read an unrunnable encoding at an address not
-  // yet among stops_: what it translated then is discarded unrun.
-  bool refused_ = false;
-  uint64_t refused_at_ = 0;
+    uc_struct *engine_ = nullptr;
+    std::string error_;
+    std::vector<uint8_t> memory_;
+    const InterruptHandler *handler_ = nullptr;
+    uint64_t max_steps_ = 0;
+    uint64_t steps_ = 0;
+    bool stopped_ = false;
+    bool step_limit_ = false;
+    uint64_t next_instruction_ = 0;  // linear address, when the bound was reached
+    uint64_t fault_address_ = 0;
+    int last_error_ = 0;
+    uint64_t last_code_read_ = 0;
+    // Addresses at which the emulator stops before translating an
+    // instruction (sorted): each holds, or held, an encoding it cannot run.
+    std::vector<uint64_t> stops_;
+    // Set when the translator read an unrunnable encoding at an address not
+    // yet among stops_: what it translated then is discarded unrun.
+    bool refused_ = false;
+    uint64_t refused_at_ = 0;
 };
 
 }  // namespace dosrun

@@ -16,130 +16,127 @@ constexpr uint16_t kCarryFlag = 0x0001;
 uint32_t linearOf(uint16_t segment, uint16_t offset) { return (uint32_t{segment} << 4) + offset; }
 
 std::string hex4(uint16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value);
-  return text;
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
 }
 
 std::string hex2(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
-  return text;
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
+    return text;
 }
 
 // Interrupts that the processor raises itself, by number.
-const char* const kExceptionNames[] = {
+const char *const kExceptionNames[] = {
     "divide error", "single step", nullptr, "breakpoint", "overflow", "bound range exceeded",
 };
 
 // What the stop message calls an interrupt other than 21h.
 std::string describeInterrupt(unsigned number, bool software) {
-  std::string name = "interrupt " + hex2(number);
-  if (!software && number < std::size(kExceptionNames) && kExceptionNames[number])
-    return kExceptionNames[number] + (" (" + name + ")");
-  return "unsupported " + name;
+    std::string name = "interrupt " + hex2(number);
+    if (!software && number < std::size(kExceptionNames) && kExceptionNames[number])
+        return kExceptionNames[number] + (" (" + name + ")");
+    return "unsupported " + name;
 }
 
 // The program's memory for the DOS services: the emulator's 1 MiB, where
 // addresses wrap as on the 8086, so no access lies outside.
 class ProcessorMemory : public dos::Memory {
- public:
-  explicit ProcessorMemory(Cpu& cpu) : cpu_(cpu) {}
-  bool read(uint16_t segment, uint16_t offset, uint8_t* to, size_t count) const override {
-    uint32_t from = linearOf(segment, offset);
-    for (size_t i = 0; i < count; ++i) to[i] = cpu_.peek(from + static_cast<uint32_t>(i));
-    return true;
-  }
-  bool write(uint16_t segment, uint16_t offset, const uint8_t* from, size_t count) override {
-    cpu_.poke(linearOf(segment, offset), from, count);
-    return true;
-  }
+public:
+    explicit ProcessorMemory(Cpu &cpu) : cpu_(cpu) {}
+    bool read(uint16_t segment, uint16_t offset, uint8_t *to, size_t count) const override {
+        uint32_t from = linearOf(segment, offset);
+        for (size_t i = 0; i < count; ++i) to[i] = cpu_.peek(from + static_cast<uint32_t>(i));
+        return true;
+    }
+    bool write(uint16_t segment, uint16_t offset, const uint8_t *from, size_t count) override {
+        cpu_.poke(linearOf(segment, offset), from, count);
+        return true;
+    }
 
- private:
-  Cpu& cpu_;
+private:
+    Cpu &cpu_;
 };
 
-dos::Registers registersOf(const Cpu& cpu) {
-  dos::Registers r;
-  r.ax = cpu.get(Reg::ax);
-  r.bx = cpu.get(Reg::bx);
-  r.cx = cpu.get(Reg::cx);
-  r.dx = cpu.get(Reg::dx);
-  r.si = cpu.get(Reg::si);
-  r.di = cpu.get(Reg::di);
-  r.ds = cpu.get(Reg::ds);
-  r.es = cpu.get(Reg::es);
-  r.carry = (cpu.get(Reg::flags) & kCarryFlag) != 0;
-  return r;
+dos::Registers registersOf(const Cpu &cpu) {
+    dos::Registers r;
+    r.ax = cpu.get(Reg::ax);
+    r.bx = cpu.get(Reg::bx);
+    r.cx = cpu.get(Reg::cx);
+    r.dx = cpu.get(Reg::dx);
+    r.si = cpu.get(Reg::si);
+    r.di = cpu.get(Reg::di);
+    r.ds = cpu.get(Reg::ds);
+    r.es = cpu.get(Reg::es);
+    r.carry = (cpu.get(Reg::flags) & kCarryFlag) != 0;
+    return r;
 }
 
 // Every register goes back as the services left it.
-void setRegisters(Cpu& cpu, const dos::Registers& r) {
-  const std::pair<Reg, uint16_t> values[] = {
-      {Reg::ax, r.ax}, {Reg::bx, r.bx}, {Reg::cx, r.cx}, {Reg::dx, r.dx},
-      {Reg::si, r.si}, {Reg::di, r.di}, {Reg::ds, r.ds}, {Reg::es, r.es},
-  };
-  for (const auto& [reg, value] : values) cpu.set(reg, value);
-  cpu.setCarry(r.carry);
+void setRegisters(Cpu &cpu, const dos::Registers &r) {
+    const std::pair<Reg, uint16_t> values[] = {
+        {Reg::ax, r.ax}, {Reg::bx, r.bx}, {Reg::cx, r.cx}, {Reg::dx, r.dx},
+        {Reg::si, r.si}, {Reg::di, r.di}, {Reg::ds, r.ds}, {Reg::es, r.es},
+    };
+    for (const auto &[reg, value] : values) cpu.set(reg, value);
+    cpu.setCarry(r.carry);
 }
 
 }  // namespace
 
-Dos::Dos(Cpu& cpu, dos::Services& services) : cpu_(cpu), services_(services) {}
+Dos::Dos(Cpu &cpu, dos::Services &services) : cpu_(cpu), services_(services) {}
 
 void Dos::finish(int status) {
-  finished_ = true;
-  status_ = status;
-  cpu_.stop();
+    finished_ = true;
+    status_ = status;
+    cpu_.stop();
 }
 
-void Dos::say(const std::string& message) {
-  std::string line = "dosrun: " + message + "\n";
-  services_.console().writeError(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+void Dos::say(const std::string &message) {
+    std::string line = "dosrun: " + message + "\n";
+    services_.console().writeError(reinterpret_cast<const uint8_t *>(line.data()), line.size());
 }
 
-void Dos::fail(const std::string& message) {
-  say(message);
-  finish(dos::kStatusUnsupported);
+void Dos::fail(const std::string &message) {
+    say(message);
+    finish(dos::kStatusUnsupported);
 }
 
 void Dos::interrupt(unsigned number) {
-  if (finished_) return;  // a fault raised while the run is being stopped
-  uint16_t cs = cpu_.get(Reg::cs);
-  uint16_t ip = cpu_.get(Reg::ip);
-  // A software interrupt leaves IP behind its two-byte INT instruction, and
-  // so do the one-byte INT3 and INTO behind theirs; a processor exception
-  // (divide error and the like) leaves it on the faulting instruction.
-  uint8_t previous = cpu_.peek(linearOf(cs, static_cast<uint16_t>(ip - 1)));
-  bool software = cpu_.peek(linearOf(cs, static_cast<uint16_t>(ip - 2))) == kIntOpcode &&
-                  previous == number;
-  bool one_byte = !software && ((number == 3 && previous == kInt3Opcode) ||
-                                (number == 4 && previous == kIntoOpcode));
-  uint16_t site = static_cast<uint16_t>(ip - (software ? 2 : one_byte ? 1 : 0));
-  std::string where = " at " + hex4(cs) + ":" + hex4(site);
-  if (number != kDosInterrupt) {
-    fail(describeInterrupt(number, software) + where);
-    return;
-  }
-  callDos(where);
+    if (finished_) return;  // a fault raised while the run is being stopped
+    uint16_t cs = cpu_.get(Reg::cs);
+    uint16_t ip = cpu_.get(Reg::ip);
+    // A software interrupt leaves IP behind its two-byte INT instruction, and
+    // so do the one-byte INT3 and INTO behind theirs; a processor exception
+    // (divide error and the like) leaves it on the faulting instruction.
+    uint8_t previous = cpu_.peek(linearOf(cs, static_cast<uint16_t>(ip - 1)));
+    bool software =
+        cpu_.peek(linearOf(cs, static_cast<uint16_t>(ip - 2))) == kIntOpcode && previous == number;
+    bool one_byte = !software && ((number == 3 && previous == kInt3Opcode) ||
+                                  (number == 4 && previous == kIntoOpcode));
+    uint16_t site = static_cast<uint16_t>(ip - (software ? 2 : one_byte ? 1 : 0));
+    std::string where = " at " + hex4(cs) + ":" + hex4(site);
+    if (number != kDosInterrupt) {
+        fail(describeInterrupt(number, software) + where);
+        return;
+    }
+    callDos(where);
 }
 
-void Dos::callDos(const std::string& where) {
-  dos::Registers registers = registersOf(cpu_);
-  ProcessorMemory memory(cpu_);
-  dos::Outcome outcome = services_.interrupt21(registers, memory);
-  setRegisters(cpu_, registers);
-  switch (outcome.next) {
-    case dos::Outcome::Next::resume:
-      return;
-    case dos::Outcome::Next::end:
-      finish(outcome.status);
-      return;
-    case dos::Outcome::Next::unsupported:
-      say(outcome.message + where);
-      finish(outcome.status);
-      return;
-  }
+void Dos::callDos(const std::string &where) {
+    dos::Registers registers = registersOf(cpu_);
+    ProcessorMemory memory(cpu_);
+    dos::Outcome outcome = services_.interrupt21(registers, memory);
+    setRegisters(cpu_, registers);
+    switch (outcome.next) {
+        case dos::Outcome::Next::resume: return;
+        case dos::Outcome::Next::end: finish(outcome.status); return;
+        case dos::Outcome::Next::unsupported:
+            say(outcome.message + where);
+            finish(outcome.status);
+            return;
+    }
 }
 
 }  // namespace dosrun

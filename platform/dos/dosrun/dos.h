@@ -11,27 +11,27 @@
 namespace dosrun {
 
 class Dos {
- public:
-  Dos(Cpu& cpu, dos::Services& services);
+public:
+    Dos(Cpu &cpu, dos::Services &services);
 
-  // The processor's interrupt hook.
-  void interrupt(unsigned number);
+    // The processor's interrupt hook.
+    void interrupt(unsigned number);
 
-  // The exit status once the processor has stopped through a handler.
-  int status() const { return status_; }
+    // The exit status once the processor has stopped through a handler.
+    int status() const { return status_; }
 
-  // Writes "dosrun: " and the message as one line on standard error.
-  void say(const std::string& message);
+    // Writes "dosrun: " and the message as one line on standard error.
+    void say(const std::string &message);
 
- private:
-  void finish(int status);
-  void fail(const std::string& message);  // stops the run with status 2
-  void callDos(const std::string& where);
+private:
+    void finish(int status);
+    void fail(const std::string &message);  // stops the run with status 2
+    void callDos(const std::string &where);
 
-  Cpu& cpu_;
-  dos::Services& services_;
-  int status_ = 0;
-  bool finished_ = false;
+    Cpu &cpu_;
+    dos::Services &services_;
+    int status_ = 0;
+    bool finished_ = false;
 };
 
 }  // namespace dosrun

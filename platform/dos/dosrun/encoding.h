@@ -24,6 +24,6 @@ constexpr size_t kMaxInstructionLength = 15;
 
 // True when an instruction starting at code[0] is one of the above. count is
 // the number of bytes available (at most kMaxInstructionLength are read).
-bool emulatorCannotRun(const uint8_t* code, size_t count);
+bool emulatorCannotRun(const uint8_t *code, size_t count);
 
 }  // namespace dosrun

@@ -11,11 +11,11 @@ namespace dosrun {
 
 // Where the program starts: DS and ES hold the PSP segment.
 struct ProgramStart {
-  uint16_t psp;
-  uint16_t cs;
-  uint16_t ip;
-  uint16_t ss;
-  uint16_t sp;
+    uint16_t psp;
+    uint16_t cs;
+    uint16_t ip;
+    uint16_t ss;
+    uint16_t sp;
 };
 
 // The segment of the PSP, and the end of conventional memory (640 KiB).
@@ -24,7 +24,6 @@ constexpr uint16_t kMemoryEndSegment = 0xA000;
 
 // memory: the whole 1 MiB address space. Returns an empty string when the
 // program is loaded, else what is wrong with the file.
-std::string loadExecutable(const std::vector<uint8_t>& file, uint8_t* memory,
-                           ProgramStart& start);
+std::string loadExecutable(const std::vector<uint8_t> &file, uint8_t *memory, ProgramStart &start);
 
 }  // namespace dosrun

@@ -18,12 +18,12 @@ constexpr int kStatusStepLimit = 3;  // the step bound was reached
 
 // Told of the processor once the program is loaded (and of nullptr when the
 // run is over), for a guard that must name the place of a failure.
-using CpuWatch = void (*)(const Cpu* cpu);
+using CpuWatch = void (*)(const Cpu *cpu);
 
 // file: the executable's bytes; name: how messages call it. max_steps 0
 // means no bound. Messages go to the console's standard error as lines
 // "dosrun: ..."; returns the exit status.
-int runExecutable(const std::vector<uint8_t>& file, const std::string& name,
-                  uint64_t max_steps, dos::Console& console, CpuWatch watch = nullptr);
+int runExecutable(const std::vector<uint8_t> &file, const std::string &name, uint64_t max_steps,
+                  dos::Console &console, CpuWatch watch = nullptr);
 
 }  // namespace dosrun

@@ -11,16 +11,16 @@
 namespace dos {
 
 class Console {
- public:
-  virtual ~Console() = default;
-  // The next input byte, or -1 at the end of the input.
-  virtual int readByte() = 0;
-  // Up to count bytes; waits for the first one only. 0 at the end of input.
-  virtual size_t read(uint8_t* to, size_t count) = 0;
-  virtual void write(const uint8_t* bytes, size_t count) = 0;
-  void writeByte(uint8_t byte) { write(&byte, 1); }
-  // Standard error, after everything written to standard output so far.
-  virtual void writeError(const uint8_t* bytes, size_t count) = 0;
+public:
+    virtual ~Console() = default;
+    // The next input byte, or -1 at the end of the input.
+    virtual int readByte() = 0;
+    // Up to count bytes; waits for the first one only. 0 at the end of input.
+    virtual size_t read(uint8_t *to, size_t count) = 0;
+    virtual void write(const uint8_t *bytes, size_t count) = 0;
+    void writeByte(uint8_t byte) { write(&byte, 1); }
+    // Standard error, after everything written to standard output so far.
+    virtual void writeError(const uint8_t *bytes, size_t count) = 0;
 };
 
 }  // namespace dos

@@ -12,6 +12,6 @@
 namespace dos {
 
 // On success host_path holds the real path of the existing file.
-DosResult resolveDosName(const std::string& dos_name, std::string& host_path);
+DosResult resolveDosName(const std::string &dos_name, std::string &host_path);
 
 }  // namespace dos

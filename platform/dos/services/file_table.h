@@ -13,37 +13,37 @@
 namespace dos {
 
 class FileTable {
- public:
-  explicit FileTable(Console& console);
-  ~FileTable();  // closes the files the program left open
-  FileTable(const FileTable&) = delete;
-  FileTable& operator=(const FileTable&) = delete;
+public:
+    explicit FileTable(Console &console);
+    ~FileTable();  // closes the files the program left open
+    FileTable(const FileTable &) = delete;
+    FileTable &operator=(const FileTable &) = delete;
 
-  // access: 0 read, 1 write, 2 read and write. Opens an existing file only;
-  // writing starts over the old contents at the start of the file.
-  DosResult open(const std::string& dos_name, uint8_t access);
-  DosResult close(uint16_t handle);
-  // Result: the number of bytes read; 0 at the end of the file.
-  DosResult read(uint16_t handle, uint8_t* to, uint16_t count);
-  // Result: the number of bytes written. A count of 0 cuts a file at its
-  // current position, as DOS does.
-  DosResult write(uint16_t handle, const uint8_t* from, uint16_t count);
+    // access: 0 read, 1 write, 2 read and write. Opens an existing file only;
+    // writing starts over the old contents at the start of the file.
+    DosResult open(const std::string &dos_name, uint8_t access);
+    DosResult close(uint16_t handle);
+    // Result: the number of bytes read; 0 at the end of the file.
+    DosResult read(uint16_t handle, uint8_t *to, uint16_t count);
+    // Result: the number of bytes written. A count of 0 cuts a file at its
+    // current position, as DOS does.
+    DosResult write(uint16_t handle, const uint8_t *from, uint16_t count);
 
- private:
-  enum class Kind { closed, standard_input, standard_output, standard_error, file };
-  struct Entry {
-    Kind kind = Kind::closed;
-    int fd = -1;
-    bool readable = false;
-    bool writable = false;
-  };
-  static constexpr size_t kHandles = 20;
-  static constexpr size_t kFirstFileHandle = 5;
+private:
+    enum class Kind { closed, standard_input, standard_output, standard_error, file };
+    struct Entry {
+        Kind kind = Kind::closed;
+        int fd = -1;
+        bool readable = false;
+        bool writable = false;
+    };
+    static constexpr size_t kHandles = 20;
+    static constexpr size_t kFirstFileHandle = 5;
 
-  Entry* find(uint16_t handle);
+    Entry *find(uint16_t handle);
 
-  Console& console_;
-  std::array<Entry, kHandles> entries_;
+    Console &console_;
+    std::array<Entry, kHandles> entries_;
 };
 
 }  // namespace dos

@@ -11,10 +11,10 @@
 namespace dos {
 
 class Memory {
- public:
-  virtual ~Memory() = default;
-  virtual bool read(uint16_t segment, uint16_t offset, uint8_t* to, size_t count) const = 0;
-  virtual bool write(uint16_t segment, uint16_t offset, const uint8_t* from, size_t count) = 0;
+public:
+    virtual ~Memory() = default;
+    virtual bool read(uint16_t segment, uint16_t offset, uint8_t *to, size_t count) const = 0;
+    virtual bool write(uint16_t segment, uint16_t offset, const uint8_t *from, size_t count) = 0;
 };
 
 }  // namespace dos

@@ -34,13 +34,13 @@ namespace dos {
 
 // The registers that the services read and set.
 struct Registers {
-  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
-  bool carry = false;
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
+    bool carry = false;
 
-  uint8_t al() const { return ax & 0xFF; }
-  uint8_t ah() const { return ax >> 8; }
-  uint8_t dl() const { return dx & 0xFF; }
-  void setAl(uint8_t value) { ax = static_cast<uint16_t>((ax & 0xFF00) | value); }
+    uint8_t al() const { return ax & 0xFF; }
+    uint8_t ah() const { return ax >> 8; }
+    uint8_t dl() const { return dx & 0xFF; }
+    void setAl(uint8_t value) { ax = static_cast<uint16_t>((ax & 0xFF00) | value); }
 };
 
 // The status with which a host stops a program that asks for something that
@@ -48,35 +48,35 @@ struct Registers {
 constexpr int kStatusUnsupported = 2;
 
 struct Outcome {
-  enum class Next {
-    resume,       // the program goes on after the call
-    end,          // the program has ended with status
-    unsupported,  // stop with message and status kStatusUnsupported
-  };
-  Next next = Next::resume;
-  int status = 0;
-  std::string message;  // unsupported: e.g. "unsupported DOS function 2Ah of interrupt 21h"
+    enum class Next {
+        resume,       // the program goes on after the call
+        end,          // the program has ended with status
+        unsupported,  // stop with message and status kStatusUnsupported
+    };
+    Next next = Next::resume;
+    int status = 0;
+    std::string message;  // unsupported: e.g. "unsupported DOS function 2Ah of interrupt 21h"
 
-  static Outcome resume() { return {}; }
-  static Outcome end(int status) { return {Next::end, status, {}}; }
-  static Outcome unsupported(std::string message) {
-    return {Next::unsupported, kStatusUnsupported, std::move(message)};
-  }
+    static Outcome resume() { return {}; }
+    static Outcome end(int status) { return {Next::end, status, {}}; }
+    static Outcome unsupported(std::string message) {
+        return {Next::unsupported, kStatusUnsupported, std::move(message)};
+    }
 };
 
 class Services {
- public:
-  explicit Services(Console& console);
+public:
+    explicit Services(Console &console);
 
-  // One call of interrupt 21h with the registers as the program left them;
-  // they come back as the program finds them after the call.
-  Outcome interrupt21(Registers& registers, Memory& memory);
+    // One call of interrupt 21h with the registers as the program left them;
+    // they come back as the program finds them after the call.
+    Outcome interrupt21(Registers &registers, Memory &memory);
 
-  Console& console() { return console_; }
+    Console &console() { return console_; }
 
- private:
-  Console& console_;
-  FileTable files_;
+private:
+    Console &console_;
+    FileTable files_;
 };
 
 }  // namespace dos

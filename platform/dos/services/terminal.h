@@ -7,20 +7,20 @@
 namespace dos {
 
 class KeyboardMode {
- public:
-  // Takes effect only when standard input is a terminal.
-  KeyboardMode();
-  ~KeyboardMode();
-  KeyboardMode(const KeyboardMode&) = delete;
-  KeyboardMode& operator=(const KeyboardMode&) = delete;
+public:
+    // Takes effect only when standard input is a terminal.
+    KeyboardMode();
+    ~KeyboardMode();
+    KeyboardMode(const KeyboardMode &) = delete;
+    KeyboardMode &operator=(const KeyboardMode &) = delete;
 
-  bool active() const { return active_; }
-  // The byte that the terminal's user types to end the input (Ctrl-D).
-  unsigned char endOfInputKey() const { return end_key_; }
+    bool active() const { return active_; }
+    // The byte that the terminal's user types to end the input (Ctrl-D).
+    unsigned char endOfInputKey() const { return end_key_; }
 
- private:
-  bool active_ = false;
-  unsigned char end_key_ = 4;
+private:
+    bool active_ = false;
+    unsigned char end_key_ = 4;
 };
 
 }  // namespace dos

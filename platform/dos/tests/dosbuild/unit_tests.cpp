@@ -15,135 +15,136 @@ namespace dosbuild {
 namespace {
 
 TEST(Lexer, NumbersFollowTasmSuffixes) {
-  struct Row {
-    const char* text;
-    uint32_t value;
-  } rows[] = {{"0B8h", 0xB8},       {"89h", 0x89},   {"101b", 5},   {"17o", 15},
-              {"17q", 15},          {"12d", 12},     {"12", 12},    {"07000h", 0x7000},
-              {"0FFFFFFFFh", 0xFFFFFFFFu}};
-  for (const Row& r : rows) {
-    std::vector<Token> toks;
-    std::string error;
-    ASSERT_TRUE(tokenize(r.text, toks, error)) << r.text << ": " << error;
-    ASSERT_EQ(toks.size(), 1u);
-    EXPECT_EQ(toks[0].value, r.value) << r.text;
-  }
-  for (const char* bad : {"0ZZh", "100000000h", "12x", "102b"}) {
-    std::vector<Token> toks;
-    std::string error;
-    EXPECT_FALSE(tokenize(bad, toks, error)) << bad;
-  }
+    struct Row {
+        const char *text;
+        uint32_t value;
+    } rows[] = {{"0B8h", 0xB8}, {"89h", 0x89},      {"101b", 5},
+                {"17o", 15},    {"17q", 15},        {"12d", 12},
+                {"12", 12},     {"07000h", 0x7000}, {"0FFFFFFFFh", 0xFFFFFFFFu}};
+    for (const Row &r : rows) {
+        std::vector<Token> toks;
+        std::string error;
+        ASSERT_TRUE(tokenize(r.text, toks, error)) << r.text << ": " << error;
+        ASSERT_EQ(toks.size(), 1u);
+        EXPECT_EQ(toks[0].value, r.value) << r.text;
+    }
+    for (const char *bad : {"0ZZh", "100000000h", "12x", "102b"}) {
+        std::vector<Token> toks;
+        std::string error;
+        EXPECT_FALSE(tokenize(bad, toks, error)) << bad;
+    }
 }
 
 TEST(Lexer, CommentsEndTheLineOutsideStrings) {
-  std::vector<Token> toks;
-  std::string error;
-  ASSERT_TRUE(tokenize(" db ';', 'it''s' ; a comment", toks, error)) << error;
-  ASSERT_EQ(toks.size(), 4u);
-  EXPECT_EQ(toks[1].text, ";");
-  EXPECT_EQ(toks[3].text, "it's");
+    std::vector<Token> toks;
+    std::string error;
+    ASSERT_TRUE(tokenize(" db ';', 'it''s' ; a comment", toks, error)) << error;
+    ASSERT_EQ(toks.size(), 4u);
+    EXPECT_EQ(toks[1].text, ";");
+    EXPECT_EQ(toks[3].text, "it's");
 }
 
 TEST(Value, BytesAndWordsTakeUnsignedOrSignExtendedValues) {
-  EXPECT_TRUE(fits(0xFF, 1));
-  EXPECT_TRUE(fits(0xFFFFFF80u, 1));
-  EXPECT_FALSE(fits(0x100, 1));
-  EXPECT_FALSE(fits(0xFFFFFF7Fu, 1));
-  EXPECT_TRUE(fits(0xFFFF, 2));
-  EXPECT_TRUE(fits(0xFFFFFFFFu, 2));
-  EXPECT_TRUE(fits(0xFFFF8000u, 2));
-  EXPECT_FALSE(fits(0x10000, 2));
-  EXPECT_FALSE(fits(0x12345678, 2));
+    EXPECT_TRUE(fits(0xFF, 1));
+    EXPECT_TRUE(fits(0xFFFFFF80u, 1));
+    EXPECT_FALSE(fits(0x100, 1));
+    EXPECT_FALSE(fits(0xFFFFFF7Fu, 1));
+    EXPECT_TRUE(fits(0xFFFF, 2));
+    EXPECT_TRUE(fits(0xFFFFFFFFu, 2));
+    EXPECT_TRUE(fits(0xFFFF8000u, 2));
+    EXPECT_FALSE(fits(0x10000, 2));
+    EXPECT_FALSE(fits(0x12345678, 2));
 }
 
 TEST(Statement, QelStringLinesAreTakenAsWritten) {
-  Statement st;
-  std::string error;
-  ASSERT_TRUE(parse_statement("n49: db '''", 1, st, error)) << error;
-  EXPECT_EQ(st.label, "n49");
-  EXPECT_EQ(std::string(st.bytes.begin(), st.bytes.end()), "'");
-  ASSERT_TRUE(parse_statement(" db \"say \"hi\"; 50%\",0", 2, st, error)) << error;
-  EXPECT_EQ(std::string(st.bytes.begin(), st.bytes.end()), std::string("say \"hi\"; 50%\0", 14));
-  // Other string lines follow TASM: a doubled quote is one quote.
-  ASSERT_TRUE(parse_statement("msg db 'it''s',0", 3, st, error)) << error;
-  EXPECT_FALSE(st.verbatim);
-  EXPECT_EQ(st.label, "msg");
-  ASSERT_EQ(st.args.size(), 2u);
-  EXPECT_EQ(st.args[0][0].text, "it's");
+    Statement st;
+    std::string error;
+    ASSERT_TRUE(parse_statement("n49: db '''", 1, st, error)) << error;
+    EXPECT_EQ(st.label, "n49");
+    EXPECT_EQ(std::string(st.bytes.begin(), st.bytes.end()), "'");
+    ASSERT_TRUE(parse_statement(" db \"say \"hi\"; 50%\",0", 2, st, error)) << error;
+    EXPECT_EQ(std::string(st.bytes.begin(), st.bytes.end()), std::string("say \"hi\"; 50%\0", 14));
+    // Other string lines follow TASM: a doubled quote is one quote.
+    ASSERT_TRUE(parse_statement("msg db 'it''s',0", 3, st, error)) << error;
+    EXPECT_FALSE(st.verbatim);
+    EXPECT_EQ(st.label, "msg");
+    ASSERT_EQ(st.args.size(), 2u);
+    EXPECT_EQ(st.args[0][0].text, "it's");
 }
 
 TEST(Statement, LabelsProcsAndPrefixes) {
-  Statement st;
-  std::string error;
-  ASSERT_TRUE(parse_statement("loop: rep movsb", 1, st, error)) << error;
-  EXPECT_EQ(st.label, "loop");
-  EXPECT_EQ(st.prefix, "rep");
-  EXPECT_EQ(st.op, "movsb");
-  ASSERT_TRUE(parse_statement("main endp", 2, st, error)) << error;
-  EXPECT_EQ(st.op, "endp");
-  EXPECT_EQ(st.endp_name, "main");
-  ASSERT_TRUE(parse_statement(" mov[di],ah", 3, st, error)) << error;
-  EXPECT_EQ(st.op, "mov");
-  EXPECT_EQ(st.args.size(), 2u);
+    Statement st;
+    std::string error;
+    ASSERT_TRUE(parse_statement("loop: rep movsb", 1, st, error)) << error;
+    EXPECT_EQ(st.label, "loop");
+    EXPECT_EQ(st.prefix, "rep");
+    EXPECT_EQ(st.op, "movsb");
+    ASSERT_TRUE(parse_statement("main endp", 2, st, error)) << error;
+    EXPECT_EQ(st.op, "endp");
+    EXPECT_EQ(st.endp_name, "main");
+    ASSERT_TRUE(parse_statement(" mov[di],ah", 3, st, error)) << error;
+    EXPECT_EQ(st.op, "mov");
+    EXPECT_EQ(st.args.size(), 2u);
 }
 
 TEST(Mz, HeaderCoversTheStackAndTheUninitialisedData) {
-  ExeLayout layout;
-  layout.image.assign(1000, 0x90);
-  layout.entry = 0;
-  layout.stack_top = 0x7000;
-  layout.memory_end = 0x77D0;
-  std::vector<uint8_t> exe = make_exe(layout);
-  auto word = [&](size_t at) { return exe[at] | (exe[at + 1] << 8); };
-  ASSERT_EQ(exe.size(), 512u + 1000u);
-  EXPECT_EQ(word(0), 0x5A4D);
-  EXPECT_EQ(word(2), (512 + 1000) % 512);
-  EXPECT_EQ(word(4), 3);
-  EXPECT_EQ(word(6), 0);                    // no relocations
-  EXPECT_EQ(word(8), 32);                   // a 512-byte header
-  EXPECT_EQ(word(10), 0x77D - 63);          // up to 77D0h, beyond the image's 63 paragraphs
-  EXPECT_EQ(word(14), 0);                   // SS
-  EXPECT_EQ(word(16), 0x7000);              // SP
-  EXPECT_EQ(word(20), 0);                   // IP
-  EXPECT_EQ(word(22), 0);                   // CS
-  EXPECT_EQ(exe[512], 0x90);
+    ExeLayout layout;
+    layout.image.assign(1000, 0x90);
+    layout.entry = 0;
+    layout.stack_top = 0x7000;
+    layout.memory_end = 0x77D0;
+    std::vector<uint8_t> exe = make_exe(layout);
+    auto word = [&](size_t at) { return exe[at] | (exe[at + 1] << 8); };
+    ASSERT_EQ(exe.size(), 512u + 1000u);
+    EXPECT_EQ(word(0), 0x5A4D);
+    EXPECT_EQ(word(2), (512 + 1000) % 512);
+    EXPECT_EQ(word(4), 3);
+    EXPECT_EQ(word(6), 0);            // no relocations
+    EXPECT_EQ(word(8), 32);           // a 512-byte header
+    EXPECT_EQ(word(10), 0x77D - 63);  // up to 77D0h, beyond the image's 63 paragraphs
+    EXPECT_EQ(word(14), 0);           // SS
+    EXPECT_EQ(word(16), 0x7000);      // SP
+    EXPECT_EQ(word(20), 0);           // IP
+    EXPECT_EQ(word(22), 0);           // CS
+    EXPECT_EQ(exe[512], 0x90);
 }
 
 // The command line returns its status to its caller, run after run.
 TEST(Command, ReturnsItsStatusInProcess) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  ASSERT_TRUE(out && err);
-  for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(run_command({"--help"}, out, err), 0);
-    EXPECT_EQ(run_command({"--bogus"}, out, err), 2);
-    EXPECT_EQ(run_command({"-o", "x.exe"}, out, err), 2);
-    EXPECT_EQ(run_command({"-o", "x.exe", "no-such-file.asm"}, out, err), 1);
-  }
-  EXPECT_GT(std::ftell(out), 0);
-  std::fclose(out);
-  std::fclose(err);
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    ASSERT_TRUE(out && err);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(run_command({"--help"}, out, err), 0);
+        EXPECT_EQ(run_command({"--bogus"}, out, err), 2);
+        EXPECT_EQ(run_command({"-o", "x.exe"}, out, err), 2);
+        EXPECT_EQ(run_command({"-o", "x.exe", "no-such-file.asm"}, out, err), 1);
+    }
+    EXPECT_GT(std::ftell(out), 0);
+    std::fclose(out);
+    std::fclose(err);
 }
 
 // Translation from texts is the same every time: nothing of one run stays
 // for the next, and a refused text leaves nothing behind for a good one.
 TEST(Link, TranslatesTextsAgainAndAgain) {
-  const Source good{"p.asm", ".model tiny\n.stack 07000h\n.code\nstart:\n mov ax,1\n ret\nend start\n"};
-  const Source bad{"q.asm", ".model tiny\n.stack 07000h\n.code\nstart:\n jmp gone\nend start\n"};
-  std::string first;
-  for (int run = 0; run < 3; ++run) {
-    LinkOutput out;
-    Diagnostics diag;
-    ASSERT_TRUE(translate_sources({good}, out, diag));
-    if (run == 0) first = out.nasm_text;
-    EXPECT_EQ(out.nasm_text, first);
-    EXPECT_EQ(out.layout.stack_top, 0x7000);
-    LinkOutput refused;
-    Diagnostics errors;
-    EXPECT_FALSE(translate_sources({bad}, refused, errors));
-    ASSERT_EQ(errors.all().size(), 1u);
-    EXPECT_EQ(format(errors.all()[0]), "q.asm:5: undefined symbol 'gone'");
-  }
+    const Source good{"p.asm",
+                      ".model tiny\n.stack 07000h\n.code\nstart:\n mov ax,1\n ret\nend start\n"};
+    const Source bad{"q.asm", ".model tiny\n.stack 07000h\n.code\nstart:\n jmp gone\nend start\n"};
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+        LinkOutput out;
+        Diagnostics diag;
+        ASSERT_TRUE(translate_sources({good}, out, diag));
+        if (run == 0) first = out.nasm_text;
+        EXPECT_EQ(out.nasm_text, first);
+        EXPECT_EQ(out.layout.stack_top, 0x7000);
+        LinkOutput refused;
+        Diagnostics errors;
+        EXPECT_FALSE(translate_sources({bad}, refused, errors));
+        ASSERT_EQ(errors.all().size(), 1u);
+        EXPECT_EQ(format(errors.all()[0]), "q.asm:5: undefined symbol 'gone'");
+    }
 }
 
 }  // namespace
