@@ -96,6 +96,18 @@ void machine::code_overflow() {
     assembly_fatal("Code overflow", "code memory is full: a program holds at most 7999 words");
 }
 
+void machine::step_limit_reached() {
+    std::fprintf(out, "\nstep limit reached\n");
+    run_status = status_step_limit;
+    finish(status_step_limit);
+}
+
+void machine::charge_dump_line() {
+    if (step_limit == 0) return;
+    if (steps_left == 0) step_limit_reached();
+    steps_left--;
+}
+
 // The fault line goes to the output, where the program's own output shows
 // what led to it, and is a diagnostic too, naming the source line of the
 // instruction when it is one of the program's.

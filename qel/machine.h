@@ -81,6 +81,11 @@ struct machine {
     bool use_qelin_file = true;  // read "qelin.txt" first, when it exists
     // Settings of an embedding host, kept by reset():
     uint64_t step_limit = 0;  // instructions a run may execute; 0: no limit
+    // What is left of it while a run is under way. Translated code and the
+    // interpreter count in it, and so do dumps: each line they list costs a
+    // step, so that a limited run writes at most a few hundred bytes of
+    // output per step allowed.
+    uint64_t steps_left = 0;
     // The folder of the program's files, "" for none: then "fopen" opens only
     // names without a '/', in that folder, and "dummyprint" writes there.
     static constexpr size_t file_dir_size = 256;
@@ -176,6 +181,10 @@ struct machine {
     // a diagnostic naming the line (detail says what happened).
     [[noreturn]] void assembly_fatal(const char *message, const char *detail);
     [[noreturn]] void code_overflow();
+    // "step limit reached", status QEL_STATUS_STEP_LIMIT.
+    [[noreturn]] void step_limit_reached();
+    // Charges one line of a dump to a limited run's steps.
+    void charge_dump_line();
     [[noreturn]] void vm_fault(const char *what, vmaddr addr);
     // A fault at an address that may well lie inside the arena (a call of an
     // address that is no host routine, a dictionary chain bent into a loop).

@@ -67,9 +67,14 @@ struct emit_env {
     const jit_stubs *stubs;
     translator *owner;                      // for the slow path of stores
     int32_t reg_disp, stack_disp, sp_disp;  // fields of the machine, from its address
+    bool budgeted;                          // the run has a step limit
+    int32_t steps_disp;                     // the machine's steps_left
     std::vector<fault_site> *sites;
 };
 
+// Code is written at code, in the writable view of env.space; every address
+// handed back (the stubs, a block's entry, the fault sites) is in its
+// executable view.
 // Writes the stubs at code; returns their size in bytes, 0 when they do not fit.
 size_t emit_stubs(const emit_env &env, unsigned char *code, size_t room, jit_stubs *stubs);
 
@@ -121,6 +126,7 @@ private:
     vm_space space_;
     emit_env env_{};
     jit_stubs stubs_;
+    // In the writable view of the code space:
     unsigned char *blocks_code_ = nullptr;  // first byte after the stubs
     unsigned char *code_cur_ = nullptr;     // next free byte
     std::vector<code_block> blocks_;

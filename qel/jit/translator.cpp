@@ -27,10 +27,12 @@ bool translator::open() {
     env_.reg_disp = field_disp(m_, m_.reg);
     env_.stack_disp = field_disp(m_, m_.stack);
     env_.sp_disp = field_disp(m_, &m_.sp);
+    env_.budgeted = m_.step_limit != 0;
+    env_.steps_disp = field_disp(m_, &m_.steps_left);
     env_.sites = &sites_;
-    const size_t stub_bytes = emit_stubs(env_, space_.code, space_.code_size, &stubs_);
+    const size_t stub_bytes = emit_stubs(env_, space_.code_writable, space_.code_size, &stubs_);
     if (stub_bytes == 0) return false;
-    blocks_code_ = space_.code + stub_bytes;
+    blocks_code_ = space_.code_writable + stub_bytes;
     blocks_.reserve(max_blocks);
     sites_.reserve(max_sites);
     cover_.assign(arena_size, 0);
@@ -44,7 +46,7 @@ bool translator::open() {
 
 // Drops every block: all slots lead to the dispatcher again.
 void translator::flush() {
-    std::fill(space_.slots, space_.slots + arena_size, stubs_.miss);
+    std::fill(space_.slots_writable, space_.slots_writable + arena_size, stubs_.miss);
     std::fill(space_.watch, space_.watch + arena_size + 4, 0);
     std::fill(cover_.begin(), cover_.end(), 0);
     blocks_.clear();
@@ -66,7 +68,7 @@ bool translator::drop_overlapping(uint32_t off, uint32_t n) {
     for (size_t i = 0; i < blocks_.size();) {
         const code_block b = blocks_[i];
         if (b.start < off + n && off < b.end) {
-            space_.slots[b.start] = stubs_.miss;
+            space_.slots_writable[b.start] = stubs_.miss;
             cover(b, -1);
             blocks_[i] = blocks_.back();
             blocks_.pop_back();
@@ -119,7 +121,7 @@ void translator::ran(uint32_t off, vmaddr last) {
 }
 
 void translator::translate(uint32_t off) {
-    if ((size_t)(space_.code + space_.code_size - code_cur_) < block_room ||
+    if ((size_t)(space_.code_writable + space_.code_size - code_cur_) < block_room ||
         blocks_.size() == max_blocks || sites_.size() > max_sites - 4 * 256)
         flush();
     const void *entry = nullptr;
@@ -133,7 +135,7 @@ void translator::translate(uint32_t off) {
     const code_block b{off, end};
     blocks_.push_back(b);
     cover(b, +1);
-    space_.slots[off] = entry;
+    space_.slots_writable[off] = entry;
     counts.blocks++;
 }
 
@@ -153,6 +155,7 @@ bool translator::interpret(interp_stop stop, vmaddr pc, vmaddr *next) {
 
 void translator::run() {
     m_.sp = 0;
+    m_.steps_left = m_.step_limit;
     m_.reg[RA].u = m_.reg[RB].u = cod_base;
     vmaddr pc = cod_base;
     for (;;) {
