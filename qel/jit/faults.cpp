@@ -18,9 +18,9 @@
 #include <ucontext.h>
 #include <cstdlib>
 #include <mutex>
+#include "core/translator.h"
 #include "jit.h"
 #include "registers.h"
-#include "translator.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The run-time input of VM programs: the character reader, the word reader
 // and the dictionary behind "getchar", "getword" and "scanhex".
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 int machine::getchr1() {
     int c = std::fgetc(qelin);

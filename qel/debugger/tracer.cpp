@@ -1,7 +1,7 @@
 // The tracer step of the modes "d" (the debugger: one command before every
 // instruction) and "t" (the tracer: the same display, no commands).
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 // The word at a, or ???????? when a is outside VM memory.
 void machine::show_word(vmaddr a) {

@@ -3,8 +3,8 @@
 // compile_op.
 #include <cstdarg>
 #include <cstring>
-#include "machine.h"
-#include "target.h"
+#include "core/machine.h"
+#include "backend/target.h"
 
 bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 

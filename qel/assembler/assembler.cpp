@@ -2,9 +2,9 @@
 // becomes code words; labels, jumps to labels and the data directives.
 #include <cstring>
 #include <initializer_list>
-#include "hostint.h"
-#include "machine.h"
-#include "target.h"
+#include "core/hostint.h"
+#include "core/machine.h"
+#include "backend/target.h"
 
 // Label names count to their first 31 characters, the part a definition
 // keeps.
@@ -177,7 +177,7 @@ bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
         p = c_##id(p);                                                                             \
         break;
 #define CALL_K_NOFORM(id)
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
         default: return false;
     }

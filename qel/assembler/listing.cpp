@@ -6,7 +6,7 @@
 //   110000  0021000F 00000041    r0=41
 //   110008  0011FF00             putchar
 #include <cstring>
-#include "machine.h"
+#include "core/machine.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include "hostint.h"
-#include "qel.h"
-#include "vmmem.h"
+#include "core/hostint.h"
+#include "core/qel.h"
+#include "core/vmmem.h"
 
 // The end of a run or an assembly, with its exit status.
 struct halt {
@@ -357,7 +357,7 @@ struct machine {
 #define ENCODER_K_BRANCH(id)
 #define ENCODER_K_INT(id)
 #define ENCODER_K_NOFORM(id)
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
 
 private:

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
-#include "machine.h"
+#include "core/machine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // label name or a register name in them are written by the short functions
 // below.
 #include <initializer_list>
-#include "hostint.h"
-#include "machine.h"
-#include "target.h"
+#include "core/hostint.h"
+#include "core/machine.h"
+#include "backend/target.h"
 
 // r9 and rD are named bp and sp: their x86 numbers are those of bp (5) and
 // sp (4), so that the bytes stream encodes the register the name says.
@@ -63,7 +63,7 @@ constexpr fixed_text fixed_texts[] = {
     {OP_##id, false, tasm, call, after, intel, att, bytes},
 #define TL(id, tasm, call, after, intel, att, bytes)                                               \
     {OP_##id, true, tasm, call, after, intel, att, bytes},
-#include "x86text.def"
+#include "backend/x86text.def"
 #undef T
 #undef TL
 };
@@ -204,7 +204,7 @@ void machine::write_move(int d, int s) {
 #define FIXED_K_BRANCH(id)
 #define FIXED_K_INT(id)
 #define FIXED_K_NOFORM(id)
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
 
 codeptr machine::c_mov_r0_im(codeptr p, int32_t value, const char *name) {

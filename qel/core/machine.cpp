@@ -1,7 +1,7 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
 #include <algorithm>
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 machine::machine()
     : arena(new unsigned char[arena_size]), decode_cache(new const void *[decode_cache_entries]),
