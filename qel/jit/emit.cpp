@@ -9,6 +9,21 @@
 // in both, and every address that is kept (a block's entry, a stub, a fault
 // site) is taken in the executable view.
 //
+// Calls and returns are host calls and returns: a VM call pushes its return
+// position on the VM return stack, as the interpreter does, and then makes
+// a host call to its target's block, so that the host code after the call
+// is the translation of the code the VM returns to. Every VM return
+// position pushed since the run last entered generated code has its host
+// return address on the host stack; those below jit_shared::native_floor
+// (pushed by the interpreter, or in an earlier entry) have none. A return
+// above the floor is a host return, to a block start known when the call
+// was translated; one at the floor takes its target from the VM return
+// stack, checks it, goes through the slot table and lowers the floor. Every
+// way back to the dispatcher drops the host frames (the leave stub takes the
+// host stack pointer back to where the entry stub left it), and so does every
+// drop of a translated block, so that no host return address outlives the
+// code it returns to.
+//
 // A run with a step limit counts its steps in the machine's steps_left: a
 // block first checks that the budget holds all its instructions (else its
 // first instruction goes to the interpreter, which counts it), and every way
@@ -32,13 +47,13 @@ const Reg64 vm_base(host::base), vm_machine(host::machine_ptr);
 const Reg32 vm_r0(host::of_vm[R0]), vm_r1(host::of_vm[R1]), vm_ra(host::of_vm[RA]),
     vm_rb(host::of_vm[RB]), vm_rc(host::of_vm[RC]), vm_pc(host::vm_pc);
 const Reg8 vm_r0_low(host::of_vm[R0]);
+const Reg32 vm_depth(host::return_depth);
 
 // The host register of a VM register, or null for one kept in the machine.
 const Reg32 *held(int vm) {
-    static const Reg32 regs[host::reg_count] = {Reg32(0),  Reg32(1),  Reg32(2),  Reg32(3),
-                                                Reg32(4),  Reg32(5),  Reg32(6),  Reg32(7),
-                                                Reg32(8),  Reg32(9),  Reg32(10), Reg32(11),
-                                                Reg32(12), Reg32(13), Reg32(14), Reg32(15)};
+    static const Reg32 regs[host::reg_count] = {
+        Reg32(0), Reg32(1), Reg32(2),  Reg32(3),  Reg32(4),  Reg32(5),  Reg32(6),  Reg32(7),
+        Reg32(8), Reg32(9), Reg32(10), Reg32(11), Reg32(12), Reg32(13), Reg32(14), Reg32(15)};
     const uint8_t h = host::of_vm[vm & 15];
     return h == host::none ? nullptr : &regs[h];
 }
@@ -67,6 +82,14 @@ private:
     Address shared_word(size_t field) {
         return dword[vm_base + env_.space->shared_disp() + (int32_t)field];
     }
+    Address shared_qword(size_t field) {
+        return qword[vm_base + env_.space->shared_disp() + (int32_t)field];
+    }
+    Address native_floor() { return shared_word(offsetof(jit_shared, native_floor)); }
+    Address return_slot() { return dword[vm_machine + vm_depth.cvt64() * 4 + env_.stack_disp]; }
+    // Calls and returns are host ones, but for a run with a step limit,
+    // whose blocks each count their instructions at their entry.
+    bool native_calls() const { return !env_.budgeted; }
     Address vm_reg(int i) { return dword[vm_machine + env_.reg_disp + 4 * i]; }
     Address slot_of(vmaddr target) {
         return qword[vm_base + env_.space->slots_disp() + (int32_t)((target - arena_base) * 8)];
@@ -100,11 +123,12 @@ private:
     void continue_at(uint32_t off, vmaddr prev, uint32_t ran);
     void jump_indirect(const Reg32 &target, uint32_t ran);
     void step_exit(vmaddr pc, uint32_t ran);
+    void leave_at(uint32_t off, vmaddr prev, uint32_t ran);
     void fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn);
     // A store's check of the watch; at a drop the run goes on at next_off,
     // with rB stepped by rb_extra and after `ran` instructions of the block.
-    void watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp,
-                       uint32_t ran, int32_t rb_extra = 0);
+    void watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp, uint32_t ran,
+                       int32_t rb_extra = 0);
     // A store's call for bytes that translated code covers, laid after the block.
     struct slow_store {
         Label entry, back;
@@ -124,6 +148,10 @@ private:
     uint32_t block_body(uint32_t start);
     uint32_t push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next);
     void push_return(vmaddr ret);
+    void call_known(vmaddr target, vmaddr ret, uint32_t ran);
+    void call_indirect(const Reg32 &target, vmaddr ret, uint32_t ran);
+    void return_from_call(uint32_t ran);
+    void after_host_call();
     bool instruction(uint32_t w, op_id id, uint32_t off, uint32_t *next, bool *ends);
     op_id prev_id_ = OP_UNKNOWN;  // the instruction before, in this block
     uint32_t prev_operand_ = 0;
@@ -148,6 +176,9 @@ void block_writer::stubs(jit_stubs *s) {
     for (host::reg r : host::saved) push(Reg64(r));
     sub(rsp, 8);
     mov(vm_base, reinterpret_cast<uint64_t>(env_.space->base));
+    mov(shared_qword(offsetof(jit_shared, entry_rsp)), rsp);
+    mov(vm_depth, return_depth());
+    mov(native_floor(), vm_depth);
     load_held(false);
     jmp(rsi);
 
@@ -165,6 +196,8 @@ void block_writer::stubs(jit_stubs *s) {
     mov(rax, uint64_t(EXIT_FAULT) << 32);
 
     L(leave);
+    mov(rsp, shared_qword(offsetof(jit_shared, entry_rsp)));
+    mov(return_depth(), vm_depth);
     load_held(true);
     add(rsp, 8);
     for (size_t i = std::size(host::saved); i-- > 0;) pop(Reg64(host::saved[i]));
@@ -216,6 +249,20 @@ void block_writer::step_exit(vmaddr pc, uint32_t ran) {
     jmp(written_at(env_.stubs->step), T_NEAR);
 }
 
+// Goes back to the dispatcher at the instruction at arena offset off (after
+// the one at prev), dropping the host frames: after a block was dropped, no
+// host return address may lead into it.
+void block_writer::leave_at(uint32_t off, vmaddr prev, uint32_t ran) {
+    if (off > arena_size - 4) {
+        fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
+        return;
+    }
+    fix_rb();
+    charge(ran);
+    mov(vm_pc, arena_base + off);
+    jmp(written_at(env_.stubs->miss), T_NEAR);
+}
+
 void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn) {
     fix_rb();
     mov(shared_word(offsetof(jit_shared, fault_kind)), kind);
@@ -229,8 +276,8 @@ void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_valu
 
 // After a store of n bytes at the VM address in addr: when they meet
 // translated code, the blocks there are dropped, and if any was, the run
-// returns to the dispatcher at the next instruction (the running block may be
-// stale now).
+// returns to the dispatcher at the next instruction (the running block, or
+// one that a host return address leads into, may be stale now).
 // The check is inline; the call it makes when the bytes meet translated code
 // is laid out of line, after the block (slow_paths), so that the usual
 // store runs straight on.
@@ -260,16 +307,24 @@ void block_writer::slow_paths() {
         rb_delta_ = p.rb_delta;
         vp_ = p.vp;
         for (host::reg r : host::kept_across_calls) push(Reg64(r));
+        // Host calls of VM calls leave the stack at any multiple of 8: it
+        // is aligned for the call into C++ and taken back after it.
         lea(esi, ptr[p.addr.cvt64() + p.disp]);
+        mov(rax, rsp);
+        and_(rsp, -16);
+        push(rax);
+        sub(rsp, 8);
         mov(rdi, reinterpret_cast<uint64_t>(env_.owner));
         mov(edx, p.n);
         mov(rax, reinterpret_cast<uint64_t>(&jit_code_written));
         call(rax);
+        add(rsp, 8);
+        pop(rsp);
         for (size_t i = std::size(host::kept_across_calls); i-- > 0;)
             pop(Reg64(host::kept_across_calls[i]));
         test(al, al);
         je(p.back, T_NEAR);
-        continue_at(p.next_off, vp_, p.ran);
+        leave_at(p.next_off, vp_, p.ran);
     }
 }
 
@@ -296,14 +351,79 @@ void block_writer::budget_exit(vmaddr start, uint32_t instructions) {
 // report.
 void block_writer::push_return(vmaddr ret) {
     Label room;
-    mov(eax, return_depth());
-    cmp(eax, stack_size - 1);
+    cmp(vm_depth, stack_size - 1);
     jle(room, T_NEAR);
     step_exit(vp_, ran_);
     L(room);
-    mov(dword[vm_machine + rax * 4 + env_.stack_disp], ret);
-    add(eax, 1);
-    mov(return_depth(), eax);
+    mov(return_slot(), ret);
+    add(vm_depth, 1);
+}
+
+// A call to the VM address target (inside the arena) that returns to ret:
+// a host call to the target's slot, and the code after it runs at ret.
+void block_writer::call_known(vmaddr target, vmaddr ret, uint32_t ran) {
+    push_return(ret);
+    if (!native_calls()) {
+        to_vm(target, ran);
+        return;
+    }
+    flush_rb();
+    charge(ran);
+    mov(vm_pc, target);
+    call(slot_of(target));
+    after_host_call();
+}
+
+// A call to the VM address in target; one outside the arena is this
+// instruction's fault.
+void block_writer::call_indirect(const Reg32 &target, vmaddr ret, uint32_t ran) {
+    push_return(ret);
+    if (!native_calls()) {
+        jump_indirect(target, ran);
+        return;
+    }
+    Label inside;
+    if (target != vm_pc) mov(vm_pc, target);
+    lea(eax, ptr[vm_pc.cvt64() - (int32_t)arena_base]);
+    cmp(eax, arena_size - 4);
+    jbe(inside, T_NEAR);
+    fault_exit(FAULT_EXECUTE, &vm_pc, 0, vp_);
+    L(inside);
+    flush_rb();
+    charge(ran);
+    call(qword[vm_base + rax * 8 + env_.space->slots_disp()]);
+    after_host_call();
+}
+
+// The code after a host call starts as a block does: nothing is known of
+// the registers or of what ran before it.
+void block_writer::after_host_call() {
+    rb_delta_ = 0;
+    prev_id_ = OP_UNKNOWN;
+}
+
+// A return: a host return when the VM return position has a host return
+// address, else through the VM return stack. An empty stack is the
+// interpreter's to report.
+void block_writer::return_from_call(uint32_t ran) {
+    Label through_stack, some;
+    if (native_calls()) {
+        cmp(vm_depth, native_floor());
+        jle(through_stack, T_NEAR);
+        fix_rb();
+        charge(ran);
+        sub(vm_depth, 1);
+        ret();
+    }
+    L(through_stack);
+    test(vm_depth, vm_depth);
+    jg(some, T_NEAR);
+    step_exit(vp_, ran_);
+    L(some);
+    sub(vm_depth, 1);
+    if (native_calls()) mov(native_floor(), vm_depth);
+    mov(vm_pc, return_slot());
+    jump_indirect(vm_pc, ran);
 }
 
 // --- instructions -------------------------------------------------------------
@@ -437,7 +557,8 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             }
             rb_delta_ -= 4;
             site(FAULT_WRITE, vm_rb, rb_delta_);
-            mov(dword[vm_base + vm_rb.cvt64() + rb_delta_], id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1);
+            mov(dword[vm_base + vm_rb.cvt64() + rb_delta_],
+                id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1);
             watched_store(vm_rb, 4, next, rb_delta_, with_this);
             break;
         case OP_mov_cont_rc_inc_r0:
@@ -480,46 +601,42 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             break;
         }
         case OP_call_depl: {
-            push_return(next_vp);
+            // A call whose return position lies outside the arena goes to the
+            // interpreter: the return to it is the return's fault.
+            if (native_calls() && !vm_valid(next_vp, 4)) return false;
             const vmaddr target = branch_target();
-            if (vm_valid(target, 4))
-                to_vm(target, with_this);
-            else
+            if (vm_valid(target, 4)) {
+                call_known(target, next_vp, with_this);
+            } else {
+                push_return(next_vp);
                 fault_exit(FAULT_EXECUTE, nullptr, target, vp_);
-            *ends = true;
+            }
+            *ends = !native_calls();
             break;
         }
         case OP_call_ra:
-            push_return(next_vp);
+            if (native_calls() && !vm_valid(next_vp, 4)) return false;
             if (prev_id_ == OP_mov_ra_im && vm_valid(prev_operand_, 4))
-                to_vm(prev_operand_, with_this);
+                call_known(prev_operand_, next_vp, with_this);
             else
-                jump_indirect(vm_ra, with_this);
-            *ends = true;
+                call_indirect(vm_ra, next_vp, with_this);
+            *ends = !native_calls();
             break;
         case OP_ret:
-        case OP_endf: {
-            Label some;
-            mov(eax, return_depth());
-            test(eax, eax);
-            jg(some, T_NEAR);
-            step_exit(vp_, ran_);  // underflow: the interpreter reports it
-            L(some);
-            sub(eax, 1);
-            mov(return_depth(), eax);
-            mov(vm_pc, dword[vm_machine + rax * 4 + env_.stack_disp]);
-            jump_indirect(vm_pc, with_this);
+        case OP_endf:
+            return_from_call(with_this);
             *ends = true;
             break;
-        }
         case OP_beginf:
         case OP_getprocadr:
         case OP_intbios:  // no software interrupts on this host
             break;
         default: return false;  // host services, code generation forms, exit, unknown words
     }
-    prev_id_ = id;
-    prev_operand_ = operand;
+    if (id != OP_call_depl && id != OP_call_ra) {  // those start afresh after them
+        prev_id_ = id;
+        prev_operand_ = operand;
+    }
     return true;
 }
 

@@ -135,4 +135,20 @@ const store_case cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, StoreChecks, ::testing::ValuesIn(cases));
 
+// The routine rewrites the instruction its caller returns to: the return
+// must not lead into the old translation of the caller's code after the
+// call. The return right after the store has a block of its own ("tail" is
+// called alone too), which the run must not enter from the stale block.
+TEST(StoreChecks, ARoutineRewritesTheCodeItReturnsTo) {
+    const std::string source =
+        std::string(" r0=6\n r2=r0\n r0=5\n r3=r0\n r0=15\n r4=r0\n") +
+        ":round\n call @tail\n call @rewrite\n:back\n r0=r3\n printhex\n" + loop_tail +
+        ":rewrite\n r0=r2\n r1=4\n r0=r0*r1\n r1=@table\n r0=r0+r1\n rA=r0\n r0=[rA]\n"
+        " rA=@back\n [rA]=r0\n:tail\n ret\n"
+        ":table\n dw 0\n dw 10004\n dw 10004\n dw 10004\n dw 10004\n dw 10003\n dw 10003\n";
+    const char *const output = " 5  5  15  15  15  15 ";
+    EXPECT_EQ(run(source, false).out, output);
+    EXPECT_EQ(run(source, true).out, output);
+}
+
 }  // namespace
