@@ -57,6 +57,27 @@ const Reg32 *held(int vm) {
     const uint8_t h = host::of_vm[vm & 15];
     return h == host::none ? nullptr : &regs[h];
 }
+// Byte ranges [lo, hi) relative to a register, as a few intervals.
+class checked_bytes {
+public:
+    bool covers(int32_t lo, int32_t hi) const {
+        for (size_t i = 0; i < n_; i++)
+            if (lo_[i] <= lo && hi <= hi_[i]) return true;
+        return false;
+    }
+    void add(int32_t lo, int32_t hi) {
+        if (n_ == room) n_ = 0;  // start over rather than look far
+        lo_[n_] = lo;
+        hi_[n_++] = hi;
+    }
+    void clear() { n_ = 0; }
+
+private:
+    static constexpr size_t room = 8;
+    int32_t lo_[room] = {}, hi_[room] = {};
+    size_t n_ = 0;
+};
+
 class block_writer : public CodeGenerator {
 public:
     block_writer(const emit_env &env, unsigned char *code, size_t room)
@@ -104,8 +125,23 @@ private:
     }
     void flush_rb() {
         fix_rb();
+        rb_moved_ += rb_delta_;
         rb_delta_ = 0;
     }
+    // How far flush_rb moved vm_rb since rB last took an unknown value.
+    int32_t rb_moved_ = 0;
+    // Stores whose bytes were found free of translated code. The flags of
+    // the watch change only while the dispatcher runs (a translation, or a
+    // drop, which leaves the block), so a later store into the same bytes
+    // needs no check of its own: none until rB or rA changes, or a call.
+    checked_bytes rb_checked_, ra_checked_;
+    void forget_checks() {
+        rb_checked_.clear();
+        ra_checked_.clear();
+    }
+    // The flags hold the compare of r0 with 0 (r0 was last set by an
+    // arithmetic instruction, or tested, and nothing changed them since).
+    bool flags_of_r0_ = false;
     // A fault site; at a fault there, rB is vm_rb + rb_delta_ + rb_extra.
     void site(uint8_t kind, const Reg32 &addr, int32_t disp = 0, int32_t rb_extra = 0) {
         env_.sites->push_back({static_cast<const uint8_t *>(here()), vp_, kind,
@@ -283,6 +319,11 @@ void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_valu
 // store runs straight on.
 void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp,
                                  uint32_t ran, int32_t rb_extra) {
+    checked_bytes *checked = addr == vm_rb ? &rb_checked_ : addr == vm_ra ? &ra_checked_ : nullptr;
+    const int32_t from = disp + (addr == vm_rb ? rb_moved_ : 0);
+    // Bytes checked before, a word's bytes covering a byte store into it.
+    if (checked && checked->covers(from, from + (int32_t)n)) return;
+    if (checked) checked->add(from, from + (int32_t)n);
     slow_paths_.emplace_back();
     slow_store &p = slow_paths_.back();
     p.addr = addr;
@@ -399,6 +440,9 @@ void block_writer::call_indirect(const Reg32 &target, vmaddr ret, uint32_t ran) 
 // the registers or of what ran before it.
 void block_writer::after_host_call() {
     rb_delta_ = 0;
+    rb_moved_ = 0;
+    forget_checks();
+    flags_of_r0_ = false;
     prev_id_ = OP_UNKNOWN;
 }
 
@@ -428,6 +472,10 @@ void block_writer::return_from_call(uint32_t ran) {
 
 // --- instructions -------------------------------------------------------------
 
+// A displacement that the host address of an access through rA can take:
+// within the guards, and within a fault site's.
+bool small_displacement(int32_t d) { return d >= -128 && d <= 124; }
+
 // The pop that may follow a push: the register it loads, or null.
 const Reg32 *popped(uint32_t w) {
     switch (decode_fast(w)) {
@@ -456,7 +504,11 @@ uint32_t block_writer::push_pop(const Reg32 &value, uint32_t pop_word, uint32_t 
 
 void block_writer::move(int d, int s) {
     if (s == RB) flush_rb();
-    if (d == RB) rb_delta_ = 0;  // the steps not yet made no longer matter
+    if (d == RB) {
+        rb_delta_ = 0;  // the steps not yet made no longer matter
+        rb_moved_ = 0;
+        rb_checked_.clear();
+    }
     const Reg32 *hd = held(d), *hs = held(s);
     if (hd && hs) {
         if (d != s) mov(*hd, *hs);
@@ -484,10 +536,17 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
     const vmaddr next_vp = arena_base + next;
     const uint32_t with_this = ran_ + 1;  // instructions run once this one has
     *ends = false;
+    const bool flags_before = flags_of_r0_;
+    flags_of_r0_ = false;  // but where an instruction says otherwise below
     auto branch_target = [&] { return addr_step(next_vp, branch_delta((int32_t)operand)); };
+    // A branch on r0 right after the arithmetic that set it uses its flags.
+    auto test_r0 = [&] {
+        if (!flags_before) test(vm_r0, vm_r0);
+        flags_of_r0_ = true;
+    };
     auto conditional = [&](bool zero_test, vmaddr target) {
         Label stay;
-        test(vm_r0, vm_r0);
+        test_r0();
         if (zero_test)
             jnz(stay, T_NEAR);
         else
@@ -499,10 +558,22 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
         L(stay);
     };
     switch (id) {
-        case OP_mov_r_r: move((w >> 8) & 15, w & 15); break;
+        case OP_mov_r_r: {
+            const int d = (w >> 8) & 15, s = w & 15;
+            move(d, s);
+            // A move between other registers keeps r0 and the flags.
+            flags_of_r0_ = flags_before && d != R0 && d != RB && s != RB;
+            break;
+        }
         case OP_mov_r0_im: mov(vm_r0, operand); break;
-        case OP_mov_r1_im: mov(vm_r1, operand); break;
-        case OP_mov_ra_im: mov(vm_ra, operand); break;
+        case OP_mov_r1_im:
+            mov(vm_r1, operand);
+            flags_of_r0_ = flags_before;
+            break;
+        case OP_mov_ra_im:
+            mov(vm_ra, operand);
+            flags_of_r0_ = flags_before;
+            break;
         case OP_mov_ra_sva: mov(vm_ra, sva_base); break;
 
         case OP_mov_r0_cont_ra:
@@ -527,17 +598,35 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             mov(byte[vm_base + vm_ra.cvt64()], vm_r0_low);
             watched_store(vm_ra, 1, next, 0, with_this);
             break;
-        case OP_mov_r0_cont_ra_plus_im:
-            lea(ecx, ptr[vm_ra.cvt64() + (int32_t)operand / 4 * 4]);
+        // A small displacement goes into the host address: past either end
+        // of the 32-bit space it lands in a guard, and the fault names the
+        // VM address the interpreter computes (reg + disp, wrapped).
+        case OP_mov_r0_cont_ra_plus_im: {
+            const int32_t d = (int32_t)operand / 4 * 4;
+            if (small_displacement(d)) {
+                site(FAULT_READ, vm_ra, d);
+                mov(vm_r0, dword[vm_base + vm_ra.cvt64() + d]);
+                break;
+            }
+            lea(ecx, ptr[vm_ra.cvt64() + d]);
             site(FAULT_READ, ecx);
             mov(vm_r0, dword[vm_base + rcx]);
             break;
-        case OP_mov_cont_ra_plus_im_r0:
-            lea(ecx, ptr[vm_ra.cvt64() + (int32_t)operand / 4 * 4]);
+        }
+        case OP_mov_cont_ra_plus_im_r0: {
+            const int32_t d = (int32_t)operand / 4 * 4;
+            if (small_displacement(d)) {
+                site(FAULT_WRITE, vm_ra, d);
+                mov(dword[vm_base + vm_ra.cvt64() + d], vm_r0);
+                watched_store(vm_ra, 4, next, d, with_this);
+                break;
+            }
+            lea(ecx, ptr[vm_ra.cvt64() + d]);
             site(FAULT_WRITE, ecx);
             mov(dword[vm_base + rcx], vm_r0);
             watched_store(ecx, 4, next, 0, with_this);
             break;
+        }
         case OP_mov_r0_cont_rb_inc:
         case OP_mov_r1_cont_rb_inc:
         case OP_mov_ra_cont_rb_inc: {
@@ -550,6 +639,13 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
         }
         case OP_mov_cont_dec_rb_r0:
         case OP_mov_cont_dec_rb_r1:
+            // A push of the register just popped (DUP's first push) puts
+            // back the word that is there: only rB steps.
+            if (prev_id_ ==
+                (id == OP_mov_cont_dec_rb_r0 ? OP_mov_r0_cont_rb_inc : OP_mov_r1_cont_rb_inc)) {
+                rb_delta_ -= 4;
+                break;
+            }
             if (rb_delta_ < -100) flush_rb();
             if (popped(after)) {
                 *next_io = push_pop(id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1, after, next);
@@ -579,19 +675,34 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             watched_store(ecx, 4, next, 0, with_this);
             break;
 
-        case OP_add_r0_r1: add(vm_r0, vm_r1); break;
-        case OP_sub_r0_r1: sub(vm_r0, vm_r1); break;
-        case OP_mul_r0_r1: imul(vm_r0, vm_r1); break;
-        case OP_and_r0_r1: and_(vm_r0, vm_r1); break;
-        case OP_xor_r0_r1: xor_(vm_r0, vm_r1); break;
-        case OP_asr_r0: sar(vm_r0, 1); break;
+        case OP_add_r0_r1:
+            add(vm_r0, vm_r1);
+            flags_of_r0_ = true;
+            break;
+        case OP_sub_r0_r1:
+            sub(vm_r0, vm_r1);
+            flags_of_r0_ = true;
+            break;
+        case OP_mul_r0_r1: imul(vm_r0, vm_r1); break;  // its zero and sign flags are undefined
+        case OP_and_r0_r1:
+            and_(vm_r0, vm_r1);
+            flags_of_r0_ = true;
+            break;
+        case OP_xor_r0_r1:
+            xor_(vm_r0, vm_r1);
+            flags_of_r0_ = true;
+            break;
+        case OP_asr_r0:
+            sar(vm_r0, 1);
+            flags_of_r0_ = true;
+            break;
 
         case OP_bp_depl: conditional(false, branch_target()); break;
         case OP_bz_depl: conditional(true, branch_target()); break;
         case OP_bp_ra:
         case OP_bz_ra: {
             Label stay;
-            test(vm_r0, vm_r0);
+            test_r0();
             if (id == OP_bz_ra)
                 jnz(stay, T_NEAR);
             else
@@ -633,6 +744,11 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             break;
         default: return false;  // host services, code generation forms, exit, unknown words
     }
+    const bool ra_written = id == OP_mov_ra_im || id == OP_mov_ra_sva || id == OP_mov_ra_cont_ra ||
+                            id == OP_mov_ra_cont_rb_inc ||
+                            (id == OP_mov_r_r && ((w >> 8) & 15) == RA) ||
+                            (*next_io != next && decode_fast(after) == OP_mov_ra_cont_rb_inc);
+    if (ra_written) ra_checked_.clear();
     if (id != OP_call_depl && id != OP_call_ra) {  // those start afresh after them
         prev_id_ = id;
         prev_operand_ = operand;
