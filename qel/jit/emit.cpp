@@ -84,8 +84,8 @@ public:
         : CodeGenerator(room, code), env_(env) {}
 
     void stubs(jit_stubs *s);
-    // Returns the arena offset after the VM code translated.
-    uint32_t block(uint32_t start);
+    // Translates the block at start; *covers receives the VM code it covers.
+    void block(uint32_t start, code_block *covers);
 
 private:
     const emit_env &env_;
@@ -181,7 +181,11 @@ private:
     const uint8_t *budget_count_ = nullptr;
     void check_budget();
     void budget_exit(vmaddr start, uint32_t instructions);
-    uint32_t block_body(uint32_t start);
+    uint32_t block_body(uint32_t start, code_block *covers);
+    bool inline_call(op_id id, uint32_t off, uint32_t bytes, code_block *covers);
+    // The routine being run through, if any: where its caller goes on.
+    bool inlining_ = false;
+    uint32_t inline_return_ = 0;
     uint32_t push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next);
     void push_return(vmaddr ret);
     void call_known(vmaddr target, vmaddr ret, uint32_t ran);
@@ -756,25 +760,112 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
     return true;
 }
 
-uint32_t block_writer::block(uint32_t start) {
+void block_writer::block(uint32_t start, code_block *covers) {
     check_budget();
-    const uint32_t end = block_body(start);
+    covers->ranges = 1;
+    covers->start[0] = start;
+    covers->end[0] = block_body(start, covers);
     slow_paths();
     budget_exit(arena_base + start, ran_);
-    return end;
 }
 
-uint32_t block_writer::block_body(uint32_t start) {
+// A routine that a block runs through instead of calling it: a straight run
+// of at most this many instructions of the block's own kinds, up to its
+// return, with no branch, call or instruction for the interpreter. Nothing
+// else in it can return from it, so the call needs no host return address
+// and the block goes on after the call with all it knows.
+constexpr int max_inlined_instructions = 24;
+
+bool inlinable(const unsigned char *arena, uint32_t off) {
+    for (int n = 0; n < max_inlined_instructions; n++) {
+        if (off > arena_size - 4) return false;
+        uint32_t w;
+        std::memcpy(&w, arena + off, 4);
+        const op_id id = decode_fast(w);
+        if (id == OP_UNKNOWN || 4u * codewords[id].nwords > arena_size - off) return false;
+        switch (id) {
+            case OP_ret:
+            case OP_endf: return true;
+            case OP_mov_r_r:
+            case OP_mov_r0_im:
+            case OP_mov_r1_im:
+            case OP_mov_ra_im:
+            case OP_mov_ra_sva:
+            case OP_mov_r0_cont_ra:
+            case OP_mov_r0_byte_cont_ra:
+            case OP_mov_ra_cont_ra:
+            case OP_mov_cont_ra_r0:
+            case OP_mov_byte_cont_ra_r0:
+            case OP_mov_r0_cont_ra_plus_im:
+            case OP_mov_cont_ra_plus_im_r0:
+            case OP_mov_r0_cont_rb_inc:
+            case OP_mov_r1_cont_rb_inc:
+            case OP_mov_ra_cont_rb_inc:
+            case OP_mov_cont_dec_rb_r0:
+            case OP_mov_cont_dec_rb_r1:
+            case OP_mov_cont_rc_inc_r0:
+            case OP_setbradr:
+            case OP_add_r0_r1:
+            case OP_sub_r0_r1:
+            case OP_mul_r0_r1:
+            case OP_and_r0_r1:
+            case OP_xor_r0_r1:
+            case OP_asr_r0: break;
+            default: return false;
+        }
+        off += 4u * codewords[id].nwords;
+    }
+    return false;
+}
+
+// A call at arena offset off (bytes long) to a routine the block runs
+// through: pushes the return position, as the call does, and goes on at the
+// routine. Its return (block_body) takes the position off again and goes
+// on after the call. False: the call is translated as a call.
+bool block_writer::inline_call(op_id id, uint32_t off, uint32_t bytes, code_block *covers) {
+    if (inlining_ || covers->ranges == code_block::max_ranges) return false;
+    const vmaddr ret = arena_base + off + bytes;
+    vmaddr target = 0;
+    if (id == OP_call_depl) {
+        uint32_t operand;
+        std::memcpy(&operand, env_.space->arena + off + 4, 4);
+        target = addr_step(ret, branch_delta((int32_t)operand));
+    } else if (id == OP_call_ra && prev_id_ == OP_mov_ra_im) {
+        target = prev_operand_;
+    }
+    if (!target || !vm_valid(target, 4) || !vm_valid(ret, 4) ||
+        !inlinable(env_.space->arena, target - arena_base))
+        return false;
+    push_return(ret);
+    flags_of_r0_ = false;  // the depth's compare took them
+    inlining_ = true;
+    inline_return_ = off + bytes;
+    const int r = covers->ranges++;
+    covers->start[r] = covers->end[r] = target - arena_base;
+    prev_id_ = OP_UNKNOWN;
+    return true;
+}
+
+// Returns the end of the block's own run.
+uint32_t block_writer::block_body(uint32_t start, code_block *covers) {
     uint32_t off = start;
     vmaddr prev = 0;
+    // The end of the block's own run when it ends at off: inside a routine
+    // it runs through, its own run ends after the call.
+    auto run_end = [&](uint32_t at) { return inlining_ ? inline_return_ : at; };
     for (int n = 0;; n++) {
         if (n == max_block_instructions) {
-            continue_at(off, prev, ran_);
-            return off;
+            // Inside a routine run through, the return position pushed has
+            // no host return address: only the dispatcher may go on.
+            if (inlining_)
+                leave_at(off, prev, ran_);
+            else
+                continue_at(off, prev, ran_);
+            return run_end(off);
         }
         if (off > arena_size - 4) {  // only after an instruction: blocks start inside
             fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
-            return off;
+            return run_end(off);
         }
         uint32_t w;
         std::memcpy(&w, env_.space->arena + off, 4);
@@ -785,19 +876,37 @@ uint32_t block_writer::block_body(uint32_t start) {
             // Its operand word would lie past the arena. The block covers the
             // word itself, so that rewriting it drops this fault.
             fault_exit(FAULT_EXECUTE, nullptr, vp_ + 4, vp_);
-            return off + 4;
+            return run_end(off + 4);
+        }
+        if ((id == OP_call_depl || id == OP_call_ra) && inline_call(id, off, bytes, covers)) {
+            ran_++;
+            prev = vp_;
+            off = covers->start[covers->ranges - 1];
+            continue;
+        }
+        if (inlining_ && (id == OP_ret || id == OP_endf)) {  // the routine's return
+            sub(vm_depth, 1);
+            flags_of_r0_ = false;
+            inlining_ = false;
+            covers->end[covers->ranges - 1] = off + 4;
+            ran_++;
+            prev = vp_;
+            off = inline_return_;
+            prev_id_ = OP_UNKNOWN;
+            continue;
         }
         bool ends = false;
         uint32_t next = off + bytes;
         if (!instruction(w, id, off, &next, &ends)) {
             if (n > 0) step_exit(vp_, ran_);
-            return off;
+            return run_end(off);
         }
         const bool fused = next - off > bytes;  // a pop ran last
         ran_ += fused ? 2 : 1;
         prev = fused ? arena_base + off + bytes : vp_;
         off = next;
-        if (ends) return off;
+        if (inlining_) covers->end[covers->ranges - 1] = off;
+        if (ends) return run_end(off);
     }
 }
 
@@ -814,11 +923,11 @@ size_t emit_stubs(const emit_env &env, unsigned char *code, size_t room, jit_stu
 }
 
 bool emit_block(const emit_env &env, uint32_t start, unsigned char *code, size_t room,
-                const void **entry, size_t *used, uint32_t *end) {
+                const void **entry, size_t *used, code_block *covers) {
     const size_t sites_before = env.sites->size();
     try {
         block_writer g(env, code, room);
-        *end = g.block(start);
+        g.block(start, covers);
         *entry = env.space->executable(code);
         *used = g.getSize();
         return true;
