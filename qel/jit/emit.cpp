@@ -78,6 +78,73 @@ private:
     size_t n_ = 0;
 };
 
+bool inlinable(const unsigned char *arena, uint32_t off);
+
+// Where the next store through the same register lands beside a store's
+// word, read from the VM code from arena offset off on: -4 (the word below),
+// +4 (the word above) or 0 (none seen). A guess, which only makes a check
+// take the neighbouring word too: the stores of a straight run, through
+// routines it would run through, until rB (through_rb) or rA changes in
+// another way or the run branches. disp is the store's displacement from rA.
+int32_t neighbour_store(const unsigned char *arena, uint32_t off, bool through_rb, int32_t disp) {
+    int32_t above = 0;
+    int32_t rel = 0;  // where rB stands above the store's word
+    op_id before = OP_UNKNOWN;
+    for (int n = 0; n < 16 && off <= arena_size - 8; n++) {
+        uint32_t w, operand;
+        std::memcpy(&w, arena + off, 4);
+        std::memcpy(&operand, arena + off + 4, 4);
+        const op_id id = decode_fast(w);
+        if (id == OP_UNKNOWN) return above;
+        const bool forwarded = (id == OP_mov_cont_dec_rb_r0 && before == OP_mov_r0_cont_rb_inc) ||
+                               (id == OP_mov_cont_dec_rb_r1 && before == OP_mov_r1_cont_rb_inc);
+        before = id;
+        const uint32_t next = off + 4u * codewords[id].nwords;
+        int32_t at = 1;  // the displacement of a store through rA, or 1 for none
+        switch (id) {
+            case OP_mov_cont_dec_rb_r0:
+            case OP_mov_cont_dec_rb_r1:
+                rel -= 4;
+                if (through_rb && !forwarded && rel == -4) return -4;
+                if (through_rb && !forwarded && rel == 4) above = 4;
+                break;
+            case OP_mov_r0_cont_rb_inc:
+            case OP_mov_r1_cont_rb_inc: rel += 4; break;
+            case OP_mov_cont_ra_r0: at = 0; break;
+            case OP_mov_cont_ra_plus_im_r0: at = (int32_t)operand / 4 * 4; break;
+            case OP_mov_r_r:
+                if (((w >> 8) & 15) == RB || (w & 15) == RB || ((w >> 8) & 15) == RA) return above;
+                break;
+            case OP_mov_r0_im:
+            case OP_mov_r1_im:
+            case OP_mov_r0_cont_ra:
+            case OP_mov_r0_byte_cont_ra:
+            case OP_mov_r0_cont_ra_plus_im:
+            case OP_mov_byte_cont_ra_r0:
+            case OP_mov_cont_rc_inc_r0:
+            case OP_setbradr:
+            case OP_add_r0_r1:
+            case OP_sub_r0_r1:
+            case OP_mul_r0_r1:
+            case OP_and_r0_r1:
+            case OP_xor_r0_r1:
+            case OP_asr_r0:
+            case OP_bp_depl:
+            case OP_bz_depl: break;
+            case OP_call_depl: {
+                const vmaddr target = addr_step(arena_base + next, branch_delta((int32_t)operand));
+                if (!vm_valid(target, 4) || !inlinable(arena, target - arena_base)) return above;
+                off = target - arena_base;
+                continue;
+            }
+            default: return above;
+        }
+        if (!through_rb && at != 1 && (at - disp == 4 || at - disp == -4)) return at - disp;
+        off = next;
+    }
+    return above;
+}
+
 class block_writer : public CodeGenerator {
 public:
     block_writer(const emit_env &env, unsigned char *code, size_t room)
@@ -172,6 +239,7 @@ private:
         uint32_t n, next_off, ran;
         int32_t disp, rb_delta;
         vmaddr vp;
+        bool wide;  // the check took the neighbouring word too
     };
     std::deque<slow_store> slow_paths_;
     void slow_paths();
@@ -327,7 +395,14 @@ void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_of
     const int32_t from = disp + (addr == vm_rb ? rb_moved_ : 0);
     // Bytes checked before, a word's bytes covering a byte store into it.
     if (checked && checked->covers(from, from + (int32_t)n)) return;
-    if (checked) checked->add(from, from + (int32_t)n);
+    // A store into the word beside this one that follows checks both words
+    // here. When the two meet translated code, the run goes back to the
+    // dispatcher after this store, whatever the drop did: the block goes
+    // on with both words taken for checked.
+    const int32_t side =
+        checked && n == 4 ? neighbour_store(env_.space->arena, next_off, addr == vm_rb, disp) : 0;
+    const int32_t lo = side < 0 ? -4 : 0, hi = (int32_t)n + (side > 0 ? 4 : 0);
+    if (checked) checked->add(from + lo, from + hi);
     slow_paths_.emplace_back();
     slow_store &p = slow_paths_.back();
     p.addr = addr;
@@ -337,8 +412,11 @@ void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_of
     p.disp = disp;
     p.rb_delta = rb_delta_ + rb_extra;
     p.vp = vp_;
+    p.wide = side != 0;
     const int32_t w = env_.space->watch_disp() + disp;
-    if (n == 4)
+    if (side)
+        cmp(qword[vm_base + addr.cvt64() + w + lo], 0);
+    else if (n == 4)
         cmp(dword[vm_base + addr.cvt64() + w], 0);
     else
         cmp(byte[vm_base + addr.cvt64() + w], 0);
@@ -367,8 +445,10 @@ void block_writer::slow_paths() {
         pop(rsp);
         for (size_t i = std::size(host::kept_across_calls); i-- > 0;)
             pop(Reg64(host::kept_across_calls[i]));
-        test(al, al);
-        je(p.back, T_NEAR);
+        if (!p.wide) {
+            test(al, al);
+            je(p.back, T_NEAR);
+        }
         leave_at(p.next_off, vp_, p.ran);
     }
 }
