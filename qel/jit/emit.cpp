@@ -251,6 +251,8 @@ private:
     void budget_exit(vmaddr start, uint32_t instructions);
     uint32_t block_body(uint32_t start, code_block *covers);
     bool inline_call(op_id id, uint32_t off, uint32_t bytes, code_block *covers);
+    uint32_t start_ = 0;  // the arena offset of the block's VM code
+    Label entry_;         // its host entry
     // The routine being run through, if any: where its caller goes on.
     bool inlining_ = false;
     uint32_t inline_return_ = 0;
@@ -316,9 +318,15 @@ void block_writer::stubs(jit_stubs *s) {
 
 // Goes on at the VM address target (inside the arena): its block, or the
 // dispatcher through the miss stub; `ran` instructions of the block ran.
+// A jump to the block's own start goes there directly: the block cannot
+// have been dropped while it runs (a drop leaves for the dispatcher).
 void block_writer::to_vm(vmaddr target, uint32_t ran) {
     fix_rb();
     charge(ran);
+    if (target == arena_base + start_) {
+        jmp(entry_, T_NEAR);
+        return;
+    }
     mov(vm_pc, target);
     jmp(slot_of(target));
 }
@@ -841,6 +849,8 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
 }
 
 void block_writer::block(uint32_t start, code_block *covers) {
+    start_ = start;
+    L(entry_);
     check_budget();
     covers->ranges = 1;
     covers->start[0] = start;
