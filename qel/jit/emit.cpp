@@ -145,6 +145,61 @@ int32_t neighbour_store(const unsigned char *arena, uint32_t off, bool through_r
     return above;
 }
 
+// The word a push stores is popped again soon, from arena offset off on,
+// with nothing between that may store over it: the stores of a straight run
+// through rB alone, through routines it would run through.
+bool popped_soon(const unsigned char *arena, uint32_t off) {
+    int32_t rel = 0;  // where rB stands above the pushed word
+    for (int n = 0; n < 8 && off <= arena_size - 8; n++) {
+        uint32_t w, operand;
+        std::memcpy(&w, arena + off, 4);
+        std::memcpy(&operand, arena + off + 4, 4);
+        const op_id id = decode_fast(w);
+        if (id == OP_UNKNOWN) return false;
+        const uint32_t next = off + 4u * codewords[id].nwords;
+        switch (id) {
+            case OP_mov_r0_cont_rb_inc:
+            case OP_mov_r1_cont_rb_inc:
+            case OP_mov_ra_cont_rb_inc:
+                if (rel == 0) return true;
+                rel += 4;
+                break;
+            case OP_mov_cont_dec_rb_r0:
+            case OP_mov_cont_dec_rb_r1:
+                rel -= 4;
+                if (rel == 0) return false;
+                break;
+            case OP_mov_r_r:
+                if (((w >> 8) & 15) == RB || (w & 15) == RB) return false;
+                break;
+            case OP_mov_r0_im:
+            case OP_mov_r1_im:
+            case OP_mov_ra_im:
+            case OP_mov_r0_cont_ra:
+            case OP_mov_r0_byte_cont_ra:
+            case OP_mov_r0_cont_ra_plus_im:
+            case OP_mov_ra_cont_ra:
+            case OP_add_r0_r1:
+            case OP_sub_r0_r1:
+            case OP_mul_r0_r1:
+            case OP_and_r0_r1:
+            case OP_xor_r0_r1:
+            case OP_asr_r0:
+            case OP_bp_depl:
+            case OP_bz_depl: break;
+            case OP_call_depl: {
+                const vmaddr target = addr_step(arena_base + next, branch_delta((int32_t)operand));
+                if (!vm_valid(target, 4) || !inlinable(arena, target - arena_base)) return false;
+                off = target - arena_base;
+                continue;
+            }
+            default: return false;
+        }
+        off = next;
+    }
+    return false;
+}
+
 class block_writer : public CodeGenerator {
 public:
     block_writer(const emit_env &env, unsigned char *code, size_t room)
@@ -206,6 +261,11 @@ private:
         rb_checked_.clear();
         ra_checked_.clear();
     }
+    // A pushed word that edx holds too, at rB + delta for a delta of
+    // pushed_slot_ + rb_moved_, so that popping it again is a move (the
+    // store of the push stays: it is VM memory).
+    bool pushed_kept_ = false;
+    int32_t pushed_slot_ = 0;
     // The flags hold the compare of r0 with 0 (r0 was last set by an
     // arithmetic instruction, or tested, and nothing changed them since).
     bool flags_of_r0_ = false;
@@ -222,6 +282,7 @@ private:
 
     void load_held(bool store);
     void move(int d, int s);
+    void keep_pushed(const Reg32 &value, uint32_t next);
     void to_vm(vmaddr target, uint32_t ran);
     void continue_at(uint32_t off, vmaddr prev, uint32_t ran);
     void jump_indirect(const Reg32 &target, uint32_t ran);
@@ -399,6 +460,7 @@ void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_valu
 // store runs straight on.
 void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp,
                                  uint32_t ran, int32_t rb_extra) {
+    if (addr != vm_rb) pushed_kept_ = false;  // the store may have met the pushed word
     checked_bytes *checked = addr == vm_rb ? &rb_checked_ : addr == vm_ra ? &ra_checked_ : nullptr;
     const int32_t from = disp + (addr == vm_rb ? rb_moved_ : 0);
     // Bytes checked before, a word's bytes covering a byte store into it.
@@ -438,6 +500,7 @@ void block_writer::slow_paths() {
         rb_delta_ = p.rb_delta;
         vp_ = p.vp;
         for (host::reg r : host::kept_across_calls) push(Reg64(r));
+        push(rdx);  // it may hold a pushed word
         // Host calls of VM calls leave the stack at any multiple of 8: it
         // is aligned for the call into C++ and taken back after it.
         lea(esi, ptr[p.addr.cvt64() + p.disp]);
@@ -451,6 +514,7 @@ void block_writer::slow_paths() {
         call(rax);
         add(rsp, 8);
         pop(rsp);
+        pop(rdx);
         for (size_t i = std::size(host::kept_across_calls); i-- > 0;)
             pop(Reg64(host::kept_across_calls[i]));
         if (!p.wide) {
@@ -531,6 +595,7 @@ void block_writer::call_indirect(const Reg32 &target, vmaddr ret, uint32_t ran) 
 // The code after a host call starts as a block does: nothing is known of
 // the registers or of what ran before it.
 void block_writer::after_host_call() {
+    pushed_kept_ = false;
     rb_delta_ = 0;
     rb_moved_ = 0;
     forget_checks();
@@ -587,6 +652,7 @@ const Reg32 *popped(uint32_t w) {
 uint32_t block_writer::push_pop(const Reg32 &value, uint32_t pop_word, uint32_t next) {
     const Reg32 &to = *popped(pop_word);
     const int32_t slot = rb_delta_ - 4;
+    if (pushed_slot_ == slot + rb_moved_) pushed_kept_ = false;
     site(FAULT_WRITE, vm_rb, slot, -4);
     mov(dword[vm_base + vm_rb.cvt64() + slot], value);
     watched_store(vm_rb, 4, next, slot, ran_ + 1, -4);
@@ -594,9 +660,21 @@ uint32_t block_writer::push_pop(const Reg32 &value, uint32_t pop_word, uint32_t 
     return next + 4;
 }
 
+// After a push of value into rB + rb_delta_: edx keeps the word when it is
+// popped again soon.
+void block_writer::keep_pushed(const Reg32 &value, uint32_t next) {
+    const int32_t slot = rb_delta_ + rb_moved_;
+    if (pushed_slot_ == slot) pushed_kept_ = false;
+    if (!popped_soon(env_.space->arena, next)) return;
+    mov(edx, value);
+    pushed_kept_ = true;
+    pushed_slot_ = slot;
+}
+
 void block_writer::move(int d, int s) {
     if (s == RB) flush_rb();
     if (d == RB) {
+        pushed_kept_ = false;
         rb_delta_ = 0;  // the steps not yet made no longer matter
         rb_moved_ = 0;
         rb_checked_.clear();
@@ -724,8 +802,12 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
         case OP_mov_ra_cont_rb_inc: {
             const Reg32 &d = *popped(w);
             if (rb_delta_ > 100) flush_rb();
-            site(FAULT_READ, vm_rb, rb_delta_);
-            mov(d, dword[vm_base + vm_rb.cvt64() + rb_delta_]);
+            if (pushed_kept_ && pushed_slot_ == rb_delta_ + rb_moved_) {
+                mov(d, edx);  // the push before stored it: no fault here
+            } else {
+                site(FAULT_READ, vm_rb, rb_delta_);
+                mov(d, dword[vm_base + vm_rb.cvt64() + rb_delta_]);
+            }
             rb_delta_ += 4;
             break;
         }
@@ -747,6 +829,7 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             site(FAULT_WRITE, vm_rb, rb_delta_);
             mov(dword[vm_base + vm_rb.cvt64() + rb_delta_],
                 id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1);
+            keep_pushed(id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1, next);
             watched_store(vm_rb, 4, next, rb_delta_, with_this);
             break;
         case OP_mov_cont_rc_inc_r0:
