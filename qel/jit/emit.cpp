@@ -35,10 +35,9 @@ const Reg8 vm_r0_low(host::of_vm[R0]);
 
 // The host register of a VM register, or null for one kept in the machine.
 const Reg32 *held(int vm) {
-    static const Reg32 regs[host::reg_count] = {Reg32(0),  Reg32(1),  Reg32(2),  Reg32(3),
-                                                Reg32(4),  Reg32(5),  Reg32(6),  Reg32(7),
-                                                Reg32(8),  Reg32(9),  Reg32(10), Reg32(11),
-                                                Reg32(12), Reg32(13), Reg32(14), Reg32(15)};
+    static const Reg32 regs[host::reg_count] = {
+        Reg32(0), Reg32(1), Reg32(2),  Reg32(3),  Reg32(4),  Reg32(5),  Reg32(6),  Reg32(7),
+        Reg32(8), Reg32(9), Reg32(10), Reg32(11), Reg32(12), Reg32(13), Reg32(14), Reg32(15)};
     const uint8_t h = host::of_vm[vm & 15];
     return h == host::none ? nullptr : &regs[h];
 }
@@ -103,8 +102,8 @@ private:
     void fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn);
     // A store's check of the watch; at a drop the run goes on at next_off,
     // with rB stepped by rb_extra and after `ran` instructions of the block.
-    void watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp,
-                       uint32_t ran, int32_t rb_extra = 0);
+    void watched_store(const Reg32 &addr, uint32_t n, uint32_t next_off, int32_t disp, uint32_t ran,
+                       int32_t rb_extra = 0);
     // A store's call for bytes that translated code covers, laid after the block.
     struct slow_store {
         Label entry, back;
@@ -437,7 +436,8 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             }
             rb_delta_ -= 4;
             site(FAULT_WRITE, vm_rb, rb_delta_);
-            mov(dword[vm_base + vm_rb.cvt64() + rb_delta_], id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1);
+            mov(dword[vm_base + vm_rb.cvt64() + rb_delta_],
+                id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1);
             watched_store(vm_rb, 4, next, rb_delta_, with_this);
             break;
         case OP_mov_cont_rc_inc_r0:

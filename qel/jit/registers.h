@@ -29,7 +29,7 @@ constexpr reg vm_pc = rcx;  // the VM pc handed to the stubs
 
 // The host register of each VM register r0 .. rF, or none for one kept in
 // the machine.
-constexpr uint8_t of_vm[nregs] = {rbx, rbp,  r8,   r9,   r10,  none, none, none,
+constexpr uint8_t of_vm[nregs] = {rbx,  rbp,  r8,  r9,  r10, none, none, none,
                                   none, none, r12, r13, r14, none, none, none};
 
 // The host registers that generated code keeps across the stubs and so

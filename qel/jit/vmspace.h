@@ -51,9 +51,9 @@ struct vm_space {
     // Reserves and maps everything; false when the host refuses.
     bool open();
 
-    unsigned char *base = nullptr;   // VM address 0
-    unsigned char *arena = nullptr;  // base + arena_base
-    const unsigned char *code = nullptr;  // where the code runs
+    unsigned char *base = nullptr;           // VM address 0
+    unsigned char *arena = nullptr;          // base + arena_base
+    const unsigned char *code = nullptr;     // where the code runs
     unsigned char *code_writable = nullptr;  // where the translator writes it
     size_t code_size = 0;
     jit_shared *shared = nullptr;
