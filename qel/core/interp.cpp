@@ -171,8 +171,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         // Every entry empty: the entries of an earlier run may name code
         // that has changed since.
         decode_miss = &&undecoded;
-        std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
-        std::memset(decoded_bytes, 0, arena_size + 4);
+        empty_decode_cache();
     }
     uint8_t *const decoded = decoded_bytes;
     bool stepped = false;

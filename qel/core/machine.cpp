@@ -18,6 +18,16 @@ machine::~machine() {
     delete[] arena;
 }
 
+// The cache is filled by copies of what is filled already, doubling each
+// time: as fast as a block copy, where a loop would store entry by entry.
+void machine::empty_decode_cache() {
+    decode_cache[0] = decode_miss;
+    for (size_t done = 1; done < decode_cache_entries; done *= 2)
+        std::memcpy(decode_cache + done, decode_cache,
+                    sizeof *decode_cache * std::min(done, decode_cache_entries - done));
+    std::memset(decoded_bytes, 0, arena_size + 4);
+}
+
 // The files of "fopen" and those of the DOS services of "intbios".
 void machine::close_files() {
     end_bios();
@@ -30,8 +40,7 @@ void machine::reset() {
     close_files();
     program_kept = false;
     std::memset(arena, 0, arena_size);
-    std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
-    std::memset(decoded_bytes, 0, arena_size + 4);
+    empty_decode_cache();
     clear_run_state();
     std::memset(label, 0, sizeof label);
     last_label[0] = 0;

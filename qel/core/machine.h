@@ -118,6 +118,8 @@ struct machine {
     // that a store clears entries only where there are some to clear
     // (arena_size + 4 bytes; a byte stays 1 until the run ends).
     uint8_t *decoded_bytes;
+    // Every entry of the decode cache decode_miss, every flag 0.
+    void empty_decode_cache();
     unsigned char *program_image;  // the arena as the last assembly left it
     bool program_kept = false;
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages

@@ -73,7 +73,11 @@ void assemble(qel_machine *m, const char *source, const char *text, const char *
 
 extern "C" {
 
-qel_machine *qel_open(void) { return new (std::nothrow) qel_machine; }
+qel_machine *qel_open(void) {
+    qel_machine *m = new (std::nothrow) qel_machine;
+    if (m) m->vm.use_translator = true;
+    return m;
+}
 
 void qel_close(qel_machine *m) {
     if (!m) return;

@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <ucontext.h>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include "core/translator.h"
 #include "jit.h"
@@ -90,11 +91,12 @@ bool fault_handler_ready() {
     return handler_in_place(SIGSEGV) && handler_in_place(SIGBUS);
 }
 
-// Makes t this thread's running translator for the life of a run, with the
-// arena lent to the translator's address space.
+// Makes t this thread's running translator for the life of a run of m, with
+// the arena lent to the translator's address space.
 class translated_run {
 public:
-    translated_run(machine &m, translator &t) : m_(m), own_arena_(m.arena) {
+    translated_run(machine &m, translator &t) : m_(m), t_(t), own_arena_(m.arena) {
+        t.begin(m);
         std::memcpy(t.space().arena, m.arena, arena_size);
         m.arena = t.space().arena;
         m.watcher = &t;
@@ -105,12 +107,14 @@ public:
         m_.watcher = nullptr;
         std::memcpy(own_arena_, m_.arena, arena_size);
         m_.arena = own_arena_;
+        t_.end();
     }
     translated_run(const translated_run &) = delete;
     translated_run &operator=(const translated_run &) = delete;
 
 private:
     machine &m_;
+    translator &t_;
     unsigned char *own_arena_;
 };
 
@@ -127,10 +131,22 @@ void report(const jit_counts &c) {
 
 }  // namespace
 
+namespace {
+// The translator of this thread's runs, kept from one run to the next.
+thread_local std::unique_ptr<translator> kept;
+}  // namespace
+
 bool run_translated(machine &m) {
     if (active || !fault_handler_ready()) return false;  // a run within a run, or no handler
-    translator t(m);
-    if (!t.open()) return false;
+    if (!kept) {
+        kept.reset(new translator);
+        if (!kept->open(m)) {
+            kept.reset();
+            return false;
+        }
+    }
+    translator &t = *kept;
+    translated_run guard(m, t);
     const char *stats = std::getenv("QEL_JIT_STATS");
     struct report_at_end {
         const translator &t;
@@ -139,7 +155,6 @@ bool run_translated(machine &m) {
             if (on) report(t.counts);
         }
     } at_end{t, stats && *stats && *stats != '0'};
-    translated_run guard(m, t);
     t.run();
     return true;
 }

@@ -107,13 +107,20 @@ bool emit_block(const emit_env &env, uint32_t start, unsigned char *code, size_t
 // returns to the dispatcher).
 extern "C" bool jit_code_written(translator *t, uint32_t a, uint32_t n) noexcept;
 
+// A translator serves one run at a time, and may serve run after run, of
+// any machine: what is costly to make (the address space, the stubs, the
+// tables) is made once by open, and end clears only what a run used.
 class translator final : public arena_watcher {
 public:
-    explicit translator(machine &m) : m_(m) {}
-    bool open();
+    // m shows where the fields of every machine lie.
+    bool open(const machine &m);
+    // Makes m the machine of the next run.
+    void begin(machine &m);
     // Runs the program from the start of code memory. Ends as
     // machine::interp_debug('r') does (a halt is thrown through).
     void run();
+    // Forgets the run's blocks and what it saw, ready for another.
+    void end();
 
     void written(uint32_t off, uint32_t n) override;
     bool drop_overlapping(uint32_t off, uint32_t n);
@@ -138,7 +145,7 @@ private:
     // when the run ended.
     bool interpret(interp_stop stop, vmaddr pc, vmaddr *next);
 
-    machine &m_;
+    machine *m_ = nullptr;
     vm_space space_;
     emit_env env_{};
     jit_stubs stubs_;
@@ -153,6 +160,7 @@ private:
     // it runs again unchanged.
     std::vector<uint32_t> seen_sum_;
     std::vector<uint16_t> seen_len_;
+    std::vector<uint32_t> seen_at_;  // the positions where seen_len_ is set
     // The code seen there starts with an instruction for the interpreter.
     std::vector<bool> untranslatable_;
 };

@@ -19,17 +19,16 @@ int32_t field_disp(const machine &m, const void *field) {
 
 }  // namespace
 
-bool translator::open() {
+bool translator::open(const machine &m) {
     if (!space_.open()) return false;
     env_.space = &space_;
     env_.stubs = &stubs_;
     env_.owner = this;
-    env_.reg_disp = field_disp(m_, m_.reg);
-    env_.stack_disp = field_disp(m_, m_.stack);
-    env_.sp_disp = field_disp(m_, &m_.sp);
-    env_.budgeted = m_.step_limit != 0;
-    env_.steps_disp = field_disp(m_, &m_.steps_left);
     env_.sites = &sites_;
+    env_.reg_disp = field_disp(m, m.reg);
+    env_.stack_disp = field_disp(m, m.stack);
+    env_.sp_disp = field_disp(m, &m.sp);
+    env_.steps_disp = field_disp(m, &m.steps_left);
     const size_t stub_bytes = emit_stubs(env_, space_.code_writable, space_.code_size, &stubs_);
     if (stub_bytes == 0) return false;
     blocks_code_ = space_.code_writable + stub_bytes;
@@ -39,9 +38,33 @@ bool translator::open() {
     seen_sum_.assign(arena_size, 0);
     seen_len_.assign(arena_size, 0);
     untranslatable_.assign(arena_size, false);
+    seen_at_.reserve(1024);
     flush();
-    counts.flushes = 0;
+    counts = {};
     return true;
+}
+
+void translator::begin(machine &m) {
+    m_ = &m;
+    env_.budgeted = m.step_limit != 0;
+}
+
+void translator::end() {
+    for (const code_block &b : blocks_) {
+        space_.slots_writable[b.start[0]] = stubs_.miss;
+        cover(b, -1);
+    }
+    blocks_.clear();
+    sites_.clear();
+    code_cur_ = blocks_code_;
+    for (uint32_t off : seen_at_) {
+        seen_sum_[off] = 0;
+        seen_len_[off] = 0;
+        untranslatable_[off] = false;
+    }
+    seen_at_.clear();
+    counts = {};
+    m_ = nullptr;
 }
 
 // Drops every block: all slots lead to the dispatcher again.
@@ -119,6 +142,7 @@ void translator::ran(uint32_t off, vmaddr last) {
     const uint32_t sum = checksum(off, len);
     // Code that could not be translated may be translatable once rewritten.
     if (len != seen_len_[off] || sum != seen_sum_[off]) untranslatable_[off] = false;
+    if (seen_len_[off] == 0) seen_at_.push_back(off);
     seen_len_[off] = len;
     seen_sum_[off] = sum;
 }
@@ -146,19 +170,19 @@ void translator::translate(uint32_t off) {
 bool translator::interpret(interp_stop stop, vmaddr pc, vmaddr *next) {
     if (stop == interp_stop::after_step) {
         counts.steps++;
-        return m_.run_loop<interp_stop::after_step>('r', pc, next, nullptr);
+        return m_->run_loop<interp_stop::after_step>('r', pc, next, nullptr);
     }
     counts.interpreted++;
     vmaddr last = pc;
-    if (!m_.run_loop<interp_stop::after_block>('r', pc, next, &last)) return false;
+    if (!m_->run_loop<interp_stop::after_block>('r', pc, next, &last)) return false;
     ran(pc - arena_base, last);
     return true;
 }
 
 void translator::run() {
-    m_.sp = 0;
-    m_.steps_left = m_.step_limit;
-    m_.reg[RA].u = m_.reg[RB].u = cod_base;
+    m_->sp = 0;
+    m_->steps_left = m_->step_limit;
+    m_->reg[RA].u = m_->reg[RB].u = cod_base;
     vmaddr pc = cod_base;
     for (;;) {
         const uint32_t off = pc - arena_base;
@@ -167,7 +191,7 @@ void translator::run() {
             continue;
         }
         if (space_.slots[off] != stubs_.miss) {
-            const uint64_t r = stubs_.enter(&m_, space_.slots[off]);
+            const uint64_t r = stubs_.enter(m_, space_.slots[off]);
             pc = (vmaddr)r;
             switch ((exit_reason)(r >> 32)) {
                 case EXIT_MISS: break;
@@ -176,9 +200,9 @@ void translator::run() {
                     break;
                 case EXIT_FAULT:
                     counts.faults++;
-                    m_.fault_ip = space_.shared->fault_insn;
-                    m_.vm_fault(fault_kinds[space_.shared->fault_kind % 3],
-                                space_.shared->fault_addr);
+                    m_->fault_ip = space_.shared->fault_insn;
+                    m_->vm_fault(fault_kinds[space_.shared->fault_kind % 3],
+                                 space_.shared->fault_addr);
             }
             continue;
         }
