@@ -4,11 +4,15 @@
 //
 // A block is the host code for a straight run of VM instructions from one
 // start address: conditional branches leave it on their taken side and the
-// run goes on after them; it ends at a call, a return, an indirect jump,
+// run goes on after them; a call is a host call, after which the run goes on
+// with the code the VM returns to, and a call of a short straight routine
+// runs on through the routine's code (in a run with a step limit a call that
+// is not run through ends the block); it ends at a return, an indirect jump,
 // an instruction that the interpreter must run (host services, code-block
 // copies, unknown words, "exit") or a length limit. Blocks go to each other
 // through the slot table (vmspace.h), so dropping a block is resetting its
-// slot: no block holds a direct jump into another.
+// slot: no block holds a direct jump into another (but for a jump to its
+// own start).
 #pragma once
 #include <cstdint>
 #include <vector>
