@@ -33,6 +33,7 @@
 #include "core/decode.h"
 #include "core/hostint.h"
 #include "jit.h"
+#include "lookahead.h"
 #include "registers.h"
 
 namespace {
@@ -77,128 +78,6 @@ private:
     int32_t lo_[room] = {}, hi_[room] = {};
     size_t n_ = 0;
 };
-
-bool inlinable(const unsigned char *arena, uint32_t off);
-
-// Where the next store through the same register lands beside a store's
-// word, read from the VM code from arena offset off on: -4 (the word below),
-// +4 (the word above) or 0 (none seen). A guess, which only makes a check
-// take the neighbouring word too: the stores of a straight run, through
-// routines it would run through, until rB (through_rb) or rA changes in
-// another way or the run branches. disp is the store's displacement from rA.
-int32_t neighbour_store(const unsigned char *arena, uint32_t off, bool through_rb, int32_t disp) {
-    int32_t above = 0;
-    int32_t rel = 0;  // where rB stands above the store's word
-    op_id before = OP_UNKNOWN;
-    for (int n = 0; n < 16 && off <= arena_size - 8; n++) {
-        uint32_t w, operand;
-        std::memcpy(&w, arena + off, 4);
-        std::memcpy(&operand, arena + off + 4, 4);
-        const op_id id = decode_fast(w);
-        if (id == OP_UNKNOWN) return above;
-        const bool forwarded = (id == OP_mov_cont_dec_rb_r0 && before == OP_mov_r0_cont_rb_inc) ||
-                               (id == OP_mov_cont_dec_rb_r1 && before == OP_mov_r1_cont_rb_inc);
-        before = id;
-        const uint32_t next = off + 4u * codewords[id].nwords;
-        int32_t at = 1;  // the displacement of a store through rA, or 1 for none
-        switch (id) {
-            case OP_mov_cont_dec_rb_r0:
-            case OP_mov_cont_dec_rb_r1:
-                rel -= 4;
-                if (through_rb && !forwarded && rel == -4) return -4;
-                if (through_rb && !forwarded && rel == 4) above = 4;
-                break;
-            case OP_mov_r0_cont_rb_inc:
-            case OP_mov_r1_cont_rb_inc: rel += 4; break;
-            case OP_mov_cont_ra_r0: at = 0; break;
-            case OP_mov_cont_ra_plus_im_r0: at = (int32_t)operand / 4 * 4; break;
-            case OP_mov_r_r:
-                if (((w >> 8) & 15) == RB || (w & 15) == RB || ((w >> 8) & 15) == RA) return above;
-                break;
-            case OP_mov_r0_im:
-            case OP_mov_r1_im:
-            case OP_mov_r0_cont_ra:
-            case OP_mov_r0_byte_cont_ra:
-            case OP_mov_r0_cont_ra_plus_im:
-            case OP_mov_byte_cont_ra_r0:
-            case OP_mov_cont_rc_inc_r0:
-            case OP_setbradr:
-            case OP_add_r0_r1:
-            case OP_sub_r0_r1:
-            case OP_mul_r0_r1:
-            case OP_and_r0_r1:
-            case OP_xor_r0_r1:
-            case OP_asr_r0:
-            case OP_bp_depl:
-            case OP_bz_depl: break;
-            case OP_call_depl: {
-                const vmaddr target = addr_step(arena_base + next, branch_delta((int32_t)operand));
-                if (!vm_valid(target, 4) || !inlinable(arena, target - arena_base)) return above;
-                off = target - arena_base;
-                continue;
-            }
-            default: return above;
-        }
-        if (!through_rb && at != 1 && (at - disp == 4 || at - disp == -4)) return at - disp;
-        off = next;
-    }
-    return above;
-}
-
-// The word a push stores is popped again soon, from arena offset off on,
-// with nothing between that may store over it: the stores of a straight run
-// through rB alone, through routines it would run through.
-bool popped_soon(const unsigned char *arena, uint32_t off) {
-    int32_t rel = 0;  // where rB stands above the pushed word
-    for (int n = 0; n < 8 && off <= arena_size - 8; n++) {
-        uint32_t w, operand;
-        std::memcpy(&w, arena + off, 4);
-        std::memcpy(&operand, arena + off + 4, 4);
-        const op_id id = decode_fast(w);
-        if (id == OP_UNKNOWN) return false;
-        const uint32_t next = off + 4u * codewords[id].nwords;
-        switch (id) {
-            case OP_mov_r0_cont_rb_inc:
-            case OP_mov_r1_cont_rb_inc:
-            case OP_mov_ra_cont_rb_inc:
-                if (rel == 0) return true;
-                rel += 4;
-                break;
-            case OP_mov_cont_dec_rb_r0:
-            case OP_mov_cont_dec_rb_r1:
-                rel -= 4;
-                if (rel == 0) return false;
-                break;
-            case OP_mov_r_r:
-                if (((w >> 8) & 15) == RB || (w & 15) == RB) return false;
-                break;
-            case OP_mov_r0_im:
-            case OP_mov_r1_im:
-            case OP_mov_ra_im:
-            case OP_mov_r0_cont_ra:
-            case OP_mov_r0_byte_cont_ra:
-            case OP_mov_r0_cont_ra_plus_im:
-            case OP_mov_ra_cont_ra:
-            case OP_add_r0_r1:
-            case OP_sub_r0_r1:
-            case OP_mul_r0_r1:
-            case OP_and_r0_r1:
-            case OP_xor_r0_r1:
-            case OP_asr_r0:
-            case OP_bp_depl:
-            case OP_bz_depl: break;
-            case OP_call_depl: {
-                const vmaddr target = addr_step(arena_base + next, branch_delta((int32_t)operand));
-                if (!vm_valid(target, 4) || !inlinable(arena, target - arena_base)) return false;
-                off = target - arena_base;
-                continue;
-            }
-            default: return false;
-        }
-        off = next;
-    }
-    return false;
-}
 
 class block_writer : public CodeGenerator {
 public:
@@ -940,55 +819,6 @@ void block_writer::block(uint32_t start, code_block *covers) {
     covers->end[0] = block_body(start, covers);
     slow_paths();
     budget_exit(arena_base + start, ran_);
-}
-
-// A routine that a block runs through instead of calling it: a straight run
-// of at most this many instructions of the block's own kinds, up to its
-// return, with no branch, call or instruction for the interpreter. Nothing
-// else in it can return from it, so the call needs no host return address
-// and the block goes on after the call with all it knows.
-constexpr int max_inlined_instructions = 24;
-
-bool inlinable(const unsigned char *arena, uint32_t off) {
-    for (int n = 0; n < max_inlined_instructions; n++) {
-        if (off > arena_size - 4) return false;
-        uint32_t w;
-        std::memcpy(&w, arena + off, 4);
-        const op_id id = decode_fast(w);
-        if (id == OP_UNKNOWN || 4u * codewords[id].nwords > arena_size - off) return false;
-        switch (id) {
-            case OP_ret:
-            case OP_endf: return true;
-            case OP_mov_r_r:
-            case OP_mov_r0_im:
-            case OP_mov_r1_im:
-            case OP_mov_ra_im:
-            case OP_mov_ra_sva:
-            case OP_mov_r0_cont_ra:
-            case OP_mov_r0_byte_cont_ra:
-            case OP_mov_ra_cont_ra:
-            case OP_mov_cont_ra_r0:
-            case OP_mov_byte_cont_ra_r0:
-            case OP_mov_r0_cont_ra_plus_im:
-            case OP_mov_cont_ra_plus_im_r0:
-            case OP_mov_r0_cont_rb_inc:
-            case OP_mov_r1_cont_rb_inc:
-            case OP_mov_ra_cont_rb_inc:
-            case OP_mov_cont_dec_rb_r0:
-            case OP_mov_cont_dec_rb_r1:
-            case OP_mov_cont_rc_inc_r0:
-            case OP_setbradr:
-            case OP_add_r0_r1:
-            case OP_sub_r0_r1:
-            case OP_mul_r0_r1:
-            case OP_and_r0_r1:
-            case OP_xor_r0_r1:
-            case OP_asr_r0: break;
-            default: return false;
-        }
-        off += 4u * codewords[id].nwords;
-    }
-    return false;
 }
 
 // A call at arena offset off (bytes long) to a routine the block runs

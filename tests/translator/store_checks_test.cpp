@@ -12,31 +12,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "qelvm.h"
+#include "run_program.h"
 
 namespace {
-
-void collect(void *context, const char *bytes, size_t n) {
-    static_cast<std::string *>(context)->append(bytes, n);
-}
-
-struct outcome {
-    int status;
-    std::string out;
-};
-
-outcome run(const std::string &source, bool translate) {
-    outcome o{};
-    qel_machine *m = qel_open();
-    qel_io io = {&o.out, nullptr, collect};
-    qel_set_io(m, &io);
-    qel_set_messages(m, nullptr);
-    qel_set_translator(m, translate);
-    EXPECT_EQ(qel_assemble_text(m, "test", source.c_str()), 0);
-    o.status = qel_run(m);
-    qel_close(m);
-    return o;
-}
 
 // The rounds; the store under test follows the load of table[r2] into r0.
 const char *const loop_head = " r0=6\n r2=r0\n r0=5\n r3=r0\n r0=15\n r4=r0\n"
@@ -95,9 +73,9 @@ class StoreChecks : public ::testing::TestWithParam<store_case> {};
 TEST_P(StoreChecks, TheRewrittenRoutineRunsItsNewWord) {
     const store_case &c = GetParam();
     const std::string source = program(c);
-    const outcome interpreted = run(source, false);
+    const outcome interpreted = run_program(source, false);
     EXPECT_EQ(interpreted.out, c.output);
-    const outcome translated = run(source, true);
+    const outcome translated = run_program(source, true);
     EXPECT_EQ(translated.out, c.output);
     EXPECT_EQ(translated.status, interpreted.status);
 }
@@ -152,8 +130,8 @@ TEST(StoreChecks, ARoutineRewritesTheCodeItReturnsTo) {
         " rA=@back\n [rA]=r0\n:tail\n ret\n"
         ":table\n dw 0\n dw 10004\n dw 10004\n dw 10004\n dw 10004\n dw 10003\n dw 10003\n";
     const char *const output = " 5  5  15  15  15  15 ";
-    EXPECT_EQ(run(source, false).out, output);
-    EXPECT_EQ(run(source, true).out, output);
+    EXPECT_EQ(run_program(source, false).out, output);
+    EXPECT_EQ(run_program(source, true).out, output);
 }
 
 }  // namespace
