@@ -164,6 +164,7 @@ private:
     void keep_pushed(const Reg32 &value, uint32_t next);
     void to_vm(vmaddr target, uint32_t ran);
     void continue_at(uint32_t off, vmaddr prev, uint32_t ran);
+    Address checked_slot(const Reg32 &target);
     void jump_indirect(const Reg32 &target, uint32_t ran);
     void step_exit(vmaddr pc, uint32_t ran);
     void leave_at(uint32_t off, vmaddr prev, uint32_t ran);
@@ -281,9 +282,9 @@ void block_writer::continue_at(uint32_t off, vmaddr prev, uint32_t ran) {
         to_vm(arena_base + off, ran);
 }
 
-// Jumps to the VM address in target; one outside the arena is this
-// instruction's fault.
-void block_writer::jump_indirect(const Reg32 &target, uint32_t ran) {
+// The slot of the VM address in target, which goes to the pc register for
+// the stubs: one outside the arena is this instruction's fault.
+Address block_writer::checked_slot(const Reg32 &target) {
     Label inside;
     if (target != vm_pc) mov(vm_pc, target);
     lea(eax, ptr[vm_pc.cvt64() - (int32_t)arena_base]);
@@ -291,9 +292,15 @@ void block_writer::jump_indirect(const Reg32 &target, uint32_t ran) {
     jbe(inside, T_NEAR);
     fault_exit(FAULT_EXECUTE, &vm_pc, 0, vp_);
     L(inside);
+    return qword[vm_base + rax * 8 + env_.space->slots_disp()];
+}
+
+// Jumps to the VM address in target.
+void block_writer::jump_indirect(const Reg32 &target, uint32_t ran) {
+    const Address slot = checked_slot(target);
     fix_rb();
     charge(ran);
-    jmp(qword[vm_base + rax * 8 + env_.space->slots_disp()]);
+    jmp(slot);
 }
 
 // Hands the instruction at pc to the interpreter, after `ran` instructions
@@ -458,16 +465,10 @@ void block_writer::call_indirect(const Reg32 &target, vmaddr ret, uint32_t ran) 
         jump_indirect(target, ran);
         return;
     }
-    Label inside;
-    if (target != vm_pc) mov(vm_pc, target);
-    lea(eax, ptr[vm_pc.cvt64() - (int32_t)arena_base]);
-    cmp(eax, arena_size - 4);
-    jbe(inside, T_NEAR);
-    fault_exit(FAULT_EXECUTE, &vm_pc, 0, vp_);
-    L(inside);
+    const Address slot = checked_slot(target);
     flush_rb();
     charge(ran);
-    call(qword[vm_base + rax * 8 + env_.space->slots_disp()]);
+    call(slot);
     after_host_call();
 }
 
