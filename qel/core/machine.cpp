@@ -40,7 +40,9 @@ void machine::reset() {
     close_files();
     program_kept = false;
     std::memset(arena, 0, arena_size);
-    empty_decode_cache();
+    // Only the flags: every run that fills entries empties the cache as it
+    // starts, and no other run reads it.
+    std::memset(decoded_bytes, 0, arena_size + 4);
     clear_run_state();
     std::memset(label, 0, sizeof label);
     last_label[0] = 0;

@@ -110,7 +110,8 @@ struct machine {
 
     // VM memory: the arena that VM addresses name (vmmem.h), and the
     // interpreter's decode cache beside it: the handler of the instruction at
-    // each position, or decode_miss (interp.cpp).
+    // each position, or decode_miss (interp.cpp); valid while a run that
+    // fills it is under way.
     unsigned char *arena;
     const void **decode_cache;  // decode_cache_lead + arena_size + 1 entries
     const void *decode_miss = nullptr;
