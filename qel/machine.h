@@ -258,6 +258,9 @@ struct machine {
     // naming it (status 1) before the assembly starts.
     void assemble_program(const char *source, const char *text, const assembly_outputs &outputs);
     void check_outputs(const assembly_outputs &outputs);
+    // No output may be the source file (null for a source given as text) or
+    // another output, by any of its names: an error naming both, status 2.
+    void check_apart(const char *source, const assembly_outputs &outputs);
     codeptr compile_string(codeptr p, const char *line);
     codeptr compile_op(codeptr p, const char *form, int nargs, const int32_t *iargs,
                        char largs[][200], const char *line);

@@ -1,0 +1,10 @@
+// Whether two names reach one file: the check that keeps an output of a
+// tool from overwriting one of its inputs, whatever spelling, link or second
+// name the command line uses for it.
+#pragma once
+
+// True when a and b name the same file: by device and inode when both exist
+// (links followed); when either does not exist yet, by the folder each
+// would be in (device and inode) and the name in it, so that "x" and "./x"
+// are one file before it is made.
+bool same_file(const char *a, const char *b);
