@@ -6,7 +6,7 @@
  *
  *     qel_machine *m = qel_open();
  *     qel_set_io(m, &io);                    // or qel_set_streams, or neither
- *     if (qel_assemble_text(m, source) == 0)
+ *     if (qel_assemble_text(m, "prog", source) == 0)
  *         status = qel_run(m);
  *     qel_close(m);
  *
@@ -89,12 +89,19 @@ int qel_set_output(qel_machine *m, qel_output kind, const char *file);
 /* Two passes over a source file, printing what the command line prints; the
  * second pass writes the program as TASM text to x86_output when it is not
  * NULL (else to the TASM output set, if any) and every other output set.
- * Returns 0, or the status of a condition that ended the assembly. Invalid
- * lines do not end it: qel_errors counts them. */
+ * Returns the status an assemble-only run of the command line ends with: 0,
+ * 1 when a line was invalid (the assembly goes on to the end, qel_errors
+ * counts them, and the program can still run: see qel_assembled), or the
+ * status of a condition that ended the assembly (1; 2 for an output that
+ * is the source or another output). */
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output);
 /* The same for a source given as text (name is shown in messages; NULL gives
  * "<text>"). */
 int qel_assemble_text(qel_machine *m, const char *name, const char *text);
+
+/* 1 when the last assembly went through both passes, so that its program
+ * can run (also when lines were invalid); 0 when none did or one ended early. */
+int qel_assembled(const qel_machine *m);
 
 /* Runs the assembled program ('r'), traces it ('t') or debugs it ('d', with
  * commands read from the input). Returns the run's exit status. */

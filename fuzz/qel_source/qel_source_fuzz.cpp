@@ -88,7 +88,8 @@ outcome use(qel_machine *m, const std::string *source, char mode, const std::str
     qel_io callbacks = {&io, run_io::read_char, run_io::write};
     if (qel_set_io(m, &callbacks) != 0) std::abort();
     int status = source ? qel_assemble_text(m, "fuzz.qel", source->c_str()) : 0;
-    const bool assembled = status == 0;
+    // A source with invalid lines ends its assembly with 1 and runs all the same.
+    const bool assembled = !source || qel_assembled(m);
     if (assembled) status = qel_run_mode(m, mode);
     if (qel_status(m) != status) std::abort();
     return {assembled, status, qel_errors(m), qel_warnings(m), io.digest, io.written};
