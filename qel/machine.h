@@ -271,6 +271,12 @@ struct machine {
     // "Invalid instruction <line>"; assembly goes on. The diagnostic says why.
     void report_invalid(const char *line, const char *why, ...)
         __attribute__((format(printf, 3, 4)));
+    // With the TASM text open: the warning for an instruction that it leaves
+    // out (x86_gaps.cpp).
+    void warn_no_x86(const char *line, op_id id, const int32_t *operands);
+    // report_invalid for a line whose form no row encodes (assembler.cpp).
+    void report_unencoded(const char *line, const char *why, const char *form, bool form_known,
+                          bool suggest);
 
     // --- diagnostics (diagnostics.cpp) ---------------------------------------------
     // "SOURCE:LINE: kind: message" for the line being assembled, else
