@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include "forms.h"
-#include "machine.h"
+#include "assembler/forms.h"
+#include "core/machine.h"
 
 namespace {
 
@@ -68,11 +68,11 @@ bool assemble(const form_example &f, assembled &a) {
     if (codewords[f.id].kind == K_ENDCODE) p = m.compile_string(p, "code\n");
     char *text = nullptr;
     size_t size = 0;
-    m.f_tasm = open_memstream(&text, &size);
+    m.assembly.f_tasm = open_memstream(&text, &size);
     const codeptr from = p;
     p = m.compile_string(p, (std::string(f.example) + "\n").c_str());
-    std::fclose(m.f_tasm);
-    m.f_tasm = nullptr;
+    std::fclose(m.assembly.f_tasm);
+    m.assembly.f_tasm = nullptr;
     a.tasm = without(without(joined_lines(std::string(text, size)), saves), loads);
     std::free(text);
     std::fclose(m.out);
@@ -120,8 +120,9 @@ int main() {
                 "(`lea bp,_name / call bp`) also saves dx, cx, si, bx and di in their save\n"
                 "slots before it and loads them again after it; the table leaves those\n"
                 "ten lines out. Made by\n"
-                "`build/forms_reference` from `qel/codewords.def` and `qel/forms.def`; a\n"
-                "test checks that this file is what it prints.\n"
+                "`build/forms_reference` from `qel/core/codewords.def` and\n"
+                "`qel/assembler/forms.def`; a test checks that this file is what it\n"
+                "prints.\n"
                 "\n"
                 "| Form | Example | Code words | What it does | TASM text |\n"
                 "|---|---|---|---|---|\n");
