@@ -44,7 +44,9 @@ bool same_place(const char *a, const char *b) {
 bool same_file(const char *a, const char *b) {
     struct stat sa, sb;
     const bool a_exists = stat(a, &sa) == 0, b_exists = stat(b, &sb) == 0;
-    if (a_exists && b_exists) return same_inode(sa, sb);
+    // A device, a pipe or a folder is not overwritten: writing to it twice
+    // (two outputs on /dev/null) destroys nothing.
+    if (a_exists && b_exists) return S_ISREG(sa.st_mode) && same_inode(sa, sb);
     if (a_exists || b_exists) return false;
     return same_place(a, b);
 }

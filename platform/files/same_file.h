@@ -3,8 +3,9 @@
 // name the command line uses for it.
 #pragma once
 
-// True when a and b name the same file: by device and inode when both exist
-// (links followed); when either does not exist yet, by the folder each
+// True when a and b name the same regular file: by device and inode when
+// both exist (links followed); when neither exists yet, by the folder each
 // would be in (device and inode) and the name in it, so that "x" and "./x"
-// are one file before it is made.
+// are one file before it is made. Devices, pipes and folders are never the
+// same file here: writing them twice loses nothing (/dev/null).
 bool same_file(const char *a, const char *b);

@@ -194,7 +194,8 @@ void machine::report_unencoded(const char *line, const char *why, const char *fo
     char written[1000], reason[1100], hint[200] = "";
     written_form(line, written, sizeof written);
     std::snprintf(reason, sizeof reason, why, written);
-    if (suggest) suggest_forms(form, line, form_known, hint, sizeof hint);
+    // Only the pass that gives the diagnostic needs the suggestions.
+    if (suggest && reports_definitions()) suggest_forms(form, line, form_known, hint, sizeof hint);
     report_invalid(line, "%s%s", reason, hint);
 }
 

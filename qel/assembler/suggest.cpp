@@ -4,6 +4,7 @@
 #include "assembler/suggest.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include "assembler/forms.h"
 
@@ -94,6 +95,10 @@ void suggest_forms(const char *form, const char *line, bool form_known, char *ou
     int n = 0;
     const int allowed = allowed_distance(form);
     auto consider = [&](const char *row_form, const char *row_example) {
+        // Forms whose lengths differ by more than allowed are not near: no
+        // distance is worked out for them.
+        const int length_gap = (int)std::strlen(form) - (int)std::strlen(row_form);
+        if (!form_known && std::abs(length_gap) > allowed) return;
         const int fd =
             form_known ? (std::strcmp(row_form, form) == 0 ? 0 : -1) : distance(form, row_form);
         if (fd < 0 || fd > allowed || n == most) return;
