@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     const outcome first = use(shared, &source, mode, input);
-    qel_machine *fresh = configured(qel_open());
+    // The same outputs as the shared machine: with the TASM text open the
+    // assembly also warns of what the DOS program leaves out.
+    qel_machine *fresh = with_every_output(configured(qel_open()));
     const outcome second = use(fresh, &source, mode, input);
     qel_close(fresh);
     const outcome again = use(shared, &source, mode, input);
