@@ -107,14 +107,14 @@ struct machine {
     // VM memory: the arena that VM addresses name (vmmem.h), and the
     // interpreter's decode cache beside it: the handler of the instruction at
     // each position, or decode_miss (interp.cpp).
-    unsigned char *arena;
-    const void **decode_cache;  // decode_cache_lead + arena_size + 1 entries
+    unsigned char *arena = nullptr;
+    const void **decode_cache = nullptr;  // decode_cache_lead + arena_size + 1 entries
     const void *decode_miss = nullptr;
     // 1 for every byte of an instruction word that has a filled entry, so
     // that a store clears entries only where there are some to clear
     // (arena_size + 4 bytes; a byte stays 1 until the run ends).
-    uint8_t *decoded_bytes;
-    unsigned char *program_image;  // the arena as the last assembly left it
+    uint8_t *decoded_bytes = nullptr;
+    unsigned char *program_image = nullptr;  // the arena as the last assembly left it
     bool program_kept = false;
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
@@ -312,6 +312,7 @@ struct machine {
 #undef X
 
 private:
+    void release_memory();
     [[noreturn]] void report_fault(const char *text);
     // Helpers of the interpreter loop (interp.cpp).
     bool push_return(vmaddr ret);
