@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
     int status = qel_assemble_file(m, c.source, nullptr);
     const char mode = c.mode[0];
     const bool runs = mode == 'r' || mode == 'd' || mode == 't';
-    if (runs && qel_assembled(m)) status = qel_run_mode(m, mode);
+    if (runs && qel_assembled(m)) status = qel_run_mode(m, (qel_mode)mode);
     qel_close(m);
     return status;
 }
