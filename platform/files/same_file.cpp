@@ -50,3 +50,9 @@ bool same_file(const char *a, const char *b) {
     if (a_exists || b_exists) return false;
     return same_place(a, b);
 }
+
+bool same_file_descriptor(int descriptor, const char *name) {
+    struct stat sd, sn;
+    return fstat(descriptor, &sd) == 0 && stat(name, &sn) == 0 && S_ISREG(sd.st_mode) &&
+           same_inode(sd, sn);
+}

@@ -9,3 +9,6 @@
 // are one file before it is made. Devices, pipes and folders are never the
 // same file here: writing them twice loses nothing (/dev/null).
 bool same_file(const char *a, const char *b);
+// True when the open descriptor is the regular file that name reaches (an
+// output already open, such as standard output, against an input by name).
+bool same_file_descriptor(int descriptor, const char *name);
