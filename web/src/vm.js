@@ -1,0 +1,95 @@
+// The VM module (qelweb.wasm) and one session of it: a program assembled,
+// then run in slices that come back at breakpoints, after steps, when input
+// is wanted, or when the slice is used up.
+
+export const Stop = { running: 0, breakpoint: 1, step: 2, input: 3, ended: 4, idle: 5 };
+export const Action = { go: 0, stepInto: 1, stepOver: 2 };
+
+let modulePromise = null;
+
+// The emscripten loader sits beside the page; it fetches its .wasm from there.
+export function loadVm() {
+  if (!modulePromise) {
+    const url = new URL('qelweb.js', import.meta.url).href;
+    modulePromise = import(url).then((m) => m.default());
+  }
+  return modulePromise;
+}
+
+export class Session {
+  constructor(mod) {
+    this.mod = mod;
+    this.id = mod.ccall('pg_open', 'number', [], []);
+    if (this.id < 0) throw new Error('no VM session left');
+  }
+
+  call(name, ret, types, args) {
+    return this.mod.ccall(name, ret, ['number', ...types], [this.id, ...args]);
+  }
+
+  // The assembly's status (0: it went through; errors counts invalid lines).
+  assemble(name, text) {
+    return this.call('pg_assemble', 'number', ['string', 'string'], [name, text]);
+  }
+  errors() { return this.call('pg_errors', 'number', [], []); }
+  diagnostics() { return this.call('pg_diagnostics', 'string', [], []); }
+  listing() { return this.call('pg_listing', 'string', [], []); }
+  tasm() { return this.call('pg_tasm', 'string', [], []); }
+
+  start(input, waitForInput) {
+    this.call('pg_start', null, ['string', 'number'], [input, waitForInput ? 1 : 0]);
+  }
+  addInput(text) { this.call('pg_add_input', null, ['string'], [text]); }
+  slice(action, budget) { return this.call('pg_run_slice', 'number', ['number', 'number'], [action, budget]); }
+  stop() { this.call('pg_stop', null, [], []); }
+  running() { return this.call('pg_running', 'number', [], []) !== 0; }
+  endStatus() { return this.call('pg_end_status', 'number', [], []); }
+  takeOutput() { return this.call('pg_take_output', 'string', [], []); }
+
+  pc() { return this.call('pg_pc', 'number', [], []) >>> 0; }
+  register(n) { return this.call('pg_register', 'number', ['number'], [n]) >>> 0; }
+  registers() { return Array.from({ length: 16 }, (_, n) => this.register(n)); }
+  lineOf(address) { return this.call('pg_line_of', 'number', ['number'], [address]); }
+  addressOfLine(line) { return this.call('pg_address_of_line', 'number', ['number'], [line]) >>> 0; }
+  setBreakpoint(address, on) { this.call('pg_set_breakpoint', null, ['number', 'number'], [address, on ? 1 : 0]); }
+  clearBreakpoints() { this.call('pg_clear_breakpoints', null, [], []); }
+
+  // The call stack, the innermost call first: the line of each call and
+  // the position it returns to.
+  frames() {
+    const depth = this.call('pg_depth', 'number', [], []);
+    const frames = [];
+    for (let i = 0; i < depth; i++) {
+      frames.push({
+        line: this.call('pg_frame_line', 'number', ['number'], [i]),
+        returnTo: this.call('pg_frame_return', 'number', ['number'], [i]) >>> 0,
+      });
+    }
+    return frames;
+  }
+}
+
+// Runs one action in slices of at most `sliceMs` milliseconds of VM work,
+// giving the page its turn between them, until the run stops of itself or
+// shouldStop() says so. Resolves with the reason it came back.
+export async function drive(session, action, { shouldStop, onOutput, sliceMs = 12 }) {
+  const budget = 20000;
+  for (;;) {
+    const began = performance.now();
+    let reason;
+    do {
+      reason = session.slice(action, budget);
+    } while (reason === Stop.running && performance.now() - began < sliceMs);
+    const text = session.takeOutput();
+    if (text) onOutput(text);
+    if (reason !== Stop.running) return reason;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (shouldStop()) {
+      session.stop();
+      onOutput(session.takeOutput());
+      return Stop.idle;
+    }
+  }
+}
+
+export const hex8 = (v) => (v >>> 0).toString(16).toUpperCase().padStart(8, '0');
