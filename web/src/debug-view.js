@@ -43,13 +43,15 @@ export function createRegisterTable(table) {
   };
 }
 
+// The frames, innermost first: where the run stands, then each call.
 export function showCallStack(list, frames, onLine) {
-  list.replaceChildren(...frames.map((f) => {
+  list.replaceChildren(...frames.map((f, k) => {
     const item = document.createElement('li');
     const go = document.createElement('button');
     go.type = 'button';
     go.className = 'link';
-    go.textContent = `called from line ${f.line} (returns to ${hex8(f.returnTo)})`;
+    const where = f.routine ? `in ${f.routine}` : 'in the program';
+    go.textContent = `line ${f.line} ${where}` + (k > 0 ? ' (the call)' : '') + ` · ${hex8(f.address)}`;
     go.addEventListener('click', () => onLine(f.line));
     item.appendChild(go);
     return item;

@@ -52,10 +52,8 @@ export class ProgramDebugger {
     session.clearBreakpoints();
     const lines = new Set();
     for (const line of ui.editor.breakpoints()) {
-      const address = session.addressOfLine(line);
-      if (!address) continue;
-      session.setBreakpoint(address, true);
-      lines.add(session.lineOf(address));
+      const at = session.breakAtLine(line);
+      if (at) lines.add(at);
     }
     ui.editor.setBreakpoints(lines);
   }
@@ -135,13 +133,15 @@ export class ProgramDebugger {
     this.status(text);
   }
 
-  // How the program ended: its fault line, or its status.
+  // How the program ended: its fault line, or its status (and why, when it
+  // was not "exit").
   endText() {
     const status = this.session.endStatus();
-    if (status === 3) {
+    const reason = this.session.endReason();
+    if (reason === 'VM fault') {
       const fault = this.outputText.split('\n').reverse().find((l) => l.startsWith('VM fault:'));
       if (fault) return fault;
     }
-    return `exited with status ${status}`;
+    return `exited with status ${status}` + (reason === 'exit' ? '' : ` (${reason})`);
   }
 }

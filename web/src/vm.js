@@ -49,23 +49,22 @@ export class Session {
   pc() { return this.call('pg_pc', 'number', [], []) >>> 0; }
   register(n) { return this.call('pg_register', 'number', ['number'], [n]) >>> 0; }
   registers() { return Array.from({ length: 16 }, (_, n) => this.register(n)); }
+  endReason() { return this.call('pg_end_reason', 'string', [], []); }
   lineOf(address) { return this.call('pg_line_of', 'number', ['number'], [address]); }
-  addressOfLine(line) { return this.call('pg_address_of_line', 'number', ['number'], [line]) >>> 0; }
-  setBreakpoint(address, on) { this.call('pg_set_breakpoint', null, ['number', 'number'], [address, on ? 1 : 0]); }
+  // A breakpoint on the first line from `line` on that has code: that line, or 0.
+  breakAtLine(line) { return this.call('pg_break_at_line', 'number', ['number'], [line]); }
   clearBreakpoints() { this.call('pg_clear_breakpoints', null, [], []); }
 
-  // The call stack, the innermost call first: the line of each call and
-  // the position it returns to.
+  // The call stack: frame 0 is where the run stands, frame k its k-th
+  // caller (at the call); each with its line, address and routine (the
+  // last label before it).
   frames() {
-    const depth = this.call('pg_depth', 'number', [], []);
-    const frames = [];
-    for (let i = 0; i < depth; i++) {
-      frames.push({
-        line: this.call('pg_frame_line', 'number', ['number'], [i]),
-        returnTo: this.call('pg_frame_return', 'number', ['number'], [i]) >>> 0,
-      });
-    }
-    return frames;
+    const count = this.call('pg_frames', 'number', [], []);
+    return Array.from({ length: count }, (_, k) => ({
+      line: this.call('pg_frame_line', 'number', ['number'], [k]),
+      address: this.call('pg_frame_address', 'number', ['number'], [k]) >>> 0,
+      routine: this.call('pg_frame_routine', 'string', ['number'], [k]),
+    }));
   }
 }
 

@@ -128,7 +128,7 @@ try {
     const regs = await registers();
     assert.match(regs.r0, /^00000007/);
     assert.match(regs.r1, /^00000005/);
-    assert.match(await text('Call stack', 'list'), /called from line 3/);
+    assert.match(await text('Call stack', 'list'), /line 7 in add .*line 3 in the program \(the call\)/);
     if (screenshotPath) await page.screenshot({ path: screenshotPath });
   });
 

@@ -1,21 +1,21 @@
-// The page's program: assembly into one machine, and a run of it stepped by
-// the interpreter one instruction at a time, so that it can stop anywhere.
+// The page's program: one machine of the embedding interface, its runs
+// driven by the debugging interface.
 #include "session.h"
-#include <algorithm>
-#include "decode.h"
+#include <cstring>
+#include "core/qel.h"
 
 namespace {
 
 // The whole of a file the assembly wrote (empty when there is none).
-std::string file_text(const char *name) {
+std::string file_text(const std::string &name) {
     std::string text;
-    FILE *f = std::fopen(name, "r");
+    FILE *f = std::fopen(name.c_str(), "r");
     if (!f) return text;
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     std::fclose(f);
-    std::remove(name);
+    std::remove(name.c_str());
     return text;
 }
 
@@ -27,162 +27,93 @@ std::string output_name(const void *owner, const char *suffix) {
     return name;
 }
 
-op_id op_at(const machine &vm, vmaddr a) {
-    uint32_t w;
-    return vm.peek32(a, &w) ? decode_fast(w) : OP_UNKNOWN;
+stop_reason reason_of(qel_stop_reason r) {
+    switch (r) {
+        case QEL_STOP_BREAKPOINT: return stop_reason::breakpoint;
+        case QEL_STOP_STEP: return stop_reason::step;
+        case QEL_STOP_BUDGET: return stop_reason::running;
+        case QEL_STOP_NONE:
+        case QEL_STOP_ENTRY: return stop_reason::idle;
+        default: return stop_reason::ended;
+    }
+}
+
+qel_motion motion_of(run_action a) {
+    switch (a) {
+        case run_action::step_into: return QEL_GO_STEP;
+        case run_action::step_over: return QEL_GO_NEXT;
+        default: return QEL_GO_CONTINUE;
+    }
 }
 
 }  // namespace
 
+session::session()
+    : m(qel_open()), input(std::make_unique<text_source>()), listing_name(output_name(this, "lst")),
+      tasm_name(output_name(this, "asm")) {
+    if (!m) return;
+    qel_set_messages(m, nullptr);  // the pass banners: the diagnostics say what matters
+    qel_set_diagnostics(m, diag.stream);
+    qel_set_streams(m, input->stream, output.stream);
+    qel_set_output(m, QEL_OUTPUT_LISTING, listing_name.c_str());
+    qel_set_output(m, QEL_OUTPUT_TASM, tasm_name.c_str());
+}
+
+session::~session() { qel_close(m); }
+
 int session::assemble(const std::string &name, const std::string &text) {
-    active = false;
-    build_decoder();
     diag.take();
-    text_sink messages;  // the pass banners and the fixed messages: the diagnostics say it all
-    const std::string listing_name = output_name(this, "lst"), tasm_name = output_name(this, "asm");
-    assembly_outputs outputs;
-    outputs.listing = listing_name.c_str();
-    outputs.tasm = tasm_name.c_str();
-    int result = 0;
-    try {
-        vm.reset();
-        vm.use_qelin_file = false;
-        vm.out = messages.stream;
-        vm.diag = diag.stream;
-        vm.init();
-        vm.assemble_program(name.c_str(), text.c_str(), outputs);
-    } catch (const halt &h) {
-        result = h.status;
-    }
-    vm.out = output.stream;
+    const int result = qel_assemble_text(m, name.c_str(), text.c_str());
     diag_text = diag.take();
-    listing_text = file_text(outputs.listing);
-    tasm_text = file_text(outputs.tasm);
-    assembled = result == 0;
+    listing_text = file_text(listing_name);
+    tasm_text = file_text(tasm_name);
+    stopped = false;
     return result;
 }
 
 void session::start(const std::string &text, bool wait_for_input) {
-    stop();
-    if (!assembled) return;
     // A fresh input stream: the old one may hold a character it read ahead.
     std::unique_ptr<text_source> fresh = std::make_unique<text_source>();
     fresh->replace(text);
-    vm.set_console(fresh->stream);
+    qel_set_streams(m, fresh->stream, output.stream);
     input = std::move(fresh);
-    vm.out = output.stream;
-    vm.restore_program();
-    vm.mode = 'r';
-    vm.sp = 0;
-    vm.reg[RA].u = vm.reg[RB].u = cod_base;
-    next_pc = cod_base;
     waits = wait_for_input;
-    active = true;
-    resumed = false;
-    action_open = false;
-    status = 0;
+    stopped = qel_debug_start(m) != QEL_STOP_ENTRY;
 }
 
-void session::stop() {
-    if (active) end(0);
+bool session::running() const {
+    const qel_stop_reason r = qel_debug_reason(m);
+    return !stopped && r != QEL_STOP_NONE && !qel_debug_ended(r);
 }
 
-void session::end(int with_status) {
-    active = false;
-    action_open = false;
-    status = with_status;
-    std::fflush(vm.out);
-}
-
-void session::begin(run_action action) {
-    action_now = action;
-    action_open = true;
-    over_depth = -1;
-    if (action != run_action::go) resumed = true;  // a step always moves
-    const op_id id = op_at(vm, next_pc);
-    if (action == run_action::step_over && (id == OP_call_depl || id == OP_call_ra)) {
-        over_depth = vm.sp;
-        over_return = next_pc + 4 * codewords[id].nwords;
-    } else if (action == run_action::step_over) {
-        action_now = run_action::step_into;  // nothing to step over
-    }
-}
-
-bool session::at_breakpoint() const {
-    return std::find(breakpoints.begin(), breakpoints.end(), next_pc) != breakpoints.end();
-}
-
+// Whether the instruction the run stands before reads input that is not
+// there yet: a character, or a word (a blank-delimited one, or a number).
 bool session::input_missing() const {
-    switch (op_at(vm, next_pc)) {
-        case OP_getchar: return !input->has_char();
-        case OP_getword:
-        case OP_scanhex: return !input->has_word();
-        default: return false;
-    }
+    unsigned char bytes[4];
+    if (qel_debug_read_memory(m, qel_debug_position(m), bytes, 4) != 4) return false;
+    uint32_t w;
+    std::memcpy(&w, bytes, 4);
+    if (w == codewords[OP_getchar].word) return !input->has_char();
+    if (w == codewords[OP_getword].word || w == codewords[OP_scanhex].word)
+        return !input->has_word();
+    return false;
 }
 
-// One instruction; the ends of the program come back from the library as
-// a halt or as a loop that stopped of itself (the return stack).
-bool session::step_once() {
-    try {
-        vmaddr resume = 0;
-        if (!vm.run_loop<interp_stop::after_step>('r', next_pc, &resume, nullptr)) {
-            end(vm.run_status);
-            return false;
-        }
-        next_pc = resume;
-        return true;
-    } catch (const halt &h) {
-        end(h.status);
-        return false;
-    }
-}
-
-stop_reason session::run_slice(run_action action, uint32_t budget) {
-    if (!active) return stop_reason::idle;
-    if (!action_open || action != action_now) begin(action);
+// One instruction at a time, looking at each before it runs.
+stop_reason session::slice_waiting_for_input(qel_motion motion, uint32_t budget) {
     for (uint32_t n = 0; n < budget; n++) {
-        if (!resumed && at_breakpoint()) {
-            resumed = true;
-            action_open = false;
-            return stop_reason::breakpoint;
-        }
-        if (waits && input_missing()) return stop_reason::input;
-        if (!step_once()) return stop_reason::ended;
-        resumed = false;
-        const bool over = action_now == run_action::step_over;
-        if (action_now == run_action::step_into || (over && over_done())) {
-            resumed = true;
-            action_open = false;
-            return stop_reason::step;
-        }
+        if (input_missing()) return stop_reason::input;
+        const stop_reason r = reason_of(qel_debug_go(m, n == 0 ? motion : QEL_GO_ON, 1));
+        if (r != stop_reason::running) return r;
     }
-    std::fflush(vm.out);
     return stop_reason::running;
 }
 
-vmaddr session::frame_return(int i) const {
-    return i >= 0 && i < vm.sp ? vm.stack[vm.sp - 1 - i] : 0;
-}
-
-int session::frame_line(int i) const {
-    const vmaddr ret = frame_return(i);
-    if (!ret) return 0;
-    if (op_at(vm, ret - 8) == OP_call_depl && vm.line_of(ret - 8)) return vm.line_of(ret - 8);
-    return vm.line_of(ret - 4);
-}
-
-vmaddr session::address_of_line(int line) const {
-    if (!assembled) return 0;
-    for (vmaddr a = cod_base; a < vm.gcp; a += 4) {
-        const int at = vm.line_of(a);
-        if (at >= line) return a;
-    }
-    return 0;
-}
-
-void session::set_breakpoint(vmaddr a, bool on) {
-    auto it = std::find(breakpoints.begin(), breakpoints.end(), a);
-    if (on && it == breakpoints.end()) breakpoints.push_back(a);
-    if (!on && it != breakpoints.end()) breakpoints.erase(it);
+stop_reason session::run_slice(run_action action, uint32_t budget) {
+    if (!running()) return stopped ? stop_reason::idle : reason_of(qel_debug_reason(m));
+    const bool goes_on = qel_debug_reason(m) == QEL_STOP_BUDGET && action == last_action;
+    const qel_motion motion = goes_on ? QEL_GO_ON : motion_of(action);
+    last_action = action;
+    if (waits) return slice_waiting_for_input(motion, budget);
+    return reason_of(qel_debug_go(m, motion, budget == 0 ? 1 : budget));
 }
