@@ -8,25 +8,21 @@ import { qelLanguage, qelHighlighting } from './qel-language.js';
 const setBreakpoints = StateEffect.define();  // the set of line numbers with a breakpoint
 const setCurrentLine = StateEffect.define();  // the line of the next instruction, or 0
 
-const breakpointMarker = new (class extends GutterMarker {
-  toDOM() {
-    const dot = document.createElement('span');
-    dot.className = 'breakpoint-dot';
-    dot.textContent = '●';
-    dot.setAttribute('aria-label', 'breakpoint');
-    return dot;
-  }
-})();
+// A gutter mark: a sign with the name a screen reader says for it.
+function gutterMark(className, sign, name) {
+  return new (class extends GutterMarker {
+    toDOM() {
+      const mark = document.createElement('span');
+      mark.className = className;
+      mark.textContent = sign;
+      mark.setAttribute('aria-label', name);
+      return mark;
+    }
+  })();
+}
 
-const currentMarker = new (class extends GutterMarker {
-  toDOM() {
-    const arrow = document.createElement('span');
-    arrow.className = 'current-arrow';
-    arrow.textContent = '▶';
-    arrow.setAttribute('aria-label', 'current line');
-    return arrow;
-  }
-})();
+const breakpointMarker = gutterMark('breakpoint-dot', '●', 'breakpoint');
+const currentMarker = gutterMark('current-arrow', '▶', 'current line');
 
 function lineStarts(doc, lines) {
   return [...lines].filter((n) => n >= 1 && n <= doc.lines).sort((a, b) => a - b).map((n) => doc.line(n).from);

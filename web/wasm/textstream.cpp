@@ -17,13 +17,17 @@ ssize_t source_read(void *cookie, char *buf, size_t size) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// An unbuffered stream over the cookie: nothing waits in a buffer of its own.
+FILE *open_unbuffered(void *cookie, const char *mode, cookie_io_functions_t fns) {
+    FILE *f = fopencookie(cookie, mode, fns);
+    if (f) std::setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
 }  // namespace
 
-text_sink::text_sink() {
-    cookie_io_functions_t fns = {nullptr, sink_write, nullptr, nullptr};
-    stream = fopencookie(this, "w", fns);
-    if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
-}
+text_sink::text_sink()
+    : stream(open_unbuffered(this, "w", {nullptr, sink_write, nullptr, nullptr})) {}
 
 text_sink::~text_sink() {
     if (stream) std::fclose(stream);
@@ -36,11 +40,8 @@ std::string text_sink::take() {
     return out;
 }
 
-text_source::text_source() {
-    cookie_io_functions_t fns = {source_read, nullptr, nullptr, nullptr};
-    stream = fopencookie(this, "r", fns);
-    if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
-}
+text_source::text_source()
+    : stream(open_unbuffered(this, "r", {source_read, nullptr, nullptr, nullptr})) {}
 
 text_source::~text_source() {
     if (stream) std::fclose(stream);
