@@ -20,7 +20,13 @@ export function serveSite(dir, port) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
-    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    let file;
+    try {
+      file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    } catch {
+      res.writeHead(400).end();  // a malformed escape in the path
+      return;
+    }
     if (file !== root && !file.startsWith(root + path.sep)) {
       res.writeHead(403).end();
       return;

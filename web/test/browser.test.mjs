@@ -31,6 +31,7 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'qel-playground-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-dev-shm-usage',  // containers often have a small /dev/shm
   `--user-data-dir=${profile}`];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: findChromium(), args, headless: true, defaultViewport: { width: 1400, height: 1000 } });
