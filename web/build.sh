@@ -21,6 +21,6 @@ fi
 mkdir -p "$out"
 ./node_modules/.bin/esbuild src/main.js --bundle --minify --format=esm --target=es2020 \
   --loader:.qel=text --outfile="$out/app.js" --log-level=warning
-cp index.html style.css "$out/"
+cp index.html style.css sw.js "$out/"
 cp "$wasm_build/qelweb.js" "$wasm_build/qelweb.wasm" "$out/"
 echo "playground built in $out"

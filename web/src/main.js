@@ -88,6 +88,9 @@ async function start() {
   await forth.start();
 }
 
+// The service worker keeps the site for offline use; the page works without it.
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+
 start().catch((err) => {
   $('status').textContent = 'the page could not start: ' + err;
 });

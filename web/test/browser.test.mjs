@@ -4,7 +4,8 @@
 // called routine with its registers; F10 steps and steps over a call; an
 // invalid line shows in "Diagnostics"; "Stop" ends an endless program; the
 // listing and the TASM text are one click away; the Forth kernel answers;
-// and the page asks nothing of any origin but its own.
+// the page works offline once loaded; and it asks nothing of any origin
+// but its own.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -195,13 +196,25 @@ try {
     assert.match(await text('Output', 'log'), /Fibonacci numbers below 1000: 1 {2}1 {2}2 {2}3 /);
   });
 
+  await check('the page opens and runs again with its server gone (offline)', async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const closed = new Promise((resolve) => server.close(resolve));
+    server.closeAllConnections();
+    await closed;
+    await page.reload({ waitUntil: 'load' });
+    await waitFor('Status', 'status', 'ready');
+    await typeProgram('r0=2A\nexit\n');
+    await (await page.waitForSelector(byName('Run', 'button'))).click();
+    await waitFor('Status', 'status', 'exited with status 42');
+  });
+
   await check('the page asks nothing of any other origin and raises no error', async () => {
     assert.deepEqual(foreign, []);
     assert.deepEqual(errors, []);
   });
 } finally {
   await browser.close();
-  server.close();
+  if (server.listening) server.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }
 
