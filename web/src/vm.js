@@ -21,6 +21,7 @@ export class Session {
     this.mod = mod;
     this.id = mod.ccall('pg_open', 'number', [], []);
     if (this.id < 0) throw new Error('no VM session left');
+    this.decoder = new TextDecoder('utf-8');
   }
 
   call(name, ret, types, args) {
@@ -44,7 +45,14 @@ export class Session {
   stop() { this.call('pg_stop', null, [], []); }
   running() { return this.call('pg_running', 'number', [], []) !== 0; }
   endStatus() { return this.call('pg_end_status', 'number', [], []); }
-  takeOutput() { return this.call('pg_take_output', 'string', [], []); }
+  // What the program printed since the last take. Its bytes may be any
+  // (NUL included); they are read as UTF-8, a character cut between two
+  // takes included.
+  takeOutput() {
+    const at = this.call('pg_take_output', 'number', [], []);
+    const n = this.mod.ccall('pg_held_length', 'number', [], []);
+    return this.decoder.decode(this.mod.HEAPU8.subarray(at, at + n), { stream: true });
+  }
 
   pc() { return this.call('pg_pc', 'number', [], []) >>> 0; }
   register(n) { return this.call('pg_register', 'number', ['number'], [n]) >>> 0; }

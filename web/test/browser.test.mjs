@@ -189,11 +189,21 @@ try {
     await waitFor('Status', 'status', /^stopped$/);
   });
 
-  await check('an example from "Examples" runs', async () => {
-    await page.select('select[aria-label="Examples"]', 'fib');
-    await (await page.waitForSelector(byName('Run', 'button'))).click();
-    await waitFor('Status', 'status', 'exited with status 0');
-    assert.match(await text('Output', 'log'), /Fibonacci numbers below 1000: 1 {2}1 {2}2 {2}3 /);
+  await check('every example of "Examples" runs and prints all it prints', async () => {
+    const cases = [
+      ['fib', /^exited with status 0$/, /^Fibonacci numbers below 1000: 1 {2}1 {2}2 {2}3 .* 987 \n$/],
+      // The count-down ends with the bytes 01, 00 and FF (not UTF-8); the
+      // message after them shows too.
+      ['sample', /^exited with status 0 \(stack underflow\)$/, /^DCBA@.*\x01\x00\uFFFD\nstack underflow\n$/s],
+      ['sum', /^exited with status 0$/, /^ 13B {2}315 \n$/],
+      ['kernel', /^exited with status 0 \(end of input\)$/, /^ 42 $/],
+    ];
+    for (const [example, ending, output] of cases) {
+      await page.select('select[aria-label="Examples"]', example);
+      await (await page.waitForSelector(byName('Run', 'button'))).click();
+      await waitFor('Status', 'status', ending);
+      assert.match(await text('Output', 'log'), output, example);
+    }
   });
 
   await check('the page opens and runs again with its server gone (offline)', async () => {

@@ -14,8 +14,11 @@ std::unique_ptr<session> sessions[max_sessions];
 
 bool valid(int id) { return id >= 0 && id < max_sessions && sessions[id]; }
 
+// The last text handed out, kept for the caller to copy; it may hold NUL
+// bytes (a program prints any byte), so its length comes apart.
+std::string held;
+
 const char *hand_out(std::string text) {
-    static std::string held;
     held = std::move(text);
     return held.c_str();
 }
@@ -80,9 +83,11 @@ EMSCRIPTEN_KEEPALIVE int pg_end_status(int id) {
 EMSCRIPTEN_KEEPALIVE const char *pg_end_reason(int id) {
     return ON_SESSION(id, "", sessions[id]->end_reason());
 }
+// What the program printed since the last take: pg_held_length bytes.
 EMSCRIPTEN_KEEPALIVE const char *pg_take_output(int id) {
-    return ON_SESSION(id, "", hand_out(sessions[id]->take_output()));
+    return hand_out(valid(id) ? sessions[id]->take_output() : std::string());
 }
+EMSCRIPTEN_KEEPALIVE unsigned pg_held_length() { return (unsigned)held.size(); }
 
 EMSCRIPTEN_KEEPALIVE unsigned pg_pc(int id) { return ON_SESSION(id, 0u, sessions[id]->pc()); }
 EMSCRIPTEN_KEEPALIVE unsigned pg_register(int id, int n) {
