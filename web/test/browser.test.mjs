@@ -176,7 +176,10 @@ try {
     await (await page.waitForSelector(byName('Run', 'button'))).click();
     await waitFor('Diagnostics', 'list', 'program.qel:2: error: invalid instruction');
     assert.match(await status(), /not run/);
-    await page.click('#diagnostics button');
+    const diagnostics = await page.waitForSelector(byName('Diagnostics', 'list'));
+    await (await diagnostics.$('button')).click();
+    // The cursor is on the line the diagnostic names.
+    assert.equal(await page.$eval('.cm-activeLine', (line) => line.textContent), 'mvoe r0');
   });
 
   await check('"Stop" ends an endless program, and the page stays responsive meanwhile', async () => {
