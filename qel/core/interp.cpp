@@ -126,15 +126,17 @@ bool machine::push_return(vmaddr ret) {
 #define QEL_REG_DIGITS(X, d)                                                                       \
     X(d, 0)                                                                                        \
     X(d, 1)                                                                                        \
-    X(d, 2) X(d, 3) X(d, 4) X(d, 5) X(d, 6) X(d, 7) X(d, 8) X(d, 9) X(d, A) X(d, B) X(d, C)        \
-        X(d, D) X(d, E) X(d, F)
+    X(d, 2)                                                                                        \
+    X(d, 3) X(d, 4) X(d, 5) X(d, 6) X(d, 7) X(d, 8) X(d, 9) X(d, A) X(d, B) X(d, C) X(d, D)        \
+        X(d, E) X(d, F)
 #define QEL_ALL_MOVES(X)                                                                           \
     QEL_REG_DIGITS(X, 0)                                                                           \
     QEL_REG_DIGITS(X, 1)                                                                           \
-    QEL_REG_DIGITS(X, 2) QEL_REG_DIGITS(X, 3) QEL_REG_DIGITS(X, 4) QEL_REG_DIGITS(X, 5)            \
-        QEL_REG_DIGITS(X, 6) QEL_REG_DIGITS(X, 7) QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9)        \
-            QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B) QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D)    \
-                QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
+    QEL_REG_DIGITS(X, 2)                                                                           \
+    QEL_REG_DIGITS(X, 3) QEL_REG_DIGITS(X, 4) QEL_REG_DIGITS(X, 5) QEL_REG_DIGITS(X, 6)            \
+        QEL_REG_DIGITS(X, 7) QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A)        \
+            QEL_REG_DIGITS(X, B) QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E)    \
+                QEL_REG_DIGITS(X, F)
 
 template <interp_stop Stop>
 bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
@@ -160,7 +162,6 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     // insn is kept where pc alone does not give it: by runs that stop (it is
     // their last instruction), and where positions wrap.
     constexpr bool keep_insn = !whole_run || positions_wrap;
-    build_decoder();
     mode = m;
     const bool tracing = m != 'r';
     // Entries are filled only by a whole run in mode "r": a run that stops
@@ -528,7 +529,7 @@ op_callext_ra:
     NEXT;
 op_getchar:
     SERVICE(1);
-    r0 = (uint32_t)(this->*pgetchr)();
+    r0 = (uint32_t)(this->*reader.pgetchr)();
     NEXT;
 op_putchar:
     BEGIN(1);
@@ -541,7 +542,7 @@ op_scanhex:
 op_getword:
     SERVICE(1);
     ra = getword();
-    r0 = (uint32_t)word_hex_value(awr);
+    r0 = (uint32_t)word_hex_value(reader.awr);
     NEXT;
 op_printhex:
     BEGIN(1);

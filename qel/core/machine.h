@@ -1,9 +1,10 @@
-// The machine object: everything one run of the VM needs — registers, return
-// stack, VM memory with its decode cache, the assembler's labels and text
-// streams, the reader, the open files of "fopen" — and the routines of the
-// modules qel (VM core), dbg (interpreter, tracer, dumps) and target (x86
-// back end, host routines) that work on it. Machines are independent: a
-// process may hold any number of them.
+// The machine object: the run state of the VM — registers, return stack, VM
+// memory with its decode cache, the open files of "fopen" — beside the state
+// of the assembly that made its program (assembly_state.h), the reader's
+// (reader_state.h) and the debugger's (debugger_state.h), and the routines
+// of the modules that work on it: core, backend (the encoders and host
+// routines), assembler and debugger, each in its folder. Machines are
+// independent: a process may hold any number of them.
 //
 // Library code never ends the process. A condition that ends a run or an
 // assembly (an overflow, a source that cannot be opened, a VM fault, "exit",
@@ -14,8 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "core/assembly_state.h"
+#include "core/debugger_state.h"
 #include "core/hostint.h"
 #include "core/qel.h"
+#include "core/reader_state.h"
 #include "core/vmmem.h"
 
 // The end of a run or an assembly, with its exit status.
@@ -53,9 +57,6 @@ struct assembly_outputs {
     const char *bytes = nullptr;    // GNU as, instruction bytes
     const char *listing = nullptr;  // per line its address, code words and text; the labels
 };
-
-// What the line being assembled put into code memory, for the listing.
-enum class line_output : uint8_t { words, bytes, reserved };
 
 enum class severity : uint8_t { error, warning };
 
@@ -112,54 +113,33 @@ struct machine {
     // interpreter's decode cache beside it: the handler of the instruction at
     // each position, or decode_miss (interp.cpp); valid while a run that
     // fills it is under way.
-    unsigned char *arena;
-    const void **decode_cache;  // decode_cache_lead + arena_size + 1 entries
+    unsigned char *arena = nullptr;
+    const void **decode_cache = nullptr;  // decode_cache_lead + arena_size + 1 entries
     const void *decode_miss = nullptr;
     // 1 for every byte of an instruction word that has a filled entry, so
     // that a store clears entries only where there are some to clear
     // (arena_size + 4 bytes; a byte stays 1 until the run ends).
-    uint8_t *decoded_bytes;
+    uint8_t *decoded_bytes = nullptr;
     // Every entry of the decode cache decode_miss, every flag 0.
     void empty_decode_cache();
-    unsigned char *program_image;  // the arena as the last assembly left it
+    unsigned char *program_image = nullptr;  // the arena as the last assembly left it
     bool program_kept = false;
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
 
-    // --- assembler state ----------------------------------------------------
-    label_entry label[max_labels];
-    host_int nlab = 0;
-    char last_label[last_label_size];
-    host_int gnw = 0;  // dictionary headers written to the TASM text
-    FILE *f_tasm = nullptr, *f_asmi = nullptr, *f_asml = nullptr, *f_x86 = nullptr;
-    codeptr lengthadr = 0;  // count word of the open code block
-    host_int ncode = 0;     // code blocks so far (both passes)
-    bool code_block_open = false;
-    host_int label_tasm = 0, label_asmi = 0, label_asml = 0;  // local labels per stream
+    // --- one assembly (assembly_state.h) -------------------------------------
+    assembly_state assembly;
 
-    // --- diagnostics and listing ------------------------------------------------
-    // pass is 1 or 2 in assemble_program, 0 in a lone compile_file. Errors and
-    // warnings about definitions are given in the first pass (and a lone one),
-    // references to undefined labels in the second, so that each is given once.
-    int pass = 0;
+    // --- diagnostics ------------------------------------------------------------
     const char *src_name = nullptr;  // the source being assembled
     int src_line = 0;                // its line being assembled (from 1); 0 outside
     int nerrors = 0, nwarnings = 0;  // given since the last reset
-    int pass_labels = 0;             // nlab when the pass began
-    line_output line_made = line_output::words;
-    FILE *f_listing = nullptr;
     // The source line of the instruction that starts in each word of code
     // memory (second pass), for the line of a VM fault; 0: none.
     uint16_t code_line[cod_words];
 
-    // --- reader state -------------------------------------------------------
-    FILE *qelin = nullptr;
-    int (machine::*pgetchr)() = &machine::getchr1;
-    chr cr = 0;
-    chr wr[word_buf_size];
-    char awr[word_buf_size];
-    vmaddr freedic = 0;
-    bool input_ended = false;  // from then on every read gives 255
+    // --- the reader (reader_state.h) ---------------------------------------------
+    reader_state reader;
 
     // --- files of "fopen": handle h is files[h]; 0 is no file ---------------
     static constexpr int max_files = 16;
@@ -170,9 +150,8 @@ struct machine {
     void intbios(uint32_t n);
     void end_bios();  // closes those files
 
-    // --- the debugger's dump command ------------------------------------------
-    unsigned dump_adr = 0;
-    unsigned dump_len = 0;
+    // --- the debugger between its commands (debugger_state.h) -------------------
+    debugger_state debugger;
 
     // Makes `in` the console; a run-time input that was the console follows it.
     void set_console(FILE *in);
@@ -270,6 +249,9 @@ struct machine {
     // naming it (status 1) before the assembly starts.
     void assemble_program(const char *source, const char *text, const assembly_outputs &outputs);
     void check_outputs(const assembly_outputs &outputs);
+    // No output may be the source file (null for a source given as text) or
+    // another output, by any of its names: an error naming both, status 2.
+    void check_apart(const char *source, const assembly_outputs &outputs);
     codeptr compile_string(codeptr p, const char *line);
     codeptr compile_op(codeptr p, const char *form, int nargs, const int32_t *iargs,
                        char largs[][200], const char *line);
@@ -280,13 +262,19 @@ struct machine {
     // "Invalid instruction <line>"; assembly goes on. The diagnostic says why.
     void report_invalid(const char *line, const char *why, ...)
         __attribute__((format(printf, 3, 4)));
+    // With the TASM text open: the warning for an instruction that it leaves
+    // out (x86_gaps.cpp).
+    void warn_no_x86(const char *line, op_id id, const int32_t *operands);
+    // report_invalid for a line whose form no row encodes (assembler.cpp).
+    void report_unencoded(const char *line, const char *why, const char *form, bool form_known,
+                          bool suggest);
 
     // --- diagnostics (diagnostics.cpp) ---------------------------------------------
     // "SOURCE:LINE: kind: message" for the line being assembled, else
     // "PROGRAM: kind: message"; counted in nerrors or nwarnings.
     void diagnose(severity kind, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
-    bool reports_definitions() const { return pass != 2; }
-    bool reports_references() const { return pass == 2; }
+    bool reports_definitions() const { return assembly.pass != 2; }
+    bool reports_references() const { return assembly.pass == 2; }
     // The source line of the instruction at a, or 0; note_code_line records
     // the line being assembled for the code at a.
     int line_of(vmaddr a) const;
@@ -335,35 +323,17 @@ struct machine {
     unsigned char *code_bytes(codeptr p, uint32_t n);
     // Writes the TASM call sequence of the runtime routine _name.
     void asm_call_ext(const char *name);
-    codeptr c_mov_r0_im(codeptr p, int32_t value, const char *name);
-    codeptr c_mov_r1_im(codeptr p, int32_t value, const char *name);
-    codeptr c_mov_ra_im(codeptr p, int32_t value, const char *name);
-    codeptr c_mov_r_r(codeptr p, int d, int s);
-    codeptr c_mov_r0_cont_ra_plus_im(codeptr p, int32_t offset);
-    codeptr c_mov_cont_ra_plus_im_r0(codeptr p, int32_t offset);
-    codeptr c_bp_depl(codeptr p, int32_t displacement);
-    codeptr c_bz_depl(codeptr p, int32_t displacement);
-    codeptr c_call_depl(codeptr p, int32_t displacement);
-    codeptr c_intbios(codeptr p, int32_t n);
     // A call of the built-in host routine at VM address fn (no x86 text).
     codeptr compile_call(codeptr p, vmaddr fn);
-    // Every other encoder takes only the position.
-#define X(id, word, nwords, form, r0, r1, r2, kind, name) ENCODER_##kind(id)
-#define ENCODER_K_NONE(id)                                codeptr c_##id(codeptr p);
-#define ENCODER_K_CODE(id)                                codeptr c_##id(codeptr p);
-#define ENCODER_K_ENDCODE(id)                             codeptr c_##id(codeptr p);
-#define ENCODER_K_HOSTCALL(id)                            codeptr c_##id(codeptr p);
-#define ENCODER_K_IMM(id)
-#define ENCODER_K_RR(id)
-#define ENCODER_K_DISP1(id)
-#define ENCODER_K_DISP2(id)
-#define ENCODER_K_BRANCH(id)
-#define ENCODER_K_INT(id)
-#define ENCODER_K_NOFORM(id)
+    // The encoders, one per row of the code-word table: c_<id> with the
+    // parameters of its row's kind (encoder_type, qel.h). The row without a
+    // source form (K_NOFORM) has its encoder declared only: nothing calls it.
+#define X(id, word, nwords, form, r0, r1, r2, kind, name) encoder_type<kind> c_##id;
 #include "core/codewords.def"
 #undef X
 
 private:
+    void release_memory();
     [[noreturn]] void report_fault(const char *text);
     // Helpers of the interpreter loop (interp.cpp).
     bool push_return(vmaddr ret);

@@ -2,36 +2,43 @@
 #include "interface/qelvm.h"
 #include <initializer_list>
 #include <new>
-#include "core/machine.h"
+#include "interface/qelhandle.h"
 
-static_assert(QEL_STATUS_STEP_LIMIT == status_step_limit, "one step-limit status");
-
-struct qel_machine {
-    machine vm;
-    FILE *program_out = stdout;
-    FILE *messages = stdout;
-    bool messages_follow_output = true;  // messages go where the program writes
-    FILE *own_in = nullptr, *own_out = nullptr, *own_null = nullptr;  // streams made here
-    qel_io io = {};  // the callbacks behind own_in and own_out
-    assembly_outputs outputs;
-    int status = 0;
-};
+static_assert(QEL_STATUS_FAILURE == status_failure && QEL_STATUS_USAGE == status_usage &&
+                  QEL_STATUS_FAULT == status_fault && QEL_STATUS_STEP_LIMIT == status_step_limit,
+              "the interface's statuses are the library's");
+static_assert(QEL_MODE_RUN == 'r' && QEL_MODE_TRACE == 't' && QEL_MODE_DEBUG == 'd',
+              "the modes are the command line's letters");
 
 namespace {
+
+int failed(qel_machine *m, const char *why) noexcept {
+    try {
+        m->vm.diagnose(severity::error, "%s", why);
+    } catch (...) {}
+    return QEL_STATUS_FAILURE;
+}
 
 void close_own(FILE *&f) {
     if (f) std::fclose(f);
     f = nullptr;
 }
 
-// Runs one step of the library; a halt becomes its status.
+// Runs one step of the library; a halt becomes its status, and no other
+// exception crosses into C: memory that ran out (or anything else thrown)
+// ends the step with a diagnostic and status 1.
 template <typename Step>
 int guarded(qel_machine *m, Step step) {
+    if (!m) return QEL_STATUS_USAGE;
     try {
         step();
-        m->status = 0;
+        m->status = QEL_STATUS_OK;
     } catch (const halt &h) {
         m->status = h.status;
+    } catch (const std::bad_alloc &) {
+        m->status = failed(m, "out of memory");
+    } catch (...) {
+        m->status = failed(m, "internal error");
     }
     return m->status;
 }
@@ -61,6 +68,7 @@ FILE *null_stream(qel_machine *m) {
 
 // Assembly writes its messages to the message stream.
 void assemble(qel_machine *m, const char *source, const char *text, const char *tasm) {
+    m->debug.end(true);
     m->vm.reset();
     m->vm.out = m->messages_follow_output ? m->program_out : m->messages;
     m->vm.init();
@@ -73,10 +81,16 @@ void assemble(qel_machine *m, const char *source, const char *text, const char *
 
 extern "C" {
 
+// The machine allocates its memory with new[]: a failure there is NULL too.
+// A machine translates by default.
 qel_machine *qel_open(void) {
-    qel_machine *m = new (std::nothrow) qel_machine;
-    if (m) m->vm.use_translator = true;
-    return m;
+    try {
+        qel_machine *m = new qel_machine;
+        m->vm.use_translator = true;
+        return m;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void qel_close(qel_machine *m) {
@@ -88,6 +102,7 @@ void qel_close(qel_machine *m) {
 }
 
 int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
+    if (!m) return -1;
     if (input) {
         m->vm.set_console(input);
         m->vm.use_qelin_file = false;
@@ -97,6 +112,7 @@ int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
 }
 
 int qel_set_io(qel_machine *m, const qel_io *io) {
+    if (!m || !io) return -1;
     close_own(m->own_in);
     close_own(m->own_out);
     // The streams read and write through the machine's own copy of the callbacks.
@@ -118,14 +134,20 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
 }
 
 int qel_set_messages(qel_machine *m, FILE *messages) {
+    if (!m) return -1;
     m->messages_follow_output = false;
     m->messages = messages ? messages : null_stream(m);
     return m->messages ? 0 : -1;
 }
 
-void qel_set_step_limit(qel_machine *m, unsigned long long steps) { m->vm.step_limit = steps; }
+int qel_set_step_limit(qel_machine *m, unsigned long long steps) {
+    if (!m) return -1;
+    m->vm.step_limit = steps;
+    return 0;
+}
 
 int qel_confine_files(qel_machine *m, const char *dir) {
+    if (!m) return -1;
     const char *name = dir ? dir : "";
     if (std::strlen(name) >= sizeof m->vm.file_dir) return -1;
     std::strcpy(m->vm.file_dir, name);
@@ -133,11 +155,13 @@ int qel_confine_files(qel_machine *m, const char *dir) {
 }
 
 int qel_set_diagnostics(qel_machine *m, FILE *diagnostics) {
+    if (!m) return -1;
     m->vm.diag = diagnostics;
     return 0;
 }
 
 int qel_set_output(qel_machine *m, qel_output kind, const char *file) {
+    if (!m) return -1;
     assembly_outputs &o = m->outputs;
     switch (kind) {
         case QEL_OUTPUT_TASM: o.tasm = file; return 0;
@@ -149,21 +173,33 @@ int qel_set_output(qel_machine *m, qel_output kind, const char *file) {
     return -1;
 }
 
+// A source with invalid lines assembles to the end and ends with status 1,
+// as an assemble-only run of the command line does.
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output) {
-    return guarded(m, [&] { assemble(m, source, nullptr, x86_output); });
+    return guarded(m, [&] {
+        assemble(m, source, nullptr, x86_output);
+        if (m->vm.nerrors > 0) m->vm.finish(status_failure);
+    });
 }
 
 int qel_assemble_text(qel_machine *m, const char *name, const char *text) {
-    return guarded(m, [&] { assemble(m, name ? name : "<text>", text, nullptr); });
+    return guarded(m, [&] {
+        assemble(m, name ? name : "<text>", text, nullptr);
+        if (m->vm.nerrors > 0) m->vm.finish(status_failure);
+    });
 }
 
-int qel_run_mode(qel_machine *m, char mode) {
+int qel_assembled(const qel_machine *m) { return m && m->vm.program_kept; }
+
+int qel_run_mode(qel_machine *m, qel_mode mode) {
+    if (!m) return QEL_STATUS_USAGE;
+    m->debug.end(false);
     std::fflush(m->vm.out);
     m->vm.out = m->program_out;
     int status = guarded(m, [&] {
         m->vm.restore_program();
-        m->vm.mode = mode;
-        if (mode == 'r')
+        m->vm.mode = (char)mode;
+        if (mode == QEL_MODE_RUN)
             m->vm.interp();
         else
             m->vm.debug();
@@ -173,22 +209,23 @@ int qel_run_mode(qel_machine *m, char mode) {
     return status;
 }
 
-int qel_run(qel_machine *m) { return qel_run_mode(m, 'r'); }
+int qel_run(qel_machine *m) { return qel_run_mode(m, QEL_MODE_RUN); }
 
 int qel_set_translator(qel_machine *m, int on) {
+    if (!m) return -1;
     m->vm.use_translator = on != 0;
     return 0;
 }
 
-int qel_status(const qel_machine *m) { return m->status; }
+int qel_status(const qel_machine *m) { return m ? m->status : QEL_STATUS_USAGE; }
 
-int qel_errors(const qel_machine *m) { return m->vm.nerrors; }
-int qel_warnings(const qel_machine *m) { return m->vm.nwarnings; }
+int qel_errors(const qel_machine *m) { return m ? m->vm.nerrors : 0; }
+int qel_warnings(const qel_machine *m) { return m ? m->vm.nwarnings : 0; }
 
 const char *qel_version(void) { return "1.0"; }
 
 unsigned long qel_register(const qel_machine *m, int n) {
-    return n >= 0 && n < nregs ? m->vm.reg[n].u : 0;
+    return m && n >= 0 && n < nregs ? m->vm.reg[n].u : 0;
 }
 
 }  // extern "C"
