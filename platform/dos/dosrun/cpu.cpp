@@ -3,6 +3,7 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "encoding.h"
@@ -20,6 +21,7 @@ static_assert(std::size(kRegisterIds) == static_cast<size_t>(Reg::flags) + 1,
               "one emulator register per Reg");
 
 constexpr uint16_t kCarryFlag = 0x0001;
+constexpr uint64_t kPageSize = 0x1000;
 
 // What reset() puts back as a new processor has it; a program may have
 // changed any of them (with operand-size prefixes, segment and control
@@ -71,8 +73,8 @@ struct CpuHooks {
     static bool codeRead(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, void *self) {
         Cpu &cpu = *static_cast<Cpu *>(self);
         cpu.last_code_read_ = address;
-        cpu.code_read_low_ = std::min(cpu.code_read_low_, address);
-        cpu.code_read_high_ = std::max(cpu.code_read_high_, address);
+        if (address / kPageSize < cpu.code_pages_.size())
+            cpu.code_pages_[address / kPageSize] = true;
         if (cpu.refused_) return false;
         if (cpu.isStop(address)) return true;
         uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
@@ -118,18 +120,21 @@ Cpu::~Cpu() {
 }
 
 void Cpu::reset() {
-    std::fill(memory_.begin(), memory_.end(), 0);
+    std::memset(memory_.data(), 0, memory_.size());
     for (size_t i = 0; i < start_registers_.size(); ++i)
         uc_reg_write(engine_, kResetRegisterIds[i], &start_registers_[i]);
     if (stops_.size() > 1) {
         stops_.assign(1, kNoEndAddress);
         uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
     }
-    // What the emulator translated lies where its translator read code.
-    if (code_read_low_ <= code_read_high_)
-        uc_ctl_remove_cache(engine_, code_read_low_, code_read_high_ + 1);
-    code_read_low_ = UINT64_MAX;
-    code_read_high_ = 0;
+    // What the emulator translated lies in the pages where its translator
+    // read code (dropping translations costs a lot for every page asked).
+    for (size_t page = 0; page < code_pages_.size(); ++page)
+        if (code_pages_[page]) {
+            uint64_t begin = uint64_t{page} * kPageSize;
+            uc_ctl_remove_cache(engine_, begin, begin + kPageSize);
+            code_pages_[page] = false;
+        }
     fault_address_ = last_code_read_ = next_instruction_ = 0;
     last_error_ = 0;
     refused_ = false;

@@ -101,7 +101,9 @@ private:
     uint64_t fault_address_ = 0;
     int last_error_ = 0;
     uint64_t last_code_read_ = 0;
-    uint64_t code_read_low_ = UINT64_MAX, code_read_high_ = 0;  // since reset()
+    // The 4 KiB pages, alias above 1 MiB included, whose code the
+    // translator read since reset().
+    std::vector<bool> code_pages_ = std::vector<bool>((kMemorySize + 0x10000) / 0x1000);
     // Addresses at which the emulator stops before translating an
     // instruction (sorted): each holds, or held, an encoding it cannot run.
     std::vector<uint64_t> stops_;
