@@ -81,14 +81,15 @@ qel_machine *with_every_output(qel_machine *m) {
 
 // One use of a machine: the source assembled (none: the program it holds)
 // and run with the input.
-outcome use(qel_machine *m, const std::string *source, char mode, const std::string &input) {
+outcome use(qel_machine *m, const std::string *source, qel_mode mode, const std::string &input) {
     vm_workdir::empty();
     run_io io;
     io.input = &input;
     qel_io callbacks = {&io, run_io::read_char, run_io::write};
     if (qel_set_io(m, &callbacks) != 0) std::abort();
     int status = source ? qel_assemble_text(m, "fuzz.qel", source->c_str()) : 0;
-    const bool assembled = status == 0;
+    // A source with invalid lines ends its assembly with 1 and runs all the same.
+    const bool assembled = !source || qel_assembled(m);
     if (assembled) status = qel_run_mode(m, mode);
     if (qel_status(m) != status) std::abort();
     return {assembled, status, qel_errors(m), qel_warnings(m), io.digest, io.written};
@@ -102,14 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t nul = all.find('\0');
     const std::string source = all.substr(0, nul);
     std::string input = nul == std::string::npos ? "" : all.substr(nul + 1);
-    char mode = 'r';
+    qel_mode mode = QEL_MODE_RUN;
     if (!input.empty() && (input[0] == 't' || input[0] == 'd')) {
-        mode = input[0];
+        mode = input[0] == 't' ? QEL_MODE_TRACE : QEL_MODE_DEBUG;
         input.erase(0, 1);
     }
 
     const outcome first = use(shared, &source, mode, input);
-    qel_machine *fresh = configured(qel_open());
+    // The same outputs as the shared machine: with the TASM text open the
+    // assembly also warns of what the DOS program leaves out.
+    qel_machine *fresh = with_every_output(configured(qel_open()));
     const outcome second = use(fresh, &source, mode, input);
     qel_close(fresh);
     const outcome again = use(shared, &source, mode, input);

@@ -15,8 +15,8 @@
 // out of the block takes off what ran before it.
 #include <xbyak/xbyak.h>
 #include <deque>
-#include "decode.h"
-#include "hostint.h"
+#include "core/decode.h"
+#include "core/hostint.h"
 #include "jit.h"
 #include "registers.h"
 

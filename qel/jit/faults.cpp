@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include "core/translator.h"
 #include "jit.h"
 #include "registers.h"
-#include "translator.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 //              scratch; ecx carries the VM pc to the stubs
 #pragma once
 #include <cstdint>
-#include "qel.h"
+#include "core/qel.h"
 
 namespace host {
 

@@ -5,43 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "embedded_vm.h"
 #include "qelvm.h"
 
 namespace {
-
-// A program's input and output held by the test.
-struct captured_io {
-    std::string input;
-    size_t next = 0;
-    std::string output;
-
-    qel_io callbacks() {
-        return {this,
-                [](void *c) {
-                    auto *io = static_cast<captured_io *>(c);
-                    return io->next < io->input.size() ? (unsigned char)io->input[io->next++] : -1;
-                },
-                [](void *c, const char *bytes, size_t n) {
-                    static_cast<captured_io *>(c)->output.append(bytes, n);
-                }};
-    }
-};
-
-struct embedded {
-    qel_machine *m = qel_open();
-    captured_io io;
-    explicit embedded(const std::string &input = "") {
-        io.input = input;
-        qel_io cb = io.callbacks();
-        qel_set_io(m, &cb);
-        qel_set_messages(m, nullptr);
-    }
-    ~embedded() { qel_close(m); }
-    int assemble_and_run(const char *source) {
-        int status = qel_assemble_text(m, "test", source);
-        return status != 0 ? status : qel_run(m);
-    }
-};
 
 TEST(Embedding, TwoMachinesAreIndependent) {
     embedded a, b;
@@ -91,6 +58,7 @@ TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
                 "\n";
     EXPECT_EQ(qel_assemble_text(m, "labels", many.c_str()), 1);
     EXPECT_EQ(qel_assemble_text(m, "overflow", "res 7CFC\nret\n"), 1);
+    EXPECT_FALSE(qel_assembled(m));  // ended early: nothing to run
     // The machine is reusable after each failure.
     EXPECT_EQ(qel_assemble_text(m, "ok", " r0=1\n exit\n"), 0);
     EXPECT_EQ(qel_run(m), 1);
@@ -111,17 +79,18 @@ TEST(Embedding, AStepLimitEndsTheRunAfterThatManyInstructions) {
     struct limited {
         const char *what, *source;
         unsigned long long steps;
-        char mode;
+        qel_mode mode;
         const char *output;
         int status;
     } runs[] = {
-        {"a loop that never ends", ":l\n r0=0\n bp @l\n", 1000, 'r', "\nstep limit reached\n",
-         QEL_STATUS_STEP_LIMIT},
-        {"exit as the last instruction allowed", " r0=2\n r5=r0\n exit\n", 3, 'r', "", 2},
-        {"one instruction short of exit", " r0=2\n r5=r0\n exit\n", 2, 'r',
+        {"a loop that never ends", ":l\n r0=0\n bp @l\n", 1000, QEL_MODE_RUN,
          "\nstep limit reached\n", QEL_STATUS_STEP_LIMIT},
-        {"no limit", " r0=2\n r5=r0\n exit\n", 0, 'r', "", 2},
-        {"the tracer counts as well", ":l\n bp @l\n", 1, 't', nullptr, QEL_STATUS_STEP_LIMIT},
+        {"exit as the last instruction allowed", " r0=2\n r5=r0\n exit\n", 3, QEL_MODE_RUN, "", 2},
+        {"one instruction short of exit", " r0=2\n r5=r0\n exit\n", 2, QEL_MODE_RUN,
+         "\nstep limit reached\n", QEL_STATUS_STEP_LIMIT},
+        {"no limit", " r0=2\n r5=r0\n exit\n", 0, QEL_MODE_RUN, "", 2},
+        {"the tracer counts as well", ":l\n bp @l\n", 1, QEL_MODE_TRACE, nullptr,
+         QEL_STATUS_STEP_LIMIT},
     };
     for (const limited &l : runs) {
         embedded vm;
@@ -257,7 +226,10 @@ TEST(Embedding, DiagnosticsAndOutputs) {
     ASSERT_GE(fd, 0);
     close(fd);
     qel_set_output(m, QEL_OUTPUT_LISTING, listing);
-    EXPECT_EQ(qel_assemble_text(m, "src", "mvoe\n:a\n:a\n call @b\n ret\n"), 0);
+    // An invalid line fails the assembly as an assemble-only run does; the
+    // program is whole all the same.
+    EXPECT_EQ(qel_assemble_text(m, "src", "mvoe\n:a\n:a\n call @b\n ret\n"), 1);
+    EXPECT_TRUE(qel_assembled(m));
     EXPECT_EQ(qel_errors(m), 1);
     EXPECT_EQ(qel_warnings(m), 2);
     EXPECT_EQ(

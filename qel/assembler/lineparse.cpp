@@ -1,0 +1,203 @@
+// compile_string: one source line. The five line directives are handled
+// here; every other line is cut into a form and hexadecimal operands for
+// compile_op.
+#include <cstdarg>
+#include <cstring>
+#include "core/machine.h"
+#include "backend/target.h"
+
+bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The fixed message in every pass; the diagnostic, with the line's text
+// without its line end, once.
+void machine::report_invalid(const char *line, const char *why, ...) {
+    std::fprintf(out, "Invalid instruction <%s>\n", line);
+    if (!reports_definitions()) return;
+    char reason[200];
+    va_list args;
+    va_start(args, why);
+    std::vsnprintf(reason, sizeof reason, why, args);
+    va_end(args);
+    diagnose(severity::error, "invalid instruction '%.*s': %s", (int)std::strcspn(line, "\r\n"),
+             line, reason);
+}
+
+namespace {
+
+constexpr size_t form_max = 99;    // characters of a form
+constexpr size_t operand_max = 9;  // characters of one operand run
+constexpr int max_operands = 8;
+constexpr size_t label_ref_max = 199;  // characters of a label reference
+constexpr size_t defword_name_max = 99;
+
+bool starts_with(const char *s, const char *prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+bool ends_name(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The text of an "ascii" or "unicode" line: the rest of the line without its
+// line end. A line that has none (the last line of a file) keeps all of its
+// characters.
+size_t directive_text(const char *rest, char *text, size_t size) {
+    size_t n = std::strlen(rest);
+    if (n > 0 && rest[n - 1] == '\n') n--;
+    if (n >= size) n = size - 1;
+    std::memcpy(text, rest, n);
+    text[n] = 0;
+    return n;
+}
+
+}  // namespace
+
+codeptr machine::ascii_line(codeptr p, const char *rest) {
+    char text[1000];
+    size_t n = directive_text(rest, text, sizeof text);
+    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db \"%s\",0\n", text);
+    std::memcpy(code_bytes(p, (uint32_t)n + 1), text, n + 1);
+    assembly.line_made = line_output::bytes;
+    return p + (uint32_t)n + 1;
+}
+
+codeptr machine::unicode_line(codeptr p, const char *rest) {
+    char text[1000];
+    size_t n = directive_text(rest, text, sizeof text);
+    if (assembly.f_tasm) {
+        std::fprintf(assembly.f_tasm, " db ");
+        for (size_t i = 0; i < n; i++)
+            std::fprintf(assembly.f_tasm, "0%Xh, 0, ", (unsigned char)text[i]);
+        std::fprintf(assembly.f_tasm, "0, 0\n");
+    }
+    unsigned char *out = code_bytes(p, 2 * ((uint32_t)n + 1));
+    for (size_t i = 0; i < n; i++) {
+        out[2 * i] = (unsigned char)text[i];
+        out[2 * i + 1] = 0;
+    }
+    out[2 * n] = out[2 * n + 1] = 0;
+    assembly.line_made = line_output::bytes;
+    return p + 2 * ((uint32_t)n + 1);
+}
+
+void machine::defword_text(const char *name) {
+    int g = ++assembly.gnw;
+    std::fprintf(assembly.f_tasm, "align 4\n");
+    if (g == 1)
+        std::fprintf(assembly.f_tasm, "w1: dw 0\n");
+    else
+        std::fprintf(assembly.f_tasm, "w%d: dw w%d\n", g, g - 1);
+    std::fprintf(assembly.f_tasm, " dw 0\n dw c%d\n", g);
+    for (int i = 0; i < 5; i++) std::fprintf(assembly.f_tasm, " dw 0\n");
+    std::fprintf(assembly.f_tasm, " dw n%d\n dw 0\n", g);
+    std::fprintf(assembly.f_tasm, "n%d: db '%s'\n db 0\n align 4\nc%d:\n", g, name, g);
+}
+
+// "defword NAME" lays a dictionary header at p; the code that follows it is
+// the word's code.
+codeptr machine::defword_line(codeptr p, const char *rest, const char *line) {
+    while (*rest == ' ' || *rest == '\t') rest++;
+    size_t n = 0;
+    while (!ends_name(rest[n])) n++;
+    if (n == 0 || n > defword_name_max) {
+        report_invalid(line, n == 0 ? "defword without a name"
+                                    : "defword name longer than 99 characters");
+        return p;
+    }
+    char name[defword_name_max + 1];
+    std::memcpy(name, rest, n);
+    name[n] = 0;
+    uint32_t nw = (uint32_t)n / 4 + 1;
+    codeptr code = p + 20 + 4 * nw;
+    unsigned char *header = code_bytes(p, 20 + 4 * nw);
+    if (assembly.f_tasm) defword_text(name);
+    const uint32_t fields[5] = {load32(chain_head_addr), code, 0, 0, p + 20};
+    std::memcpy(header, fields, sizeof fields);
+    std::memset(header + 20, 0, 4 * nw);
+    std::memcpy(header + 20, name, n);
+    store32(chain_head_addr, p);
+    return code;
+}
+
+namespace {
+
+// The parts of an ordinary line.
+struct cut_line {
+    char form[form_max + 1];
+    int32_t iargs[max_operands];
+    char largs[max_operands][200];
+    int nargs;
+};
+
+// Cuts line into form and operands; null, or what makes the line invalid: a
+// bound exceeded (form, operand run, number of operands, label reference) or
+// an "@" without a name. A reference to a label that no pass defines is
+// reported in the second pass.
+const char *cut(machine &m, const char *line, cut_line &out) {
+    size_t nform = 0;
+    out.nargs = 0;
+    const char *s = line;
+    while (*s && *s != '\n' && *s != '\r' && *s != '%') {
+        char c = *s;
+        if (c == ' ' || c == '\t') {
+            s++;
+        } else if (isdgt(c) || c == '@') {
+            if (out.nargs == max_operands) return "more than eight operands";
+            int k = out.nargs++;
+            out.largs[k][0] = 0;
+            if (c == '@') {
+                size_t n = 0;
+                s++;
+                while (!ends_name(s[n])) n++;
+                if (n == 0) return "'@' without a label name";
+                if (n > label_ref_max) return "label reference longer than 199 characters";
+                std::memcpy(out.largs[k], s, n);
+                out.largs[k][n] = 0;
+                std::memcpy(m.assembly.last_label, s, n);
+                m.assembly.last_label[n] = 0;
+                out.iargs[k] = m.value_of_label(out.largs[k]).i;
+                if (m.reports_references() && !m.find_label(out.largs[k]))
+                    m.diagnose(severity::warning, "undefined label '%s' (its value is 0)",
+                               out.largs[k]);
+                s += n;
+                if (*s) s++;  // the character after the name is passed over
+            } else {
+                uint32_t v = 0;
+                size_t n = 0;
+                for (; isdgt(s[n]); n++)
+                    v = v * 16 + (uint32_t)(s[n] <= '9' ? s[n] - '0' : s[n] - 'A' + 10);
+                if (n > operand_max) return "operand longer than 9 characters";
+                out.iargs[k] = (int32_t)v;
+                s += n;
+            }
+        } else {
+            if (nform == form_max) return "form longer than 99 characters";
+            out.form[nform++] = c;
+            s++;
+        }
+    }
+    out.form[nform] = 0;
+    for (int k = out.nargs; k < max_operands; k++) {
+        out.iargs[k] = 0;  // an operand the line does not supply is 0
+        out.largs[k][0] = 0;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+codeptr machine::compile_string(codeptr p, const char *line) {
+    assembly.line_made = line_output::words;
+    if (starts_with(line, "tasm ")) {
+        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
+        return p;
+    }
+    if (starts_with(line, "rem ")) return p;
+    if (starts_with(line, "ascii ")) return ascii_line(p, line + 6);
+    if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
+    if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
+    cut_line parts;
+    if (const char *why = cut(*this, line, parts)) {
+        report_invalid(line, "%s", why);
+        return p;
+    }
+    return compile_op(p, parts.form, parts.nargs, parts.iargs, parts.largs, line);
+}
