@@ -3,33 +3,9 @@
 // code while a push or pop has not yet reached rB.
 #include <gtest/gtest.h>
 #include <string>
-#include "qelvm.h"
+#include "program_run.h"
 
 namespace {
-
-struct outcome {
-    int status;
-    std::string out;
-    unsigned long regs[16];
-};
-
-void collect(void *context, const char *bytes, size_t n) {
-    static_cast<std::string *>(context)->append(bytes, n);
-}
-
-outcome run(const std::string &source, bool translate) {
-    outcome o{};
-    qel_machine *m = qel_open();
-    qel_io io = {&o.out, nullptr, collect};
-    qel_set_io(m, &io);
-    qel_set_messages(m, nullptr);
-    qel_set_translator(m, translate);
-    EXPECT_EQ(qel_assemble_text(m, "test", source.c_str()), 0);
-    o.status = qel_run(m);
-    for (int i = 0; i < 16; i++) o.regs[i] = qel_register(m, i);
-    qel_close(m);
-    return o;
-}
 
 struct program_case {
     const char *what;
@@ -43,13 +19,9 @@ class SameMachine : public ::testing::TestWithParam<program_case> {};
 
 TEST_P(SameMachine, AsTheInterpreterLeavesIt) {
     const program_case &c = GetParam();
-    const outcome translated = run(c.source, true);
-    const outcome interpreted = run(c.source, false);
+    const program_outcome interpreted = run_program(c.source, false);
     EXPECT_EQ(interpreted.status, c.status);
-    EXPECT_EQ(translated.status, interpreted.status);
-    EXPECT_EQ(translated.out, interpreted.out);
-    for (int i = 0; i < 16; i++)
-        EXPECT_EQ(translated.regs[i], interpreted.regs[i]) << "register " << i;
+    expect_same(run_program(c.source, true), interpreted, c.what);
 }
 
 // Each loop runs as translated code from its third round (the first runs
