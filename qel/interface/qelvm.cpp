@@ -82,7 +82,7 @@ void assemble(qel_machine *m, const char *source, const char *text, const char *
 extern "C" {
 
 // The machine allocates its memory with new[]: a failure there is NULL too.
-// A machine translates by default.
+// A new machine translates (qel_set_translator).
 qel_machine *qel_open(void) {
     try {
         qel_machine *m = new qel_machine;

@@ -3,7 +3,7 @@
 // code while a push or pop has not yet reached rB.
 #include <gtest/gtest.h>
 #include <string>
-#include "run_program.h"
+#include "program_run.h"
 
 namespace {
 
@@ -19,13 +19,9 @@ class SameMachine : public ::testing::TestWithParam<program_case> {};
 
 TEST_P(SameMachine, AsTheInterpreterLeavesIt) {
     const program_case &c = GetParam();
-    const outcome translated = run_program(c.source, true);
-    const outcome interpreted = run_program(c.source, false);
+    const program_outcome interpreted = run_program(c.source, false);
     EXPECT_EQ(interpreted.status, c.status);
-    EXPECT_EQ(translated.status, interpreted.status);
-    EXPECT_EQ(translated.out, interpreted.out);
-    for (int i = 0; i < 16; i++)
-        EXPECT_EQ(translated.regs[i], interpreted.regs[i]) << "register " << i;
+    expect_same(run_program(c.source, true), interpreted, c.what);
 }
 
 // Each loop runs as translated code from its third round (the first runs

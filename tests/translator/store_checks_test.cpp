@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "run_program.h"
+#include "program_run.h"
 
 namespace {
 
@@ -73,9 +73,9 @@ class StoreChecks : public ::testing::TestWithParam<store_case> {};
 TEST_P(StoreChecks, TheRewrittenRoutineRunsItsNewWord) {
     const store_case &c = GetParam();
     const std::string source = program(c);
-    const outcome interpreted = run_program(source, false);
+    const program_outcome interpreted = run_program(source, false);
     EXPECT_EQ(interpreted.out, c.output);
-    const outcome translated = run_program(source, true);
+    const program_outcome translated = run_program(source, true);
     EXPECT_EQ(translated.out, c.output);
     EXPECT_EQ(translated.status, interpreted.status);
 }

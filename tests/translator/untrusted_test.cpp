@@ -9,56 +9,9 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "qelvm.h"
+#include "program_run.h"
 
 namespace {
-
-struct outcome {
-    int status = 0;
-    std::string out;
-    unsigned long regs[16] = {};
-};
-
-struct program_io {
-    std::string out;
-    int (*on_read)(void *) = nullptr;
-};
-
-void collect(void *context, const char *bytes, size_t n) {
-    static_cast<program_io *>(context)->out.append(bytes, n);
-}
-
-int read_through(void *context) {
-    program_io *io = static_cast<program_io *>(context);
-    return io->on_read ? io->on_read(io) : -1;
-}
-
-outcome run(const std::string &source, bool translate, unsigned long long steps = 0,
-            int (*on_read)(void *) = nullptr) {
-    outcome o;
-    program_io io;
-    io.on_read = on_read;
-    qel_machine *m = qel_open();
-    qel_io callbacks = {&io, read_through, collect};
-    qel_set_io(m, &callbacks);
-    qel_set_messages(m, nullptr);
-    qel_set_diagnostics(m, nullptr);
-    qel_set_translator(m, translate);
-    qel_set_step_limit(m, steps);
-    EXPECT_EQ(qel_assemble_text(m, "test", source.c_str()), 0);
-    o.status = qel_run(m);
-    for (int i = 0; i < 16; i++) o.regs[i] = qel_register(m, i);
-    qel_close(m);
-    o.out = io.out;
-    return o;
-}
-
-void expect_same(const outcome &translated, const outcome &interpreted, const std::string &what) {
-    EXPECT_EQ(translated.status, interpreted.status) << what;
-    EXPECT_EQ(translated.out, interpreted.out) << what;
-    for (int i = 0; i < 16; i++)
-        EXPECT_EQ(translated.regs[i], interpreted.regs[i]) << what << ", register " << i;
-}
 
 // A loop that counts down in r2 from 30, printing each count, with a call
 // and a push and pop each round, and ends with exit.
@@ -80,18 +33,19 @@ TEST(UntrustedPrograms, AStepLimitEndsATranslatedRunWhereTheInterpreterEndsIt) {
     for (const auto &c : cases)
         for (unsigned long long limit : c.limits) {
             const std::string what = std::string(c.source) + " at " + std::to_string(limit);
-            expect_same(run(c.source, true, limit), run(c.source, false, limit), what);
+            expect_same(run_program(c.source, true, limit), run_program(c.source, false, limit),
+                        what);
         }
     // The counting loop runs 30 rounds of 12 instructions: a limit past its
     // end lets it end as it would without one.
-    EXPECT_EQ(run(counting_loop, true, 400).status, 7);
-    EXPECT_EQ(run(counting_loop, true, 250).status, QEL_STATUS_STEP_LIMIT);
+    EXPECT_EQ(run_program(counting_loop, true, 400).status, 7);
+    EXPECT_EQ(run_program(counting_loop, true, 250).status, QEL_STATUS_STEP_LIMIT);
 }
 
 TEST(UntrustedPrograms, ADumpCostsAStepALine) {
     // Two dumps of a program of 5 words, each line a step: the limit of 9
     // ends the run in the second dump's list.
-    const outcome o = run(dumping_loop, true, 9);
+    const program_outcome o = run_program(dumping_loop, true, 9);
     EXPECT_EQ(o.status, QEL_STATUS_STEP_LIMIT);
     EXPECT_LE(o.out.size(), 9u * 200);
     EXPECT_NE(o.out.find("step limit reached"), std::string::npos);
@@ -134,7 +88,7 @@ TEST(UntrustedPrograms, NoMappingIsWritableAndExecutableWhileTranslatedCodeRuns)
         " r0=5\n r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0-r1\n r2=r0\n bz @read\n r0=0\n bz @loop\n"
         ":read\n getchar\n r0=0\n exit\n";
     seen_during_run = {};
-    EXPECT_EQ(run(source, true, 0, look_at_mappings).status, 0);
+    EXPECT_EQ(run_program(source, true, 0, look_at_mappings).status, 0);
     EXPECT_EQ(seen_during_run.executable_shared, 1) << "the translated code is not mapped";
     EXPECT_EQ(seen_during_run.writable_and_executable, 0);
 }
@@ -146,51 +100,57 @@ TEST(UntrustedPrograms, MachinesOnManyThreadsTranslateAtOnce) {
     const char *source =
         " rA=00110000\n:again\n r0=rA\n printhex\n r0=[rA]\n r0=rA\n r1=8000\n r0=r0-r1\n rA=r0\n"
         " r0=0\n bz @again\n";
-    const outcome expected = run(source, false);
+    const program_outcome expected = run_program(source, false);
     ASSERT_EQ(expected.status, 3);
     constexpr int threads = 16;
-    std::vector<outcome> got(threads);
+    std::vector<program_outcome> got(threads);
     std::vector<std::thread> running;
     for (int i = 0; i < threads; i++)
         running.emplace_back([&got, i, source] {
-            for (int round = 0; round < 4; round++) got[i] = run(source, true);
+            for (int round = 0; round < 4; round++) got[i] = run_program(source, true);
         });
     for (std::thread &t : running) t.join();
     for (int i = 0; i < threads; i++) expect_same(got[i], expected, "thread " + std::to_string(i));
 }
 
-TEST(UntrustedPrograms, APushOntoThePopAfterItRunsTheNewWord) {
-    // rB points at the word after the pop in the loop's third round, when
-    // the loop runs translated: the push writes "printdec" over the pop,
-    // and the new word runs (in the third and the fourth round).
-    const char *source =
-        " r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=4\n r0=r0*r1\n r1=@flags\n"
-        " r0=r0+r1\n rA=r0\n r0=[rA]\n r3=r0\n r0=@pop\n r1=FFEF0004\n r0=r0+r1\n r1=r3\n"
-        " r0=r0*r1\n r1=00110000\n r0=r0+r1\n rB=r0\n r0=001BFF00\n [--rB]=r0\n:pop\n r1=[rB++]\n"
-        " r0=r2\n r1=4\n r0=r0-r1\n bz @done\n r0=0\n bz @loop\n:done\n r0=2A\n exit\n"
-        ":flags\n dw 0\n dw 0\n dw 0\n dw 1\n dw 0\n";
-    const outcome interpreted = run(source, false);
-    EXPECT_EQ(interpreted.status, 0x2A);
-    EXPECT_EQ(interpreted.out, " 1834752  1834752 ");
-    expect_same(run(source, true), interpreted, "push onto the pop");
-}
-
-TEST(UntrustedPrograms, RewritingTheArenasLastWordDropsItsFault) {
-    // The code at 00119FF4 is "bz" back into code memory, then in the
-    // arena's last word the two-word "r0=" whose operand would lie past VM
-    // memory. Three rounds take the branch (the code runs translated from
-    // the second); then the last word becomes "printdec" and the fourth
-    // round runs into it: it prints r0, then runs off the end of VM memory.
-    const char *source =
-        " rA=00119FF4\n r0=000C3FFF\n [rA]=r0\n r0=@back\n setbradr\n rA=00119FFC\n r0=0021000F\n"
-        " [rA]=r0\n r2=r0\n r0=0\n r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=4\n"
-        " r0=r0-r1\n bz @last\n rA=00119FF4\n r0=0\n bz rA\n:back\n r0=0\n bz @loop\n"
-        ":last\n rA=00119FFC\n r0=001BFF00\n [rA]=r0\n rA=00119FF4\n r0=5\n bp rA\n";
-    const outcome interpreted = run(source, false);
-    EXPECT_EQ(interpreted.status, 3);
-    EXPECT_EQ(interpreted.out, " 5 \nVM fault: execute at address 0011A000 outside VM memory "
-                               "(instruction at 00119FFC)\n");
-    expect_same(run(source, true), interpreted, "the arena's last word");
+// Code that rewrites itself under translated code runs the new words, as
+// the interpreter runs them.
+TEST(UntrustedPrograms, RewrittenCodeRunsAsInTheInterpreter) {
+    const struct {
+        const char *what, *source;
+        int status;
+        const char *output;
+    } cases[] = {
+        // rB points at the word after the pop in the loop's third round,
+        // when the loop runs translated: the push writes "printdec" over the
+        // pop, and the new word runs (in the third and the fourth round).
+        {"a push onto the pop after it",
+         " r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=4\n r0=r0*r1\n r1=@flags\n"
+         " r0=r0+r1\n rA=r0\n r0=[rA]\n r3=r0\n r0=@pop\n r1=FFEF0004\n r0=r0+r1\n r1=r3\n"
+         " r0=r0*r1\n r1=00110000\n r0=r0+r1\n rB=r0\n r0=001BFF00\n [--rB]=r0\n:pop\n"
+         " r1=[rB++]\n r0=r2\n r1=4\n r0=r0-r1\n bz @done\n r0=0\n bz @loop\n:done\n r0=2A\n"
+         " exit\n:flags\n dw 0\n dw 0\n dw 0\n dw 1\n dw 0\n",
+         0x2A, " 1834752  1834752 "},
+        // The code at 00119FF4 is "bz" back into code memory, then in the
+        // arena's last word the two-word "r0=" whose operand would lie past
+        // VM memory. Three rounds take the branch (the code runs translated
+        // from the second); then the last word becomes "printdec" and the
+        // fourth round runs into it: it prints r0, then runs off the end.
+        {"a two-word instruction in the arena's last word",
+         " rA=00119FF4\n r0=000C3FFF\n [rA]=r0\n r0=@back\n setbradr\n rA=00119FFC\n"
+         " r0=0021000F\n [rA]=r0\n r2=r0\n r0=0\n r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0+r1\n"
+         " r2=r0\n r1=4\n r0=r0-r1\n bz @last\n rA=00119FF4\n r0=0\n bz rA\n:back\n r0=0\n"
+         " bz @loop\n:last\n rA=00119FFC\n r0=001BFF00\n [rA]=r0\n rA=00119FF4\n r0=5\n bp rA\n",
+         3,
+         " 5 \nVM fault: execute at address 0011A000 outside VM memory (instruction at "
+         "00119FFC)\n"},
+    };
+    for (const auto &c : cases) {
+        const program_outcome interpreted = run_program(c.source, false);
+        EXPECT_EQ(interpreted.status, c.status) << c.what;
+        EXPECT_EQ(interpreted.out, c.output) << c.what;
+        expect_same(run_program(c.source, true), interpreted, c.what);
+    }
 }
 
 }  // namespace
