@@ -617,11 +617,8 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
         }
         case OP_mov_r0_im: mov(vm_r0, operand); break;
         case OP_mov_r1_im:
-            mov(vm_r1, operand);
-            flags_of_r0_ = flags_before;
-            break;
-        case OP_mov_ra_im:
-            mov(vm_ra, operand);
+        case OP_mov_ra_im:  // keep r0 and the flags
+            mov(id == OP_mov_r1_im ? vm_r1 : vm_ra, operand);
             flags_of_r0_ = flags_before;
             break;
         case OP_mov_ra_sva: mov(vm_ra, sva_base); break;
@@ -730,27 +727,14 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             watched_store(ecx, 4, next, 0, with_this);
             break;
 
-        case OP_add_r0_r1:
-            add(vm_r0, vm_r1);
-            flags_of_r0_ = true;
-            break;
-        case OP_sub_r0_r1:
-            sub(vm_r0, vm_r1);
-            flags_of_r0_ = true;
-            break;
-        case OP_mul_r0_r1: imul(vm_r0, vm_r1); break;  // its zero and sign flags are undefined
-        case OP_and_r0_r1:
-            and_(vm_r0, vm_r1);
-            flags_of_r0_ = true;
-            break;
-        case OP_xor_r0_r1:
-            xor_(vm_r0, vm_r1);
-            flags_of_r0_ = true;
-            break;
-        case OP_asr_r0:
-            sar(vm_r0, 1);
-            flags_of_r0_ = true;
-            break;
+        // But for the multiply (its zero and sign flags are undefined), the
+        // flags hold the compare of the result with 0.
+        case OP_add_r0_r1: add(vm_r0, vm_r1); break;
+        case OP_sub_r0_r1: sub(vm_r0, vm_r1); break;
+        case OP_mul_r0_r1: imul(vm_r0, vm_r1); break;
+        case OP_and_r0_r1: and_(vm_r0, vm_r1); break;
+        case OP_xor_r0_r1: xor_(vm_r0, vm_r1); break;
+        case OP_asr_r0: sar(vm_r0, 1); break;
 
         case OP_bp_depl: conditional(false, branch_target()); break;
         case OP_bz_depl: conditional(true, branch_target()); break;
@@ -799,6 +783,9 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
             break;
         default: return false;  // host services, code generation forms, exit, unknown words
     }
+    if (id == OP_add_r0_r1 || id == OP_sub_r0_r1 || id == OP_and_r0_r1 || id == OP_xor_r0_r1 ||
+        id == OP_asr_r0)
+        flags_of_r0_ = true;
     const bool ra_written = id == OP_mov_ra_im || id == OP_mov_ra_sva || id == OP_mov_ra_cont_ra ||
                             id == OP_mov_ra_cont_rb_inc ||
                             (id == OP_mov_r_r && ((w >> 8) & 15) == RA) ||
