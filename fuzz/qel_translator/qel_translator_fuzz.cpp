@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "../vm_workdir.h"
-#include "machine.h"
+#include "core/machine.h"
 
 namespace {
 
