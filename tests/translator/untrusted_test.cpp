@@ -4,6 +4,7 @@
 // at once, and code that rewrites itself under translated code runs as the
 // interpreter runs it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,10 @@ namespace {
 const char *const counting_loop =
     " r0=1E\n r2=r0\n:loop\n r0=r2\n printdec\n [--rB]=r0\n call @sub\n r0=[rB++]\n r1=1\n"
     " r0=r0-r1\n r2=r0\n bp @loop\n r0=7\n exit\n:sub\n r1=r0\n r0=r0+r1\n ret\n";
+// A loop that runs translated from its third round; its fifth reads input.
+const char *const loop_then_read =
+    " r0=5\n r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0-r1\n r2=r0\n bz @read\n r0=0\n bz @loop\n"
+    ":read\n getchar\n r0=0\n exit\n";
 // A loop whose only output is its dumps of the program.
 const char *const dumping_loop = ":loop\n dumpcode\n r0=0\n bz @loop\n";
 
@@ -83,14 +88,37 @@ int look_at_mappings(void *) {
 }
 
 TEST(UntrustedPrograms, NoMappingIsWritableAndExecutableWhileTranslatedCodeRuns) {
-    // The loop runs translated from its third round; its fifth reads input.
-    const char *source =
-        " r0=5\n r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0-r1\n r2=r0\n bz @read\n r0=0\n bz @loop\n"
-        ":read\n getchar\n r0=0\n exit\n";
     seen_during_run = {};
-    EXPECT_EQ(run_program(source, true, 0, look_at_mappings).status, 0);
+    EXPECT_EQ(run_program(loop_then_read, true, 0, look_at_mappings).status, 0);
     EXPECT_EQ(seen_during_run.executable_shared, 1) << "the translated code is not mapped";
     EXPECT_EQ(seen_during_run.writable_and_executable, 0);
+}
+
+struct sigaction replaced_handler;
+void host_handler(int) {}
+
+// The input callback of a host that installs its SIGSEGV handler lazily,
+// while a run translates.
+int install_host_handler(void *) {
+    struct sigaction sa = {};
+    sa.sa_handler = host_handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGSEGV, &sa, &replaced_handler);
+    return -1;
+}
+
+TEST(UntrustedPrograms, AHandlerTheHostInstallsDuringARunStays) {
+    EXPECT_EQ(run_program(loop_then_read, true, 0, install_host_handler).status, 0);
+    struct sigaction now;
+    ASSERT_EQ(sigaction(SIGSEGV, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, &host_handler);
+    // Later runs are interpreted: a load outside VM memory still ends the
+    // run with status 3, where translated code would meet the host's
+    // handler.
+    const char *faulting = " rA=00110000\n:again\n r0=[rA]\n r0=rA\n r1=8000\n r0=r0-r1\n rA=r0\n"
+                           " r0=0\n bz @again\n";
+    expect_same(run_program(faulting, true), run_program(faulting, false), "a later run");
+    sigaction(SIGSEGV, &replaced_handler, nullptr);
 }
 
 TEST(UntrustedPrograms, MachinesOnManyThreadsTranslateAtOnce) {
