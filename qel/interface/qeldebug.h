@@ -25,7 +25,10 @@
  * qel_run_mode end the debugging run too.
  *
  * Addresses are VM addresses (those of the listing and the tracer). Plain C,
- * as qelvm.h.
+ * as qelvm.h, and under its contract: no C++ exception leaves a call (memory
+ * that runs out ends the run with QEL_STOP_OTHER_END, status 1 and the
+ * diagnostic "out of memory"); given a NULL machine, every call returns
+ * QEL_STOP_NONE, 0 or -1 and changes nothing.
  */
 #ifndef QELDEBUG_H
 #define QELDEBUG_H

@@ -180,4 +180,21 @@ TEST(Debugging, ANewAssemblyEndsTheRunAndForgetsTheBreakpoints) {
     EXPECT_EQ(qel_debug_frames(d.m), 0);
 }
 
+TEST(Debugging, ANullMachineChangesNothing) {
+    qel_frame f;
+    unsigned char byte;
+    EXPECT_EQ(qel_debug_start(nullptr), QEL_STOP_NONE);
+    EXPECT_EQ(qel_debug_go(nullptr, QEL_GO_STEP, 0), QEL_STOP_NONE);
+    EXPECT_EQ(qel_debug_reason(nullptr), QEL_STOP_NONE);
+    EXPECT_EQ(qel_debug_break_at(nullptr, 0x110000), -1);
+    EXPECT_EQ(qel_debug_break_at_line(nullptr, 1), 0);
+    EXPECT_EQ(qel_debug_clear_break(nullptr, 0x110000), -1);
+    qel_debug_clear_breaks(nullptr);
+    EXPECT_EQ(qel_debug_set_register(nullptr, 0, 1), -1);
+    EXPECT_EQ(qel_debug_read_memory(nullptr, 0x110000, &byte, 1), 0u);
+    EXPECT_EQ(qel_debug_frames(nullptr), 0);
+    EXPECT_EQ(qel_debug_frame(nullptr, 0, &f), -1);
+    EXPECT_EQ(qel_debug_line_code(nullptr, 1, nullptr), 0);
+}
+
 }  // namespace
