@@ -3,6 +3,7 @@
 // in, and on to the exit status, with the program's output as output events
 // that match what "qel r" prints.
 #include <gtest/gtest.h>
+#include <fstream>
 #include "dap_client.h"
 #include "dap_files.h"
 
@@ -224,6 +225,34 @@ TEST(DebugAdapter, PauseStopsARunThatNeverEnds) {
     c.call("continue", {{"threadId", 1}});
     EXPECT_TRUE(c.call("disconnect")["success"]);
     EXPECT_EQ(c.finish(), 0);
+}
+
+// The editor set-up: VS Code's manifest names the adapter, lets .qel files
+// take breakpoints, and its first configuration launches as it stands.
+TEST(DebugAdapter, TheVSCodeManifestLaunchesTheProgram) {
+    std::ifstream in(QEL_SOURCE_DIR "/editors/vscode/package.json");
+    const json manifest = json::parse(in, nullptr, false);
+    ASSERT_TRUE(manifest.is_object());
+    const json &contributes = manifest["contributes"];
+    EXPECT_EQ(contributes["breakpoints"][0]["language"], "qel");
+    const json &debugger = contributes["debuggers"][0];
+    EXPECT_EQ(debugger["type"], "qel");
+    EXPECT_EQ(debugger["program"], "./qel-dap");
+    json launch = debugger["initialConfigurations"][0];
+    EXPECT_EQ(launch["request"], "launch");
+
+    test_folder dir;
+    const std::string source = dir.write("prog.qel", program);
+    dir.write("qelin.txt", "30\n");  // read first, as qel r reads it
+    launch["program"] = source;      // ${file}
+    launch["cwd"] = dir.path;        // ${workspaceFolder}
+    dap_client c(QEL_SOURCE_DIR);
+    c.call("initialize");
+    EXPECT_TRUE(c.call("launch", launch)["success"]);
+    c.call("configurationDone");
+    EXPECT_EQ(c.event("exited")["body"]["exitCode"], 0x34);
+    EXPECT_EQ(c.output("stdout"), " 50  52 ");
+    c.call("disconnect");
 }
 
 }  // namespace
