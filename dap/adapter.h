@@ -58,6 +58,7 @@ private:
     void on_pause(const json &request);
     void on_read_memory(const json &request);
     void on_evaluate(const json &request);
+    void on_terminate(const json &request);
     void on_disconnect(const json &request);
 
     // --- the run --------------------------------------------------------

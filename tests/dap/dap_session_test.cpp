@@ -213,18 +213,25 @@ TEST(DebugAdapter, AFaultStopsTheRunWhereItHappened) {
 TEST(DebugAdapter, PauseStopsARunThatNeverEnds) {
     test_folder dir;
     const std::string source = dir.write("loop.qel", ":l\n r0=0\n bz @l\n");
-    dap_client c(dir.path);
-    c.call("initialize");
-    c.call("launch", {{"program", source}});
-    c.call("configurationDone");
-    EXPECT_TRUE(c.call("pause", {{"threadId", 1}})["success"]);
-    EXPECT_EQ(c.event("stopped")["body"]["reason"], "pause");
-    const int line = frames(c)[0].first;
-    EXPECT_TRUE(line == 2 || line == 3) << line;
-    // Disconnecting from a running program ends the adapter too.
-    c.call("continue", {{"threadId", 1}});
-    EXPECT_TRUE(c.call("disconnect")["success"]);
-    EXPECT_EQ(c.finish(), 0);
+    // The run ends by the stop button (terminate, then disconnect), or by
+    // disconnect alone while the program runs.
+    for (bool terminate : {true, false}) {
+        dap_client c(dir.path);
+        c.call("initialize");
+        c.call("launch", {{"program", source}});
+        c.call("configurationDone");
+        EXPECT_TRUE(c.call("pause", {{"threadId", 1}})["success"]);
+        EXPECT_EQ(c.event("stopped")["body"]["reason"], "pause");
+        const int line = frames(c)[0].first;
+        EXPECT_TRUE(line == 2 || line == 3) << line;
+        c.call("continue", {{"threadId", 1}});
+        if (terminate) {
+            EXPECT_TRUE(c.call("terminate")["success"]);
+            c.event("terminated");
+        }
+        EXPECT_TRUE(c.call("disconnect")["success"]);
+        EXPECT_EQ(c.finish(), 0);
+    }
 }
 
 // The editor set-up: VS Code's manifest names the adapter, lets .qel files
