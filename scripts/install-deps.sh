@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Debian packages for building and testing the whole toolkit (binutils: GNU
-# as, nm and objdump, which check the GNU text streams of qel; nlohmann-json3-dev:
-# the JSON of qel-dap, the debug adapter).
+# as, nm and objdump, which check the GNU text streams of qel; tzdata: the zone
+# data behind the core-library layer's host time zone and its tests;
+# nlohmann-json3-dev: the JSON of qel-dap, the debug adapter).
 set -euo pipefail
 pkgs=(cmake g++ make libgtest-dev googletest nasm binutils libunicorn-dev libxbyak-dev
       g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user tmux
-      clang libclang-rt-14-dev nlohmann-json3-dev)
+      clang libclang-rt-14-dev tzdata nlohmann-json3-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
