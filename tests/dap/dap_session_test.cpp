@@ -4,28 +4,13 @@
 // that match what "qel r" prints.
 #include <gtest/gtest.h>
 #include <fstream>
+#include "calls_program.h"
 #include "dap_client.h"
 #include "dap_files.h"
 
 namespace {
 
-// The line numbers matter to the session.
-const char *const program = "rem reads a number, adds 2 to it twice and prints each result\n"  // 1
-                            " getword\n"                                                       // 2
-                            " call @twice\n"                                                   // 3
-                            " printdec\n"                                                      // 4
-                            " call @twice\n"                                                   // 5
-                            " printdec\n"                                                      // 6
-                            " exit\n"                                                          // 7
-                            "\n"                                                               // 8
-                            ":twice\n"                                                         // 9
-                            " call @inc\n"                                                     // 10
-                            " call @inc\n"                                                     // 11
-                            " ret\n"                                                           // 12
-                            ":inc\n"                                                           // 13
-                            " r1=1\n"                                                          // 14
-                            " r0=r0+r1\n"                                                      // 15
-                            " ret\n";                                                          // 16
+const char *const program = calls_program;
 
 // The line and routine of each frame of a stack trace, innermost first.
 std::vector<std::pair<int, std::string>> frames(dap_client &c) {

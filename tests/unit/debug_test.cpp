@@ -3,29 +3,14 @@
 // calls, the call stack, and every way a run ends.
 #include <gtest/gtest.h>
 #include <string>
+#include "calls_program.h"
 #include "embedded_vm.h"
 #include "qeldebug.h"
 
 namespace {
 
-// A main program that calls a routine twice; the routine calls a leaf.
-// Line numbers matter to the tests below.
-const char *const calls = "rem two calls of twice, which calls inc\n"  // 1
-                          " r0=5\n"                                    // 2
-                          " call @twice\n"                             // 3
-                          " printdec\n"                                // 4
-                          " call @twice\n"                             // 5
-                          " printdec\n"                                // 6
-                          " exit\n"                                    // 7
-                          "\n"                                         // 8
-                          ":twice\n"                                   // 9
-                          " call @inc\n"                               // 10
-                          " call @inc\n"                               // 11
-                          " ret\n"                                     // 12
-                          ":inc\n"                                     // 13
-                          " r1=1\n"                                    // 14
-                          " r0=r0+r1\n"                                // 15
-                          " ret\n";                                    // 16
+const char *const calls = calls_program;
+const char *const five = "5";  // its input
 
 struct debugged : embedded {
     explicit debugged(const char *source, const std::string &input = "") : embedded(input) {
@@ -41,7 +26,7 @@ struct ending {
     const char *what, *source, *input;
     qel_stop_reason reason;
 } const endings[] = {
-    {"exit", calls, "", QEL_STOP_EXIT},
+    {"exit", calls, "5", QEL_STOP_EXIT},
     {"a VM fault", " r0=1\n rA=0\n r0=[rA]\n", "", QEL_STOP_FAULT},
     {"the input ends while a word is awaited", " getword\n printhex\n getword\n", "7",
      QEL_STOP_END_OF_INPUT},
@@ -78,7 +63,7 @@ TEST(Debugging, StoppingChangesNothingTheProgramComputes) {
 }
 
 TEST(Debugging, ABreakpointInACalledRoutineShowsTheCallStack) {
-    debugged d(calls);
+    debugged d(calls, five);
     EXPECT_EQ(qel_debug_break_at_line(d.m, 15), 15);
     ASSERT_EQ(d.go(QEL_GO_CONTINUE), QEL_STOP_BREAKPOINT);
     EXPECT_EQ(d.line(), 15);
@@ -119,7 +104,7 @@ TEST(Debugging, ABreakpointInACalledRoutineShowsTheCallStack) {
 }
 
 TEST(Debugging, ABreakpointInsideAStepOverStopsIt) {
-    debugged d(calls);
+    debugged d(calls, five);
     ASSERT_EQ(d.go(QEL_GO_STEP), QEL_STOP_STEP);
     EXPECT_EQ(qel_debug_break_at_line(d.m, 14), 14);
     EXPECT_EQ(d.go(QEL_GO_NEXT), QEL_STOP_BREAKPOINT);
@@ -128,7 +113,7 @@ TEST(Debugging, ABreakpointInsideAStepOverStopsIt) {
 }
 
 TEST(Debugging, LinesWithoutCodeMoveToTheNextLineWithCode) {
-    debugged d(calls);
+    debugged d(calls, five);
     struct {
         int line, code_line;
     } const cases[] = {{1, 2}, {8, 10}, {9, 10}, {16, 16}, {17, 0}};
@@ -139,8 +124,9 @@ TEST(Debugging, LinesWithoutCodeMoveToTheNextLineWithCode) {
             EXPECT_EQ(qel_debug_address_line(d.m, address), c.code_line) << c.line;
         }
     }
-    // The operand word of "r0=5" belongs to line 2; nothing lies past the program.
-    EXPECT_EQ(qel_debug_address_line(d.m, 0x110004), 2);
+    // The operand word of "call @twice" belongs to line 3; nothing lies past
+    // the program.
+    EXPECT_EQ(qel_debug_address_line(d.m, 0x110008), 3);
     EXPECT_EQ(qel_debug_address_line(d.m, 0x110400), 0);
     EXPECT_EQ(qel_debug_break_at_line(d.m, 17), 0);
     EXPECT_EQ(qel_debug_break_at(d.m, 0), -1);
@@ -171,9 +157,9 @@ TEST(Debugging, ReadsMemoryUpToItsEnd) {
 }
 
 TEST(Debugging, ANewAssemblyEndsTheRunAndForgetsTheBreakpoints) {
-    debugged d(calls);
+    debugged d(calls, five);
     qel_debug_break_at_line(d.m, 4);
-    ASSERT_EQ(qel_assemble_text(d.m, "again", calls), 0);
+    ASSERT_EQ(qel_assemble_text(d.m, "again", calls), 0);  // forgets them
     EXPECT_EQ(qel_debug_reason(d.m), QEL_STOP_NONE);
     EXPECT_EQ(qel_debug_go(d.m, QEL_GO_CONTINUE, 0), QEL_STOP_NONE);
     EXPECT_EQ(qel_debug_breaks(d.m, nullptr, 0), 0);
