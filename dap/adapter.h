@@ -68,6 +68,7 @@ private:
     json register_variables();
     json sva_variables();
     json frame_json(int k);
+    json source_json() const;  // the launched program as a protocol Source
 
     // --- output and input of the program ---------------------------------
     void output(const char *category, const std::string &text);

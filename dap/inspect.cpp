@@ -13,11 +13,6 @@ constexpr int registers_ref = 1, sva_ref = 2;
 // Memory a readMemory request may copy at once; the rest is unreadable.
 constexpr size_t max_read = 1u << 20;
 
-std::string base_name(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void adapter::on_threads(const json &request) {
@@ -33,7 +28,7 @@ adapter::json adapter::frame_json(int k) {
                   {"column", f.line ? 1 : 0},
                   {"instructionPointerReference", memory_ref((uint32_t)f.address)}};
     if (f.line)
-        frame["source"] = {{"name", base_name(program_)}, {"path", program_}};
+        frame["source"] = source_json();
     else
         frame["presentationHint"] = "subtle";
     return frame;

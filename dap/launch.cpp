@@ -49,6 +49,10 @@ int cookie_close(void *cookie) {
 
 }  // namespace
 
+adapter::json adapter::source_json() const {
+    return {{"name", base_name(program_)}, {"path", program_}};
+}
+
 void adapter::output(const char *category, const std::string &text) {
     if (!text.empty()) event("output", {{"category", category}, {"output", text}});
 }
@@ -199,7 +203,7 @@ void adapter::on_set_breakpoints(const json &request) {
         json b = {{"id", next_breakpoint_id_++}, {"line", line ? line : asked}};
         b["verified"] = line != 0 && qel_debug_break_at(m_, address) == 0;
         if (b["verified"]) {
-            b["source"] = {{"name", base_name(program_)}, {"path", program_}};
+            b["source"] = source_json();
             b["instructionReference"] = memory_ref((uint32_t)address);
             breakpoint_ids_[(uint32_t)address].push_back(b["id"]);
         } else {

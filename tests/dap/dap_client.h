@@ -30,6 +30,11 @@ public:
     json call(const std::string &command, const json &arguments = json::object()) {
         return response(send(command, arguments));
     }
+    // "initialize", then "launch" with the arguments: the launch's response.
+    json start(const json &launch) {
+        call("initialize", {{"adapterID", "qel"}});
+        return call("launch", launch);
+    }
     // The first event of that name (of one of those names) not taken yet;
     // null when none came in time.
     json event(const std::string &name) { return event(std::vector<std::string>{name}); }

@@ -89,8 +89,7 @@ TEST(DebugAdapterErrors, RequestsThatNameNothingThere) {
     test_folder dir;
     const std::string source = dir.write("p.qel", " r0=1\n exit\n");
     dap_client c(dir.path);
-    c.call("initialize");
-    c.call("launch", {{"program", source}, {"stopOnEntry", true}});
+    c.start({{"program", source}, {"stopOnEntry", true}});
     json other = c.call("setBreakpoints", {{"source", {{"path", dir.path + "/other.qel"}}},
                                            {"breakpoints", {{{"line", 1}}}}});
     EXPECT_FALSE(other["body"]["breakpoints"][0]["verified"]);

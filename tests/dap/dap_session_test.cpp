@@ -172,8 +172,7 @@ TEST(DebugAdapter, AFaultStopsTheRunWhereItHappened) {
     test_folder dir;
     const std::string source = dir.write("fault.qel", " r0=7\n rA=0\n r0=[rA]\n exit\n");
     dap_client c(dir.path);
-    c.call("initialize");
-    c.call("launch", {{"program", source}, {"stopOnEntry", true}});
+    c.start({{"program", source}, {"stopOnEntry", true}});
     c.call("configurationDone");
     EXPECT_EQ(c.event("stopped")["body"]["reason"], "entry");
     c.call("continue", {{"threadId", 1}});
@@ -202,8 +201,7 @@ TEST(DebugAdapter, PauseStopsARunThatNeverEnds) {
     // disconnect alone while the program runs.
     for (bool terminate : {true, false}) {
         dap_client c(dir.path);
-        c.call("initialize");
-        c.call("launch", {{"program", source}});
+        c.start({{"program", source}});
         c.call("configurationDone");
         EXPECT_TRUE(c.call("pause", {{"threadId", 1}})["success"]);
         EXPECT_EQ(c.event("stopped")["body"]["reason"], "pause");
@@ -239,8 +237,7 @@ TEST(DebugAdapter, TheVSCodeManifestLaunchesTheProgram) {
     launch["program"] = source;      // ${file}
     launch["cwd"] = dir.path;        // ${workspaceFolder}
     dap_client c(QEL_SOURCE_DIR);
-    c.call("initialize");
-    EXPECT_TRUE(c.call("launch", launch)["success"]);
+    EXPECT_TRUE(c.start(launch)["success"]);
     c.call("configurationDone");
     EXPECT_EQ(c.event("exited")["body"]["exitCode"], 0x34);
     EXPECT_EQ(c.output("stdout"), " 50  52 ");
