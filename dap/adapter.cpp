@@ -129,6 +129,8 @@ void adapter::dispatch(const json &request) {
     if (command == "launch") return on_launch(request);
     if (command == "setBreakpoints") return on_set_breakpoints(request);
     if (command == "configurationDone") return on_configuration_done(request);
+    if (command == "setExceptionBreakpoints" || command == "setFunctionBreakpoints")
+        return on_other_breakpoints(request);
     if (command == "threads") return on_threads(request);
     if (command == "stackTrace") return on_stack_trace(request);
     if (command == "scopes") return on_scopes(request);

@@ -49,6 +49,7 @@ private:
     bool open_launch_files(const json &request, const json &args);
     void on_set_breakpoints(const json &request);
     void on_configuration_done(const json &request);
+    void on_other_breakpoints(const json &request);
     void on_threads(const json &request);
     void on_stack_trace(const json &request);
     void on_scopes(const json &request);

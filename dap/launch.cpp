@@ -215,6 +215,19 @@ void adapter::on_set_breakpoints(const json &request) {
     respond(request, {{"breakpoints", result}});
 }
 
+// Some editors send these whatever the capabilities say: there are no
+// exception filters (a fault always stops the run), and functions are
+// reached by their lines.
+void adapter::on_other_breakpoints(const json &request) {
+    json result = json::array();
+    const json none = json::object();
+    const json &args = request.contains("arguments") ? request["arguments"] : none;
+    for (size_t i = 0; i < args.value("breakpoints", json::array()).size(); i++)
+        result.push_back({{"verified", false},
+                          {"message", "set a breakpoint on the routine's first line instead"}});
+    respond(request, {{"breakpoints", result}});
+}
+
 void adapter::on_configuration_done(const json &request) {
     if (!allowed(request, {phase::launched, phase::stopped, phase::running, phase::halted})) return;
     respond(request);

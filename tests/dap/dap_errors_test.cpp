@@ -96,6 +96,9 @@ TEST(DebugAdapterErrors, RequestsThatNameNothingThere) {
     json past = c.call("setBreakpoints",
                        {{"source", {{"path", source}}}, {"breakpoints", {{{"line", 9}}}}});
     EXPECT_FALSE(past["body"]["breakpoints"][0]["verified"]);
+    json by_name = c.call("setFunctionBreakpoints", {{"breakpoints", {{{"name", "inc"}}}}});
+    EXPECT_FALSE(by_name["body"]["breakpoints"][0]["verified"]);
+    EXPECT_TRUE(c.call("setExceptionBreakpoints", {{"filters", json::array()}})["success"]);
     c.call("configurationDone");
     c.event("stopped");
     expect_error(c.call("evaluate", {{"expression", "r0 + 1"}}), "cannot evaluate");

@@ -35,6 +35,7 @@ struct ending {
     {"code that rewrites itself", " rA=@p\n r0=0\n [rA]=r0\n:p\n r0=1\n printdec\n exit\n", "",
      QEL_STOP_EXIT},
     {"a dictionary that overflows", ":l\n getword\n r0=0\n bz @l\n", "", QEL_STOP_OTHER_END},
+    {"a loop cut by the host's step limit", ":l\n r0=0\n bz @l\n", "", QEL_STOP_STEP_LIMIT},
 };
 
 TEST(Debugging, StoppingChangesNothingTheProgramComputes) {
@@ -42,11 +43,14 @@ TEST(Debugging, StoppingChangesNothingTheProgramComputes) {
     for (int i = 0; i < 400; i++) words += "w" + std::to_string(i) + " ";
     for (const ending &e : endings) {
         const std::string input = e.reason == QEL_STOP_OTHER_END ? words : e.input;
+        const unsigned long long limit = e.reason == QEL_STOP_STEP_LIMIT ? 1001 : 0;
         embedded plain(input);
+        qel_set_step_limit(plain.m, limit);
         const int status = plain.assemble_and_run(e.source);
         // One instruction at a time, and with a breakpoint at every address.
         for (qel_motion motion : {QEL_GO_STEP, QEL_GO_CONTINUE}) {
             debugged d(e.source, input);
+            qel_set_step_limit(d.m, limit);
             if (motion == QEL_GO_CONTINUE)
                 for (unsigned long a = 0x110000; a < 0x110100; a += 4) qel_debug_break_at(d.m, a);
             qel_stop_reason why;
