@@ -199,6 +199,7 @@ void adapter::report_stop(qel_stop_reason reason) {
         case QEL_STOP_ENTRY: body["reason"] = reason == QEL_STOP_STEP ? "step" : "entry"; break;
         case QEL_STOP_FAULT:
         case QEL_STOP_STACK_OVERFLOW:
+            if (no_debug_) return finish();
             // Stopped where it went wrong, to be looked at; going on ends the run.
             body["reason"] = "exception";
             body["description"] = qel_debug_reason_name(reason);

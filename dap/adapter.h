@@ -85,6 +85,7 @@ private:
     phase phase_ = phase::idle;
     qel_motion motion_ = QEL_GO_CONTINUE;
     bool stop_on_entry_ = false;
+    bool no_debug_ = false;  // "Run without debugging": no stops
 
     qel_machine *m_ = nullptr;
     std::string program_;  // the source's absolute path

@@ -149,7 +149,8 @@ void adapter::on_launch(const json &request) {
     const json none = json::object();
     const json &args = request.contains("arguments") ? request["arguments"] : none;
     if (!open_launch_files(request, args)) return;
-    stop_on_entry_ = args.value("stopOnEntry", false);
+    no_debug_ = args.value("noDebug", false);
+    stop_on_entry_ = args.value("stopOnEntry", false) && !no_debug_;
     m_ = qel_open();
     messages_ = output_stream("console");
     diagnostics_ = output_stream("stderr");
@@ -232,6 +233,7 @@ void adapter::on_configuration_done(const json &request) {
     if (!allowed(request, {phase::launched, phase::stopped, phase::running, phase::halted})) return;
     respond(request);
     if (phase_ != phase::launched) return;
+    if (no_debug_) qel_debug_clear_breaks(m_);
     if (stop_on_entry_) return report_stop(QEL_STOP_ENTRY);
     motion_ = QEL_GO_CONTINUE;
     phase_ = phase::running;

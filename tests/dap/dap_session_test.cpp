@@ -127,8 +127,12 @@ void compare_with_command_line(const char *what, const std::string &text, const 
     c.call("initialize");
     json launch = {{"program", source}};
     if (!input.empty()) launch["input"] = input;
+    // Without breakpoints: the editor's "run without debugging", which
+    // never stops, not even at a breakpoint it was given.
+    const bool no_debug = breakpoint_lines.empty();
+    if (no_debug) launch["noDebug"] = true;
     EXPECT_TRUE(c.call("launch", launch)["success"]) << what;
-    json lines = json::array();
+    json lines = json::array({{{"line", 1}}});
     for (int l : breakpoint_lines) lines.push_back({{"line", l}});
     c.call("setBreakpoints", {{"source", {{"path", source}}}, {"breakpoints", lines}});
     c.call("configurationDone");
@@ -138,6 +142,9 @@ void compare_with_command_line(const char *what, const std::string &text, const 
     for (int stops = 0; stops < 100 && exit_code < 0; stops++) {
         json e = c.event(std::vector<std::string>{"stopped", "exited"});
         if (e.is_null()) break;
+        if (no_debug) {
+            EXPECT_EQ(e["event"], "exited") << what;
+        }
         if (e["event"] == "exited")
             exit_code = e["body"]["exitCode"];
         else
