@@ -185,7 +185,7 @@ void adapter::on_set_breakpoints(const json &request) {
     const json &args = request.at("arguments");
     const json source = args.value("source", json::object());
     const std::string path = source.value("path", "");
-    const bool ours = absolute_path(path) == program_;
+    const bool ours = !no_debug_ && absolute_path(path) == program_;
     json lines = json::array();
     if (args.contains("breakpoints"))
         for (const json &b : args["breakpoints"]) lines.push_back(b.at("line"));
@@ -208,8 +208,9 @@ void adapter::on_set_breakpoints(const json &request) {
             b["instructionReference"] = memory_ref((uint32_t)address);
             breakpoint_ids_[(uint32_t)address].push_back(b["id"]);
         } else {
-            b["message"] = !ours ? "not the launched program"
-                                 : "no code on line " + std::to_string(asked) + " or after it";
+            b["message"] = no_debug_ ? "the program runs without debugging"
+                           : !ours   ? "not the launched program"
+                                     : "no code on line " + std::to_string(asked) + " or after it";
         }
         result.push_back(b);
     }
@@ -233,8 +234,11 @@ void adapter::on_configuration_done(const json &request) {
     if (!allowed(request, {phase::launched, phase::stopped, phase::running, phase::halted})) return;
     respond(request);
     if (phase_ != phase::launched) return;
-    if (no_debug_) qel_debug_clear_breaks(m_);
     if (stop_on_entry_) return report_stop(QEL_STOP_ENTRY);
+    // A breakpoint on the first instruction stops the run before it; going
+    // on from there runs it.
+    if (breakpoint_ids_.count((uint32_t)qel_debug_position(m_)))
+        return report_stop(QEL_STOP_BREAKPOINT);
     motion_ = QEL_GO_CONTINUE;
     phase_ = phase::running;
 }

@@ -224,6 +224,23 @@ TEST(DebugAdapter, PauseStopsARunThatNeverEnds) {
     }
 }
 
+TEST(DebugAdapter, ABreakpointOnTheFirstLineStopsBeforeItRuns) {
+    test_folder dir;
+    const std::string source = dir.write("prog.qel", program);
+    dap_client c(dir.path);
+    c.start({{"program", source}, {"input", dir.write("in.txt", "5")}});
+    json set = c.call("setBreakpoints",
+                      {{"source", {{"path", source}}}, {"breakpoints", {{{"line", 1}}}}});
+    EXPECT_EQ(set["body"]["breakpoints"][0]["line"], 2);
+    c.call("configurationDone");
+    EXPECT_EQ(c.event("stopped")["body"]["reason"], "breakpoint");
+    EXPECT_EQ(frames(c)[0].first, 2);
+    EXPECT_EQ(register_value(c, "r0"), "00000000");  // getword has not run
+    step(c, "next", 3);
+    EXPECT_EQ(register_value(c, "r0"), "00000005");
+    c.call("disconnect");
+}
+
 // The editor set-up: VS Code's manifest names the adapter, lets .qel files
 // take breakpoints, and its first configuration launches as it stands.
 TEST(DebugAdapter, TheVSCodeManifestLaunchesTheProgram) {
