@@ -161,13 +161,15 @@ void adapter::on_launch(const json &request) {
     qel_set_diagnostics(m_, diagnostics_);
     const int status = qel_assemble_file(m_, program_.c_str(), nullptr);
     flush_outputs();
+    // An assembly that made its program failed only by invalid lines.
     std::string problem;
-    if (status != 0)
-        problem = "the assembly of " + base_name(program_) + " ended with status " +
-                  std::to_string(status);
-    else if (int n = qel_errors(m_))
+    const int n = qel_errors(m_);
+    if (qel_assembled(m_) && n > 0)
         problem = base_name(program_) + ": " + std::to_string(n) + " invalid line" +
                   (n == 1 ? "" : "s") + "; the program is not run (see the diagnostics)";
+    else if (status != 0)
+        problem = "the assembly of " + base_name(program_) + " ended with status " +
+                  std::to_string(status);
     if (problem.empty() && qel_debug_start(m_) != QEL_STOP_ENTRY) problem = "nothing to run";
     if (!problem.empty()) {
         fail(request, problem);

@@ -56,6 +56,12 @@ TEST(DebugAdapterErrors, AnInvalidSourceIsReportedAndNotRun) {
     EXPECT_EQ(c.output("stdout"), "");  // never run
     expect_error(c.call("continue", {{"threadId", 1}}), "ended");
     EXPECT_EQ(c.finish(), 0);
+    // An assembly that ends early says so.
+    const std::string full = dir.write("full.qel", "res 7CFC\n ret\n");
+    dap_client again(dir.path);
+    expect_error(again.start({{"program", full}}), "the assembly of full.qel ended with status 1");
+    EXPECT_NE(again.output("console").find("Code overflow"), std::string::npos);
+    again.event("terminated");
 }
 
 TEST(DebugAdapterErrors, MalformedMessagesGetErrorResponses) {
