@@ -11,15 +11,6 @@ using json = nlohmann::json;
 // program runs, so that "pause" and "disconnect" are served at once.
 constexpr unsigned long long slice = 20000;
 
-const char *phase_problem(int p) {
-    switch (p) {
-        case 0: return "no program is launched: send 'launch' first";
-        case 3: return "the program is running: pause it first";
-        case 5: return "the program has ended";
-        default: return "not possible now";
-    }
-}
-
 // The seq and command of a request as the response repeats them: 0 and ""
 // where the request has none of the right type.
 json request_seq(const json &request) {
@@ -72,7 +63,12 @@ void adapter::event(const std::string &name, json body) {
 bool adapter::allowed(const json &request, std::initializer_list<phase> phases) {
     for (phase p : phases)
         if (p == phase_) return true;
-    fail(request, phase_problem((int)phase_));
+    switch (phase_) {
+        case phase::idle: fail(request, "no program is launched: send 'launch' first"); break;
+        case phase::running: fail(request, "the program is running: pause it first"); break;
+        case phase::ended: fail(request, "the program has ended"); break;
+        default: fail(request, "not possible before 'configurationDone'"); break;
+    }
     return false;
 }
 

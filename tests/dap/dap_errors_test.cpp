@@ -119,4 +119,17 @@ TEST(DebugAdapterErrors, RequestsThatNameNothingThere) {
     EXPECT_EQ(c.finish(), 0);
 }
 
+TEST(DebugAdapterErrors, OutputThatIsNoTextStillGoesOut) {
+    test_folder dir;
+    const std::string source =
+        dir.write("bytes.qel", " r0=FF\n putchar\n r0=41\n putchar\n exit\n");
+    dap_client c(dir.path);
+    c.start({{"program", source}});
+    c.call("configurationDone");
+    c.event("exited");
+    EXPECT_EQ(c.output("stdout"), "\xEF\xBF\xBD"
+                                  "A");  // the byte FF is no UTF-8: U+FFFD
+    EXPECT_EQ(c.finish(), 0);
+}
+
 }  // namespace
