@@ -23,13 +23,14 @@ export class ProgramDebugger {
     showDiagnostics(ui.diagnostics, session.diagnostics(), (line) => ui.editor.goToLine(line));
     ui.listing.textContent = session.listing();
     ui.tasm.textContent = session.tasm();
-    if (result !== 0) {
-      this.status(`assembly failed with status ${result}`);
-      return false;
-    }
+    // Invalid lines make the assembly's status 1 too: they are named first.
     const errors = session.errors();
     if (errors > 0) {
       this.status(`not run: ${errors} invalid line${errors > 1 ? 's' : ''} (see Diagnostics)`);
+      return false;
+    }
+    if (result !== 0) {
+      this.status(`assembly failed with status ${result}`);
       return false;
     }
     return true;

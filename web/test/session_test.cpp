@@ -104,7 +104,7 @@ TEST(PlaygroundSession, InputThatRunsDryEndsTheRunWhenNotWaiting) {
 
 TEST(PlaygroundSession, InvalidLinesAreCountedWithTheirLines) {
     session s;
-    EXPECT_EQ(s.assemble("bad.qel", "r0=1\nmvoe r0\nexit\n"), 0);
+    EXPECT_EQ(s.assemble("bad.qel", "r0=1\nmvoe r0\nexit\n"), QEL_STATUS_FAILURE);
     EXPECT_EQ(s.errors(), 1);
     EXPECT_NE(s.diagnostics().find("bad.qel:2: error: invalid instruction 'mvoe r0'"),
               std::string::npos);
