@@ -131,7 +131,14 @@ void adapter::on_read_memory(const json &request) {
 void adapter::on_evaluate(const json &request) {
     if (!allowed(request, {phase::launched, phase::stopped, phase::halted})) return;
     const std::string text = request.at("arguments").at("expression");
-    const expression e = parse_expression(text);
+    expression e = parse_expression(text);
+    // A label (the word under the cursor of a hover): the word at it.
+    unsigned long label = 0;
+    if (e.kind != expression::reg && e.kind != expression::sva &&
+        qel_debug_label(m_, e.text.c_str(), &label)) {
+        e.kind = expression::address;
+        e.addr = (uint32_t)label;
+    }
     uint32_t value = 0;
     json body = {{"variablesReference", 0}};
     switch (e.kind) {
@@ -151,8 +158,9 @@ void adapter::on_evaluate(const json &request) {
             return respond(request, body);
         }
         case expression::none:
-            return fail(request, "cannot evaluate '" + text +
-                                     "': give a register (r0 to rF), sva or a hexadecimal address");
+            return fail(request,
+                        "cannot evaluate '" + text +
+                            "': give a register (r0 to rF), sva, a label or a hexadecimal address");
     }
     body["result"] = hex8(value);
     body["memoryReference"] = memory_ref(value);

@@ -112,6 +112,14 @@ int qel_debug_address_line(const qel_machine *m, unsigned long address) {
     return id != OP_UNKNOWN && codewords[id].nwords == 2 ? vm.line_of(before) : 0;
 }
 
+int qel_debug_label(const qel_machine *m, const char *name, unsigned long *address) {
+    if (!m || !name) return 0;
+    const label_entry *e = m->vm.find_label(name[0] == '@' ? name + 1 : name);
+    if (!e) return 0;
+    if (address) *address = e->value.u;
+    return 1;
+}
+
 int qel_debug_set_register(qel_machine *m, int n, unsigned long value) {
     if (!m || n < 0 || n >= nregs) return -1;
     m->vm.reg[n].u = (uint32_t)value;

@@ -127,6 +127,11 @@ int qel_debug_line_code(const qel_machine *m, int line, unsigned long *address);
  * instruction whose operand word lies there; 0 when none. */
 int qel_debug_address_line(const qel_machine *m, unsigned long address);
 
+/* The address of the label name (with or without its "@"), as the last
+ * assembly defined it (its first definition): 1, with the address in
+ * *address (when address is not NULL); 0 when there is no such label. */
+int qel_debug_label(const qel_machine *m, const char *name, unsigned long *address);
+
 /* --- registers and memory ------------------------------------------------- */
 
 /* Register n (0..15) is qel_register (qelvm.h). Writes register n: 0; -1

@@ -84,6 +84,7 @@ TEST(DebugAdapter, AWholeSessionFromBreakpointToExit) {
     EXPECT_EQ(sva["body"]["variables"].size(), 16u);
     // The first instruction's word, by address and through readMemory.
     EXPECT_EQ(register_value(c, "[110000]"), "001300FF");
+    EXPECT_EQ(register_value(c, "inc"), "0001010F");  // "r1=1", where the label inc stands
     json mem = c.call("readMemory", {{"memoryReference", "0x110000"}, {"count", 4}});
     EXPECT_EQ(mem["body"]["data"], "/wATAA==");
 

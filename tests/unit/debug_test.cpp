@@ -133,6 +133,13 @@ TEST(Debugging, LinesWithoutCodeMoveToTheNextLineWithCode) {
     EXPECT_EQ(qel_debug_address_line(d.m, 0x110008), 3);
     EXPECT_EQ(qel_debug_address_line(d.m, 0x110400), 0);
     EXPECT_EQ(qel_debug_break_at_line(d.m, 17), 0);
+    // Labels by name, with or without "@".
+    unsigned long twice = 0, inc = 0;
+    EXPECT_EQ(qel_debug_label(d.m, "twice", &twice), 1);
+    EXPECT_EQ(qel_debug_label(d.m, "@inc", &inc), 1);
+    EXPECT_EQ(qel_debug_address_line(d.m, twice), 10);
+    EXPECT_EQ(qel_debug_address_line(d.m, inc), 14);
+    EXPECT_EQ(qel_debug_label(d.m, "thrice", nullptr), 0);
     EXPECT_EQ(qel_debug_break_at(d.m, 0), -1);
 }
 
@@ -185,6 +192,7 @@ TEST(Debugging, ANullMachineChangesNothing) {
     EXPECT_EQ(qel_debug_frames(nullptr), 0);
     EXPECT_EQ(qel_debug_frame(nullptr, 0, &f), -1);
     EXPECT_EQ(qel_debug_line_code(nullptr, 1, nullptr), 0);
+    EXPECT_EQ(qel_debug_label(nullptr, "l", nullptr), 0);
 }
 
 }  // namespace
