@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <new>
 #include "machine.h"
+#include "qel_toolkit_version.h"
 
 static_assert(QEL_STATUS_STEP_LIMIT == status_step_limit, "one step-limit status");
 
@@ -181,7 +182,7 @@ int qel_status(const qel_machine *m) { return m->status; }
 int qel_errors(const qel_machine *m) { return m->vm.nerrors; }
 int qel_warnings(const qel_machine *m) { return m->vm.nwarnings; }
 
-const char *qel_version(void) { return "1.0"; }
+const char *qel_version(void) { return QEL_TOOLKIT_VERSION; }
 
 unsigned long qel_register(const qel_machine *m, int n) {
     return n >= 0 && n < nregs ? m->vm.reg[n].u : 0;

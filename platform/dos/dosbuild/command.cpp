@@ -5,6 +5,8 @@
 #include "diag.h"
 #include "file_text.h"
 #include "link.h"
+#include "qel_toolkit_version.h"
+#include "runtime_library.h"
 
 namespace dosbuild {
 
@@ -40,12 +42,16 @@ namespace {
 
 const char *const kUsage = "usage: dosbuild -o PROG.EXE [--nasm FILE] PROG.ASM [MORE.ASM ...]\n"
                            "  assembles the TASM files into one tiny-model DOS executable;\n"
-                           "  --nasm FILE also writes the NASM translation to FILE\n";
+                           "  --nasm FILE also writes the NASM translation to FILE;\n"
+                           "  --rtlib also links the toolkit's runtime library rtlib.asm;\n"
+                           "  -h, --help shows this help; --version shows the version\n";
 
 struct Options {
     std::string output, nasm_copy;
     std::vector<std::string> inputs;
     bool help = false;
+    bool version = false;
+    bool runtime_library = false;  // --rtlib: rtlib.asm is one more input
 };
 
 // True when the two names reach one file: the same file if both exist, else
@@ -65,6 +71,14 @@ bool parse(const std::vector<std::string> &args, Options &o, std::string &error)
             o.help = true;
             return true;
         }
+        if (a == "--version") {
+            o.version = true;
+            return true;
+        }
+        if (a == "--rtlib") {
+            o.runtime_library = true;
+            continue;
+        }
         if (a == "-o" || a == "--nasm") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 error = a + " needs a file name";
@@ -81,6 +95,7 @@ bool parse(const std::vector<std::string> &args, Options &o, std::string &error)
             o.inputs.push_back(a);
         }
     }
+    if (o.runtime_library) o.inputs.push_back(runtime_library_path());
     if (o.output.empty())
         error = "no executable named with -o";
     else if (o.inputs.empty())
@@ -125,12 +140,17 @@ void report(const Diagnostics &diag, std::FILE *err) {
 int run_command(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
     Options o;
     std::string error;
-    if (!parse(args, o, error) || (!o.help && !outputs_apart(o, error))) {
+    if (!parse(args, o, error) || (!(o.help || o.version) && !outputs_apart(o, error))) {
         std::fprintf(err, "dosbuild: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
     if (o.help) {
         std::fputs(kUsage, out);
+        std::fprintf(out, "the runtime library: %s\n", runtime_library_path().c_str());
+        return 0;
+    }
+    if (o.version) {
+        std::fputs("dosbuild " QEL_TOOLKIT_VERSION "\n", out);
         return 0;
     }
     Diagnostics diag;
