@@ -1,0 +1,25 @@
+# `cpack -G DEB` in the build folder: one Debian package of what
+# `cmake --install` lays out, under /usr. Its dependencies: the shared
+# libraries of the programs and of libqel (found by dpkg-shlibdeps, unicorn's
+# among them), and nasm, which dosbuild runs to assemble.
+set(CPACK_PACKAGE_NAME qel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "qel toolkit")
+set(CPACK_PACKAGE_CONTACT "qel toolkit <qel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "register virtual machine: assembler, interpreter, DOS road and C library")
+set(CPACK_PACKAGE_DESCRIPTION
+    "qel assembles programs of a small register virtual machine and runs, traces\n\
+or debugs them; it also writes them as TASM text for DOS, which dosbuild links\n\
+with the runtime library into a DOS executable that dosrun runs here. The\n\
+package holds the programs qel, qel16, dosbuild and dosrun, the library\n\
+libqel (shared and static) with its header, pkg-config file and CMake package,\n\
+the man pages, and under /usr/share/qel the runtime library, the Forth kernel,\n\
+the sample and the examples.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "nasm")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+include(CPack)
