@@ -58,19 +58,7 @@ if quietly cmake -S "$host_project" -B "$work/host" -DCMAKE_PREFIX_PATH="$prefix
   check_host "embed.c built with qel::qel_static" "$work/host/embed_static" static
 fi
 
-# Every program: its name and the build's version, and a man page that man
-# shows without a warning; every page shows so.
-for program in "$prefix"/bin/*; do
-  name=$(basename "$program")
-  out=$("$program" --version 2>&1) || fail "$name --version: status $?"
-  [ "$out" = "$name $version" ] || fail "$name --version printed: $out"
-  [ -f "$prefix/share/man/man1/$name.1" ] || fail "$name has no man page"
-done
-for page in "$prefix"/share/man/man*/*; do
-  shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2> "$work/warnings")
-  [ -n "$shown" ] || fail "man -l $page shows nothing"
-  [ ! -s "$work/warnings" ] || { fail "man -l $page warns:"; cat "$work/warnings"; }
-done
+bash "$(dirname "$0")/programs.sh" "$prefix" "$version" || failed=1
 [ -f "$prefix/share/man/man3/qelvm.3" ] || fail "no man page of the C interface"
 grep -q "$prefix/share/qel/rtlib/rtlib.asm" "$prefix/share/man/man1/dosbuild.1" ||
   fail "dosbuild.1 does not name the installed runtime library"
