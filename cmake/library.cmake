@@ -3,7 +3,7 @@
 # programs, the tests and host programs run one and the same code. The shared
 # library exports the C interface of qelvm.h alone (libqel.map) and depends on
 # the C++ runtime itself, so a C host links it with -lqel and nothing else.
-set(QEL_PUBLIC_HEADERS ${CMAKE_SOURCE_DIR}/qel/qelvm.h)
+set(QEL_PUBLIC_HEADERS ${CMAKE_SOURCE_DIR}/qel/interface/qelvm.h)
 
 # Objects that go into a shared library are position-independent; without
 # semantic interposition the compiler still inlines and calls them directly,
@@ -30,7 +30,7 @@ target_link_libraries(qel_static INTERFACE stdc++ m)
 
 foreach(lib qel_shared qel_static)
   target_include_directories(${lib} INTERFACE
-    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/qel> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qel>)
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/qel/interface> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/qel>)
 endforeach()
 # Installed as qel::qel and qel::qel_static.
 set_target_properties(qel_shared PROPERTIES EXPORT_NAME qel)

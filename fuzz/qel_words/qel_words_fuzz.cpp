@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "../vm_workdir.h"
-#include "machine.h"
+#include "core/machine.h"
 
 namespace {
 

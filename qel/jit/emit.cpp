@@ -13,8 +13,8 @@
 // Between the stubs, rsp stays 16-byte aligned, ready for a call.
 #include <xbyak/xbyak.h>
 #include <deque>
-#include "decode.h"
-#include "hostint.h"
+#include "core/decode.h"
+#include "core/hostint.h"
 #include "jit.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <ucontext.h>
 #include "jit.h"
 #include <cstdlib>
-#include "translator.h"
+#include "core/translator.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "machine.h"
+#include "core/machine.h"
 #include "vmspace.h"
 
 // Why generated code returned to the dispatcher.

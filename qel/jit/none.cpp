@@ -1,4 +1,4 @@
 // Hosts without the translator: "qel r" always interprets.
-#include "translator.h"
+#include "core/translator.h"
 
 bool run_translated(machine &) { return false; }

@@ -22,7 +22,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "vmmem.h"
+#include "core/vmmem.h"
 
 // What generated code tells the dispatcher when it stops for a fault.
 struct jit_shared {

@@ -32,8 +32,8 @@ void BackendTest::SetUp() {
 void BackendTest::reset_state() {
     reset_machine();
     vm.gcp = 0;
-    vm.ncode = 0;
-    vm.label_tasm = vm.label_asmi = vm.label_asml = 0;
+    vm.assembly.ncode = 0;
+    vm.assembly.label_tasm = vm.assembly.label_asmi = vm.assembly.label_asml = 0;
 }
 
 void BackendTest::TearDown() {
@@ -71,7 +71,7 @@ codeptr BackendTest::pass(open_streams open) {
 codeptr BackendTest::two_passes(open_streams open) {
     pass(no_streams);
     vm.store32(sva_base + 4, 0);
-    vm.gnw = 0;
+    vm.assembly.gnw = 0;
     return pass(open);
 }
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "qel.h"
-#include "target.h"
-#include "vmmem.h"
+#include "core/qel.h"
+#include "backend/target.h"
+#include "core/vmmem.h"
 #include "vm_fixture.h"
 
 // The text written to each of the four streams by one pass.

@@ -16,7 +16,7 @@ TEST_F(BlocksTest, SecondPassNumbersBlocksFromKPlusOne) {
     // The second block is empty: count 0.
     EXPECT_EQ(words_until(end),
               (std::vector<uint32_t>{0x000E0000, 1, 0x00020001, 0x000E0000, 0, 0x000EFFFF}));
-    EXPECT_EQ(vm.ncode, 4);
+    EXPECT_EQ(vm.assembly.ncode, 4);
 }
 
 TEST_F(BlocksTest, CountIsTheNumberOfBlockWords) {
@@ -24,7 +24,7 @@ TEST_F(BlocksTest, CountIsTheNumberOfBlockWords) {
     codeptr end = pass(no_streams);
     EXPECT_EQ(words_until(end), (std::vector<uint32_t>{0x000E0000, 3, 0x00020001, 0x00030001,
                                                        0x000EFFFF, 0x000E0000, 2, 0x0021000F, 5}));
-    EXPECT_EQ(vm.ncode, 2);
+    EXPECT_EQ(vm.assembly.ncode, 2);
 }
 
 // A block left open at the end of the source does not carry over into the
@@ -37,7 +37,7 @@ TEST_F(BlocksTest, UnclosedBlockDoesNotCarryIntoTheNextPass) {
         " lea bp,_fillmem\n call bp\n db b2-a2\na2:\n add ax,dx\nhere:\n cmp ax,0\n jge here\n");
     EXPECT_EQ(words_until(end),
               (std::vector<uint32_t>{0x000E0000, 0, 0x00020001, 0x000C2FFF, 0xFFFFFFFE}));
-    EXPECT_EQ(vm.ncode, 2);
+    EXPECT_EQ(vm.assembly.ncode, 2);
 }
 
 }  // namespace

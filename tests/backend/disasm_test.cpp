@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include "qel.h"
+#include "core/qel.h"
 
 namespace {
 

@@ -22,9 +22,10 @@ void spill(const std::string &path, const std::string &text) {
 
 // One pass over the lines, as the compile driver makes it.
 codeptr pass_over(const std::vector<std::string> &lines, std::vector<long> *cuts[4]) {
-    vm.code_block_open = false;
+    vm.assembly.code_block_open = false;
     codeptr p = cod_base;
-    FILE *const streams[4] = {vm.f_tasm, vm.f_asmi, vm.f_asml, vm.f_x86};
+    FILE *const streams[4] = {vm.assembly.f_tasm, vm.assembly.f_asmi, vm.assembly.f_asml,
+                              vm.assembly.f_x86};
     for (const std::string &l : lines) {
         p = vm.compile_string(p, l.c_str());
         for (int s = 0; s < 4; s++) {
@@ -125,13 +126,14 @@ line_streams assemble_by_lines(const std::string &source) {
     std::vector<long> *cut_ptrs[4] = {&cuts[0], &cuts[1], &cuts[2], &cuts[3]};
     pass_over(s.lines, cut_ptrs);
     vm.store32(chain_head_addr, 0);
-    vm.gnw = 0;
+    vm.assembly.gnw = 0;
 
     const char *const heads[4] = {tasm_prologue_text, intel_prologue_text, att_prologue_text,
                                   bytes_prologue_text};
     const char *const tails[4] = {"main endp\nend start\n", "", "\n", ""};
     char names[4][32];
-    FILE **streams[4] = {&vm.f_tasm, &vm.f_asmi, &vm.f_asml, &vm.f_x86};
+    FILE **streams[4] = {&vm.assembly.f_tasm, &vm.assembly.f_asmi, &vm.assembly.f_asml,
+                         &vm.assembly.f_x86};
     for (int k = 0; k < 4; k++) {
         std::snprintf(names[k], sizeof names[k], "/tmp/qel-lines-%d.%d", (int)getpid(), k);
         *streams[k] = std::fopen(names[k], "w+");

@@ -39,7 +39,7 @@ TEST_F(StreamsTest, StreamsWithoutNameStayClosed) {
     stream_files b = bodies(files, {false, true, false, true});
     EXPECT_EQ(b.intel, " add %ax,%dx\n");
     EXPECT_EQ(b.bytes, " .byte 0x01, 0xD0\n");
-    EXPECT_EQ(vm.f_tasm, nullptr);
+    EXPECT_EQ(vm.assembly.f_tasm, nullptr);
 }
 
 // A numeric immediate is the VM value in full, past 16 bits too (the DOS

@@ -59,8 +59,8 @@ TEST_F(TemplatesTest, LocalLabelsCountPerOpenStream) {
     pass(tasm_only);
     EXPECT_EQ(bodies(files, tasm_only).tasm,
               " cmp ax,0\n jl l1\n jmp si\nl1:\n cmp ax,0\n jne l2\n jmp si\nl2:\n");
-    EXPECT_EQ(vm.label_asmi, 0);
-    EXPECT_EQ(vm.label_asml, 0);
+    EXPECT_EQ(vm.assembly.label_asmi, 0);
+    EXPECT_EQ(vm.assembly.label_asml, 0);
 
     pass(all_streams);
     stream_files b = bodies(files);

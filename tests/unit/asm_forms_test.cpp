@@ -178,7 +178,7 @@ TEST_F(VmTest, LongLabelNamesKeepThirtyOneCharacters) {
     const std::string name = "averyveryveryveryveryverylonglabelnamexyz";
     codeptr end = assemble({"ret", ":" + name, "r0=@" + name + "w", "r1=@" + name.substr(0, 30)});
     std::vector<uint32_t> w = words_until(end);
-    EXPECT_EQ(std::string(vm.label[0].name), name.substr(0, 31));
+    EXPECT_EQ(std::string(vm.assembly.label[0].name), name.substr(0, 31));
     EXPECT_EQ(w[2], cod_base + 4);
     EXPECT_EQ(w[4], 0u);  // 30 characters are another name
 }
@@ -218,7 +218,7 @@ TEST_F(VmTest, LabelAndCodeLimits) {
     testing::internal::CaptureStdout();
     assemble(lines);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(vm.nlab, 254);
+    EXPECT_EQ(vm.assembly.nlab, 254);
     lines.push_back(":last");
     reset_machine();
     testing::internal::CaptureStdout();

@@ -9,11 +9,11 @@ protected:
     // end of the input (which would hand over to standard input).
     void input(const std::string &text) {
         text_ = text + "\n END-OF-TEST-INPUT ";
-        vm.qelin = fmemopen(&text_[0], text_.size(), "r");
+        vm.reader.qelin = fmemopen(&text_[0], text_.size(), "r");
     }
     void TearDown() override {
-        if (vm.qelin && vm.qelin != vm.console) std::fclose(vm.qelin);
-        vm.qelin = vm.console;
+        if (vm.reader.qelin && vm.reader.qelin != vm.console) std::fclose(vm.reader.qelin);
+        vm.reader.qelin = vm.console;
     }
     std::string text_;
 };
@@ -22,15 +22,15 @@ TEST_F(Reader, GetwordFindsOrCreatesEntriesOnce) {
     assemble({"defword DUP", "ret"});
     input("  DUP  \tnew new");
     EXPECT_EQ(vm.getword(), cod_base);
-    EXPECT_EQ(vm.cr, ' ');               // the blank that ended the word
-    EXPECT_EQ((vm.*vm.pgetchr)(), ' ');  // the next character follows it
+    EXPECT_EQ(vm.reader.cr, ' ');               // the blank that ended the word
+    EXPECT_EQ((vm.*vm.reader.pgetchr)(), ' ');  // the next character follows it
     pword created = vm.getword();
     EXPECT_EQ(created, dic_base);
     EXPECT_EQ(vm.load32(created + word_alink), cod_base);
     EXPECT_EQ(vm.load32(created + word_apname), created + word_name);
     EXPECT_EQ(vm.load32(created + word_code), 0u);
     EXPECT_EQ(vm.getword(), created);  // found, not made again
-    EXPECT_EQ(vm.freedic, dic_base + 28);
+    EXPECT_EQ(vm.reader.freedic, dic_base + 28);
 }
 
 TEST_F(Reader, UndefinedGivesItsCodeAndParamToNewEntries) {
@@ -61,7 +61,7 @@ TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
         std::snprintf(name, sizeof name, "w%03d", i);
         vm.createword(name);
     }
-    EXPECT_EQ(vm.freedic, dic_base + 124 * 32);
+    EXPECT_EQ(vm.reader.freedic, dic_base + 124 * 32);
     testing::internal::CaptureStdout();
     EXPECT_EQ(halt_status([] { vm.createword("next"); }), status_failure);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Dictionary overflow\n");
@@ -70,18 +70,18 @@ TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
 TEST_F(Reader, LongWordsKeepTheirFirst31Characters) {
     input("abcdefghijklmnopqrstuvwxyz0123456789 next");
     vm.readword();
-    EXPECT_STREQ(vm.awr, "abcdefghijklmnopqrstuvwxyz01234");
+    EXPECT_STREQ(vm.reader.awr, "abcdefghijklmnopqrstuvwxyz01234");
     vm.readword();
-    EXPECT_STREQ(vm.awr, "next");
+    EXPECT_STREQ(vm.reader.awr, "next");
 }
 
 TEST_F(Reader, NulWhereAWordStartsIsTheEmptyWord) {
     text_ = std::string("  \0x ", 5) + " END-OF-TEST-INPUT ";
-    vm.qelin = fmemopen(&text_[0], text_.size(), "r");
+    vm.reader.qelin = fmemopen(&text_[0], text_.size(), "r");
     vm.readword();
-    EXPECT_STREQ(vm.awr, "");
+    EXPECT_STREQ(vm.reader.awr, "");
     vm.readword();
-    EXPECT_STREQ(vm.awr, "x");
+    EXPECT_STREQ(vm.reader.awr, "x");
 }
 
 TEST_F(Reader, ScanhexReadsHexOrGivesZero) {

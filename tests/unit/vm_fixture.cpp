@@ -14,7 +14,7 @@ void reset_machine() {
 
 // One pass as compile_file makes it, without the text streams.
 static codeptr one_pass(const std::vector<std::string> &lines) {
-    vm.code_block_open = false;
+    vm.assembly.code_block_open = false;
     codeptr p = cod_base;
     for (const std::string &l : lines) p = vm.compile_string(p, (l + "\n").c_str());
     return p;
@@ -23,7 +23,7 @@ static codeptr one_pass(const std::vector<std::string> &lines) {
 codeptr assemble(const std::vector<std::string> &lines) {
     one_pass(lines);
     vm.store32(chain_head_addr, 0);
-    vm.gnw = 0;
+    vm.assembly.gnw = 0;
     return one_pass(lines);
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "machine.h"
+#include "core/machine.h"
 
 // The machine every test works on; reset before each test.
 extern machine &vm;

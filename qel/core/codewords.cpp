@@ -1,5 +1,5 @@
 // The decoder of code words that the interpreter and the disassembler share.
-#include "decode.h"
+#include "core/decode.h"
 
 decode_slot decode_slots[1u << decode_hash_bits];
 uint32_t decode_multiplier;

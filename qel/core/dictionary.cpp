@@ -1,7 +1,7 @@
 // The word dictionary: one chain, headed by sva[1], through the headers that
 // "defword" lays in code memory and the entries made at run time in `dic`.
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 vmaddr machine::chain_head() { return load32(chain_head_addr); }
 
@@ -26,7 +26,7 @@ pword machine::findword(const char *name) {
 
 pword machine::createword(const char *name) {
     uint32_t n = (uint32_t)std::strlen(name);
-    vmaddr e = freedic;
+    vmaddr e = reader.freedic;
     uint64_t next = ((uint64_t)e + n + 25 + 3) & ~(uint64_t)3;
     if (next >= dic_end) fatal("Dictionary overflow");
     store32(e + word_alink, chain_head());
@@ -37,7 +37,7 @@ pword machine::createword(const char *name) {
     store32(e + word_apname, e + word_name);
     std::memcpy(vm_ptr(e + word_name, n + 1, "write"), name, n + 1);
     store32(chain_head_addr, e);
-    freedic = (vmaddr)next;
+    reader.freedic = (vmaddr)next;
     return e;
 }
 
@@ -48,12 +48,12 @@ pword machine::getwordstr(const char *name) {
 
 pword machine::getword() {
     readword();
-    return getwordstr((const char *)wr);
+    return getwordstr((const char *)reader.wr);
 }
 
 int32_t machine::f_scanhex() {
     unsigned int x = 0;
-    if (std::fscanf(qelin, "%X", &x) != 1) x = 0;
+    if (std::fscanf(reader.qelin, "%X", &x) != 1) x = 0;
     return (int32_t)host_read_hex(x);
 }
 

@@ -1,5 +1,5 @@
 // The options of qel, one row each: a new option is one more row.
-#include "options.h"
+#include "cli/options.h"
 #include <cstring>
 
 namespace {

@@ -40,7 +40,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include "qel.h"
+#include "core/qel.h"
 
 #ifdef QEL_INT16
 constexpr vmaddr far_address(uint32_t segment, uint32_t offset) { return segment << 16 | offset; }

@@ -1,7 +1,7 @@
 // The tracer step of the modes "d" (the debugger: one command before every
 // instruction) and "t" (the tracer: the same display, no commands).
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 // The word at a, or ???????? when a is outside VM memory.
 void machine::show_word(vmaddr a) {
@@ -39,15 +39,15 @@ void machine::show_instruction(codeptr ip) {
 // address is set anew by every command, the length is kept from one command
 // to the next.
 void machine::dump_command(const char *args) {
-    dump_adr = 0;
-    std::sscanf(args, "%x %x", &dump_adr, &dump_len);
-    dump_adr = host_read_hex(dump_adr);
-    dump_len = host_read_hex(dump_len);
-    std::fprintf(out, "adr=%X len=%X\n", dump_adr, dump_len);
-    if (dump_adr == 0)
+    debugger.dump_adr = 0;
+    std::sscanf(args, "%x %x", &debugger.dump_adr, &debugger.dump_len);
+    debugger.dump_adr = host_read_hex(debugger.dump_adr);
+    debugger.dump_len = host_read_hex(debugger.dump_len);
+    std::fprintf(out, "adr=%X len=%X\n", debugger.dump_adr, debugger.dump_len);
+    if (debugger.dump_adr == 0)
         dmpcode();
     else
-        dmpcodeadrlen((int32_t)dump_adr, host_int_arg((int32_t)dump_len));
+        dmpcodeadrlen((int32_t)debugger.dump_adr, host_int_arg((int32_t)debugger.dump_len));
 }
 
 bool machine::tracer_step(codeptr ip) {

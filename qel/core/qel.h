@@ -62,7 +62,7 @@ enum enc_kind : uint8_t {
 
 enum op_id : uint8_t {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) OP_##id,
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
     OP_COUNT,
     OP_UNKNOWN = OP_COUNT,  // not an instruction
@@ -81,7 +81,7 @@ struct codeword_row {
 inline constexpr codeword_row codewords[OP_COUNT] = {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name)                                          \
     {OP_##id, word, nwords, form, {r0, r1, r2}, kind, name},
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
 };
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "options.h"
-#include "qelvm.h"
+#include "cli/options.h"
+#include "interface/qelvm.h"
 
 namespace {
 

@@ -1,25 +1,25 @@
 // The run-time input of VM programs: the character reader, the word reader
 // and the dictionary behind "getchar", "getword" and "scanhex".
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 int machine::getchr1() {
-    int c = std::fgetc(qelin);
-    if (c == EOF && qelin != console) {
-        std::fclose(qelin);
-        qelin = console;  // "qelin.txt" is done: the console takes over
-        c = std::fgetc(qelin);
+    int c = std::fgetc(reader.qelin);
+    if (c == EOF && reader.qelin != console) {
+        std::fclose(reader.qelin);
+        reader.qelin = console;  // "qelin.txt" is done: the console takes over
+        c = std::fgetc(reader.qelin);
     }
     if (c == EOF) {
-        input_ended = true;
+        reader.input_ended = true;
         return 255;
     }
     return c;
 }
 
 int machine::readcarac() {
-    cr = (chr)(this->*pgetchr)();
-    return cr;
+    reader.cr = (chr)(this->*reader.pgetchr)();
+    return reader.cr;
 }
 
 bool isblnk(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -33,17 +33,17 @@ bool iswordcarac(int c) { return !isblnk(c) && c != 0; }
 void machine::readword() {
     do {
         readcarac();
-        if (input_ended) finish(0);
-    } while (isblnk(cr));
+        if (reader.input_ended) finish(0);
+    } while (isblnk(reader.cr));
     size_t n = 0;
-    while (iswordcarac(cr) && !input_ended) {
+    while (iswordcarac(reader.cr) && !reader.input_ended) {
         if (n < word_buf_size - 1) {
-            wr[n] = cr;
-            awr[n] = (char)cr;
+            reader.wr[n] = reader.cr;
+            reader.awr[n] = (char)reader.cr;
             n++;
         }
         readcarac();
     }
-    wr[n] = 0;
-    awr[n] = 0;
+    reader.wr[n] = 0;
+    reader.awr[n] = 0;
 }

@@ -1,7 +1,7 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
 #include <algorithm>
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 machine::machine()
     : arena(new unsigned char[arena_size]), decode_cache(new const void *[decode_cache_entries]),
@@ -11,7 +11,7 @@ machine::machine()
 
 machine::~machine() {
     close_files();
-    if (qelin && qelin != console) std::fclose(qelin);
+    if (reader.qelin && reader.qelin != console) std::fclose(reader.qelin);
     delete[] program_image;
     delete[] decoded_bytes;
     delete[] decode_cache;
@@ -33,26 +33,14 @@ void machine::reset() {
     std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
     std::memset(decoded_bytes, 0, arena_size + 4);
     clear_run_state();
-    std::memset(label, 0, sizeof label);
-    last_label[0] = 0;
+    assembly = assembly_state{};
     gcp = 0;
     mode = 0;
-    nlab = 0;
-    gnw = 0;
-    f_tasm = f_asmi = f_asml = f_x86 = nullptr;
-    lengthadr = 0;
-    ncode = 0;
-    code_block_open = false;
-    label_tasm = label_asmi = label_asml = 0;
-    pass = 0;
     src_name = nullptr;
     src_line = 0;
     nerrors = nwarnings = 0;
-    pass_labels = 0;
-    line_made = line_output::words;
-    f_listing = nullptr;
     std::memset(code_line, 0, sizeof code_line);
-    pgetchr = &machine::getchr1;
+    reader.pgetchr = &machine::getchr1;
 }
 
 // What a run changes besides memory and its files: registers, return stack,
@@ -60,19 +48,19 @@ void machine::reset() {
 void machine::clear_run_state() {
     std::memset(reg, 0, sizeof reg);
     std::memset(stack, 0, sizeof stack);
-    std::memset(wr, 0, sizeof wr);
-    std::memset(awr, 0, sizeof awr);
+    std::memset(reader.wr, 0, sizeof reader.wr);
+    std::memset(reader.awr, 0, sizeof reader.awr);
     sp = 0;
     run_status = 0;
     fault_ip = 0;
-    cr = 0;
-    freedic = dic_base;  // the assembly makes no entries there
-    input_ended = false;
-    dump_adr = dump_len = 0;
+    reader.cr = 0;
+    reader.freedic = dic_base;  // the assembly makes no entries there
+    reader.input_ended = false;
+    debugger = debugger_state{};
 }
 
 void machine::set_console(FILE *in) {
-    if (qelin == console) qelin = in;
+    if (reader.qelin == console) reader.qelin = in;
     console = in;
 }
 
@@ -130,14 +118,14 @@ const char *machine::vm_text(vmaddr a) {
 }
 
 void machine::open_run_input() {
-    if (qelin && qelin != console) std::fclose(qelin);
-    qelin = use_qelin_file ? std::fopen("qelin.txt", "r") : nullptr;
-    if (!qelin) qelin = console;
+    if (reader.qelin && reader.qelin != console) std::fclose(reader.qelin);
+    reader.qelin = use_qelin_file ? std::fopen("qelin.txt", "r") : nullptr;
+    if (!reader.qelin) reader.qelin = console;
 }
 
 void machine::init() {
     store32(chain_head_addr, 0);
-    freedic = dic_base;
+    reader.freedic = dic_base;
     open_run_input();
 }
 

@@ -2,15 +2,16 @@
 // becomes code words; labels, jumps to labels and the data directives.
 #include <cstring>
 #include <initializer_list>
-#include "hostint.h"
-#include "machine.h"
-#include "target.h"
+#include "core/hostint.h"
+#include "core/machine.h"
+#include "backend/target.h"
 
 // Label names count to their first 31 characters, the part a definition
 // keeps.
 const label_entry *machine::find_label(const char *name) const {
-    for (int i = 0; i < nlab; i++)
-        if (std::strncmp(label[i].name, name, label_name_size - 1) == 0) return &label[i];
+    for (int i = 0; i < assembly.nlab; i++)
+        if (std::strncmp(assembly.label[i].name, name, label_name_size - 1) == 0)
+            return &assembly.label[i];
     return nullptr;
 }
 
@@ -26,7 +27,7 @@ void machine::setbradr(codeptr from, codeptr to) {
 }
 
 void machine::write_all_streams(const char *fmt, const char *arg) {
-    for (FILE *f : {f_tasm, f_asmi, f_asml, f_x86})
+    for (FILE *f : {assembly.f_tasm, assembly.f_asmi, assembly.f_asml, assembly.f_x86})
         if (f) std::fprintf(f, fmt, arg);
 }
 
@@ -66,22 +67,22 @@ void machine::warn_cut_label(const char *line, const char *name) {
 // definition.
 bool machine::define_label(codeptr p, const char *name, const char *line) {
     if (name[0] == 0) return false;
-    if (nlab >= max_labels - 1)
+    if (assembly.nlab >= max_labels - 1)
         assembly_fatal("Too much labels", "too many labels: a source defines at most 127");
     if (reports_definitions()) {
         warn_cut_label(line, name);
-        for (int i = pass_labels; i < nlab; i++)
-            if (std::strncmp(label[i].name, name, label_name_size - 1) == 0)
+        for (int i = assembly.pass_labels; i < assembly.nlab; i++)
+            if (std::strncmp(assembly.label[i].name, name, label_name_size - 1) == 0)
                 diagnose(
                     severity::warning,
                     "label '%.31s' is defined again; its definition at line %d is the one used",
-                    name, label[i].line);
+                    name, assembly.label[i].line);
     }
-    std::snprintf(label[nlab].name, label_name_size, "%s", name);
-    label[nlab].value.u = p;
-    label[nlab].line = src_line;
-    nlab++;
-    write_all_streams("%s:\n", label[nlab - 1].name);
+    std::snprintf(assembly.label[assembly.nlab].name, label_name_size, "%s", name);
+    assembly.label[assembly.nlab].value.u = p;
+    assembly.label[assembly.nlab].line = src_line;
+    assembly.nlab++;
+    write_all_streams("%s:\n", assembly.label[assembly.nlab - 1].name);
     return true;
 }
 
@@ -90,24 +91,24 @@ bool machine::define_label(codeptr p, const char *name, const char *line) {
 bool machine::data_directive(codeptr *pp, const char *form, int32_t a0) {
     codeptr p = *pp;
     if (std::strcmp(form, "align") == 0) {
-        if (f_tasm) std::fprintf(f_tasm, " align %d\n", a0);
-        for (FILE *f : {f_asmi, f_asml, f_x86})
+        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " align %d\n", a0);
+        for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
             if (f) std::fprintf(f, " .align %d\n", a0);
     } else if (std::strcmp(form, "res") == 0) {
-        if (f_tasm) std::fprintf(f_tasm, " db 0%Xh dup (0)\n", a0);
-        for (FILE *f : {f_asmi, f_asml, f_x86})
+        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh dup (0)\n", a0);
+        for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
             if (f) std::fprintf(f, " .space 0x%X, 0\n", a0);
         uint64_t next = (uint64_t)p + (uint32_t)a0;
         if (next >= cod_end) code_overflow();
         p = (codeptr)next;
-        line_made = line_output::reserved;
+        assembly.line_made = line_output::reserved;
     } else if (std::strcmp(form, "db") == 0) {
-        if (f_tasm) std::fprintf(f_tasm, " db 0%Xh\n", a0);
+        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh\n", a0);
         *code_bytes(p, 1) = (unsigned char)a0;
         p += 1;
-        line_made = line_output::bytes;
+        assembly.line_made = line_output::bytes;
     } else if (std::strcmp(form, "dw") == 0) {
-        if (f_tasm) std::fprintf(f_tasm, " dw 0%Xh\n", a0);
+        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " dw 0%Xh\n", a0);
         p = emit_word(p, (uint32_t)a0);
     } else {
         return false;
@@ -168,16 +169,16 @@ bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
         break;
 #define CALL_K_CODE(id)                                                                            \
     case OP_##id:                                                                                  \
-        if (code_block_open) return false;                                                         \
+        if (assembly.code_block_open) return false;                                                \
         p = c_##id(p);                                                                             \
         break;
 #define CALL_K_ENDCODE(id)                                                                         \
     case OP_##id:                                                                                  \
-        if (!code_block_open) return false;                                                        \
+        if (!assembly.code_block_open) return false;                                               \
         p = c_##id(p);                                                                             \
         break;
 #define CALL_K_NOFORM(id)
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
         default: return false;
     }

@@ -3,8 +3,8 @@
 // compile_op.
 #include <cstdarg>
 #include <cstring>
-#include "machine.h"
-#include "target.h"
+#include "core/machine.h"
+#include "backend/target.h"
 
 bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
@@ -53,19 +53,20 @@ size_t directive_text(const char *rest, char *text, size_t size) {
 codeptr machine::ascii_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
-    if (f_tasm) std::fprintf(f_tasm, " db \"%s\",0\n", text);
+    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db \"%s\",0\n", text);
     std::memcpy(code_bytes(p, (uint32_t)n + 1), text, n + 1);
-    line_made = line_output::bytes;
+    assembly.line_made = line_output::bytes;
     return p + (uint32_t)n + 1;
 }
 
 codeptr machine::unicode_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
-    if (f_tasm) {
-        std::fprintf(f_tasm, " db ");
-        for (size_t i = 0; i < n; i++) std::fprintf(f_tasm, "0%Xh, 0, ", (unsigned char)text[i]);
-        std::fprintf(f_tasm, "0, 0\n");
+    if (assembly.f_tasm) {
+        std::fprintf(assembly.f_tasm, " db ");
+        for (size_t i = 0; i < n; i++)
+            std::fprintf(assembly.f_tasm, "0%Xh, 0, ", (unsigned char)text[i]);
+        std::fprintf(assembly.f_tasm, "0, 0\n");
     }
     unsigned char *out = code_bytes(p, 2 * ((uint32_t)n + 1));
     for (size_t i = 0; i < n; i++) {
@@ -73,21 +74,21 @@ codeptr machine::unicode_line(codeptr p, const char *rest) {
         out[2 * i + 1] = 0;
     }
     out[2 * n] = out[2 * n + 1] = 0;
-    line_made = line_output::bytes;
+    assembly.line_made = line_output::bytes;
     return p + 2 * ((uint32_t)n + 1);
 }
 
 void machine::defword_text(const char *name) {
-    int g = ++gnw;
-    std::fprintf(f_tasm, "align 4\n");
+    int g = ++assembly.gnw;
+    std::fprintf(assembly.f_tasm, "align 4\n");
     if (g == 1)
-        std::fprintf(f_tasm, "w1: dw 0\n");
+        std::fprintf(assembly.f_tasm, "w1: dw 0\n");
     else
-        std::fprintf(f_tasm, "w%d: dw w%d\n", g, g - 1);
-    std::fprintf(f_tasm, " dw 0\n dw c%d\n", g);
-    for (int i = 0; i < 5; i++) std::fprintf(f_tasm, " dw 0\n");
-    std::fprintf(f_tasm, " dw n%d\n dw 0\n", g);
-    std::fprintf(f_tasm, "n%d: db '%s'\n db 0\n align 4\nc%d:\n", g, name, g);
+        std::fprintf(assembly.f_tasm, "w%d: dw w%d\n", g, g - 1);
+    std::fprintf(assembly.f_tasm, " dw 0\n dw c%d\n", g);
+    for (int i = 0; i < 5; i++) std::fprintf(assembly.f_tasm, " dw 0\n");
+    std::fprintf(assembly.f_tasm, " dw n%d\n dw 0\n", g);
+    std::fprintf(assembly.f_tasm, "n%d: db '%s'\n db 0\n align 4\nc%d:\n", g, name, g);
 }
 
 // "defword NAME" lays a dictionary header at p; the code that follows it is
@@ -107,7 +108,7 @@ codeptr machine::defword_line(codeptr p, const char *rest, const char *line) {
     uint32_t nw = (uint32_t)n / 4 + 1;
     codeptr code = p + 20 + 4 * nw;
     unsigned char *header = code_bytes(p, 20 + 4 * nw);
-    if (f_tasm) defword_text(name);
+    if (assembly.f_tasm) defword_text(name);
     const uint32_t fields[5] = {load32(chain_head_addr), code, 0, 0, p + 20};
     std::memcpy(header, fields, sizeof fields);
     std::memset(header + 20, 0, 4 * nw);
@@ -150,8 +151,8 @@ const char *cut(machine &m, const char *line, cut_line &out) {
                 if (n > label_ref_max) return "label reference longer than 199 characters";
                 std::memcpy(out.largs[k], s, n);
                 out.largs[k][n] = 0;
-                std::memcpy(m.last_label, s, n);
-                m.last_label[n] = 0;
+                std::memcpy(m.assembly.last_label, s, n);
+                m.assembly.last_label[n] = 0;
                 out.iargs[k] = m.value_of_label(out.largs[k]).i;
                 if (m.reports_references() && !m.find_label(out.largs[k]))
                     m.diagnose(severity::warning, "undefined label '%s' (its value is 0)",
@@ -184,9 +185,9 @@ const char *cut(machine &m, const char *line, cut_line &out) {
 }  // namespace
 
 codeptr machine::compile_string(codeptr p, const char *line) {
-    line_made = line_output::words;
+    assembly.line_made = line_output::words;
     if (starts_with(line, "tasm ")) {
-        if (f_tasm) std::fprintf(f_tasm, "%s\n", line + 5);
+        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
         return p;
     }
     if (starts_with(line, "rem ")) return p;

@@ -1,9 +1,10 @@
-// The machine object: everything one run of the VM needs — registers, return
-// stack, VM memory with its decode cache, the assembler's labels and text
-// streams, the reader, the open files of "fopen" — and the routines of the
-// modules qel (VM core), dbg (interpreter, tracer, dumps) and target (x86
-// back end, host routines) that work on it. Machines are independent: a
-// process may hold any number of them.
+// The machine object: the run state of the VM — registers, return stack, VM
+// memory with its decode cache, the open files of "fopen" — beside the state
+// of the assembly that made its program (assembly_state.h), the reader's
+// (reader_state.h) and the debugger's (debugger_state.h), and the routines
+// of the modules that work on it: core, backend (the encoders and host
+// routines), assembler and debugger, each in its folder. Machines are
+// independent: a process may hold any number of them.
 //
 // Library code never ends the process. A condition that ends a run or an
 // assembly (an overflow, a source that cannot be opened, a VM fault, "exit",
@@ -14,9 +15,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include "hostint.h"
-#include "qel.h"
-#include "vmmem.h"
+#include "core/assembly_state.h"
+#include "core/debugger_state.h"
+#include "core/hostint.h"
+#include "core/qel.h"
+#include "core/reader_state.h"
+#include "core/vmmem.h"
 
 // The end of a run or an assembly, with its exit status.
 struct halt {
@@ -53,9 +57,6 @@ struct assembly_outputs {
     const char *bytes = nullptr;    // GNU as, instruction bytes
     const char *listing = nullptr;  // per line its address, code words and text; the labels
 };
-
-// What the line being assembled put into code memory, for the listing.
-enum class line_output : uint8_t { words, bytes, reserved };
 
 enum class severity : uint8_t { error, warning };
 
@@ -118,40 +119,19 @@ struct machine {
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
 
-    // --- assembler state ----------------------------------------------------
-    label_entry label[max_labels];
-    host_int nlab = 0;
-    char last_label[last_label_size];
-    host_int gnw = 0;  // dictionary headers written to the TASM text
-    FILE *f_tasm = nullptr, *f_asmi = nullptr, *f_asml = nullptr, *f_x86 = nullptr;
-    codeptr lengthadr = 0;  // count word of the open code block
-    host_int ncode = 0;     // code blocks so far (both passes)
-    bool code_block_open = false;
-    host_int label_tasm = 0, label_asmi = 0, label_asml = 0;  // local labels per stream
+    // --- one assembly (assembly_state.h) -------------------------------------
+    assembly_state assembly;
 
-    // --- diagnostics and listing ------------------------------------------------
-    // pass is 1 or 2 in assemble_program, 0 in a lone compile_file. Errors and
-    // warnings about definitions are given in the first pass (and a lone one),
-    // references to undefined labels in the second, so that each is given once.
-    int pass = 0;
+    // --- diagnostics ------------------------------------------------------------
     const char *src_name = nullptr;  // the source being assembled
     int src_line = 0;                // its line being assembled (from 1); 0 outside
     int nerrors = 0, nwarnings = 0;  // given since the last reset
-    int pass_labels = 0;             // nlab when the pass began
-    line_output line_made = line_output::words;
-    FILE *f_listing = nullptr;
     // The source line of the instruction that starts in each word of code
     // memory (second pass), for the line of a VM fault; 0: none.
     uint16_t code_line[cod_words];
 
-    // --- reader state -------------------------------------------------------
-    FILE *qelin = nullptr;
-    int (machine::*pgetchr)() = &machine::getchr1;
-    chr cr = 0;
-    chr wr[word_buf_size];
-    char awr[word_buf_size];
-    vmaddr freedic = 0;
-    bool input_ended = false;  // from then on every read gives 255
+    // --- the reader (reader_state.h) ---------------------------------------------
+    reader_state reader;
 
     // --- files of "fopen": handle h is files[h]; 0 is no file ---------------
     static constexpr int max_files = 16;
@@ -162,9 +142,8 @@ struct machine {
     void intbios(uint32_t n);
     void end_bios();  // closes those files
 
-    // --- the debugger's dump command ------------------------------------------
-    unsigned dump_adr = 0;
-    unsigned dump_len = 0;
+    // --- the debugger between its commands (debugger_state.h) -------------------
+    debugger_state debugger;
 
     // Makes `in` the console; a run-time input that was the console follows it.
     void set_console(FILE *in);
@@ -273,8 +252,8 @@ struct machine {
     // "SOURCE:LINE: kind: message" for the line being assembled, else
     // "PROGRAM: kind: message"; counted in nerrors or nwarnings.
     void diagnose(severity kind, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
-    bool reports_definitions() const { return pass != 2; }
-    bool reports_references() const { return pass == 2; }
+    bool reports_definitions() const { return assembly.pass != 2; }
+    bool reports_references() const { return assembly.pass == 2; }
     // The source line of the instruction at a, or 0; note_code_line records
     // the line being assembled for the code at a.
     int line_of(vmaddr a) const;
@@ -348,7 +327,7 @@ struct machine {
 #define ENCODER_K_BRANCH(id)
 #define ENCODER_K_INT(id)
 #define ENCODER_K_NOFORM(id)
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
 
 private:

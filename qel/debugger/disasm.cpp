@@ -1,6 +1,6 @@
 // instr_name: the source-language name of one code word, from the code-word
 // table, or the register move by its fields, or "".
-#include "qel.h"
+#include "core/qel.h"
 
 // The text of a register move is made in a buffer of the calling thread.
 static thread_local char buf_instr_name[100];

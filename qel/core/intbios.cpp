@@ -4,7 +4,7 @@
 // (platform/dos/services); function 00h and 4Ch end the run with their
 // status, and any other interrupt or function stops it with one line on
 // standard error, status 2.
-#include "machine.h"
+#include "core/machine.h"
 
 #ifndef QEL_INT16
 

@@ -1,8 +1,8 @@
 // The embedding interface (qelvm.h) over the machine object.
-#include "qelvm.h"
+#include "interface/qelvm.h"
 #include <initializer_list>
 #include <new>
-#include "machine.h"
+#include "core/machine.h"
 #include "qel_toolkit_version.h"
 
 static_assert(QEL_STATUS_STEP_LIMIT == status_step_limit, "one step-limit status");

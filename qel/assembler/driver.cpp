@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
-#include "machine.h"
+#include "core/machine.h"
 
 namespace {
 
@@ -85,7 +85,9 @@ struct pass_files {
     FILE *in;
     ~pass_files() {
         if (in) std::fclose(in);
-        for (FILE **f : {&m.f_tasm, &m.f_asmi, &m.f_asml, &m.f_x86}) close_stream(*f);
+        for (FILE **f :
+             {&m.assembly.f_tasm, &m.assembly.f_asmi, &m.assembly.f_asml, &m.assembly.f_x86})
+            close_stream(*f);
         m.src_line = 0;
     }
 };
@@ -111,18 +113,18 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     pass_files open_files{*this, in};
     // A block that the source leaves open ends with its pass: the next pass
     // compiles the same "code" line again.
-    code_block_open = false;
+    assembly.code_block_open = false;
     src_name = source;
     src_line = 0;
-    pass_labels = nlab;
-    f_tasm = open_stream(tasm);
-    f_asmi = open_stream(asmi);
-    f_asml = open_stream(asml);
-    f_x86 = open_stream(x86);
-    write_lines(f_tasm, tasm_prologue);
-    write_lines(f_asmi, intel_prologue);
-    write_lines(f_asml, att_prologue);
-    write_lines(f_x86, bytes_prologue);
+    assembly.pass_labels = assembly.nlab;
+    assembly.f_tasm = open_stream(tasm);
+    assembly.f_asmi = open_stream(asmi);
+    assembly.f_asml = open_stream(asml);
+    assembly.f_x86 = open_stream(x86);
+    write_lines(assembly.f_tasm, tasm_prologue);
+    write_lines(assembly.f_asmi, intel_prologue);
+    write_lines(assembly.f_asml, att_prologue);
+    write_lines(assembly.f_x86, bytes_prologue);
 
     // A last line without a line end is assembled like every other line. A
     // line longer than the buffer is read in pieces that share its number.
@@ -134,16 +136,16 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
         codeptr from = p;
         p = compile_string(p, line);
         if (p >= cod_end) code_overflow();
-        if (pass == 2 && p != from) note_code_line(from);
-        if (f_listing) list_line(from, p, line);
+        if (assembly.pass == 2 && p != from) note_code_line(from);
+        if (assembly.f_listing) list_line(from, p, line);
     }
     // A source that opens but cannot be read (a directory) is no source: it
     // must not pass for an empty program.
     const bool unreadable = std::ferror(in) != 0;
     if (unreadable) cannot_open(*this, source);
 
-    if (f_tasm) std::fprintf(f_tasm, "main endp\nend start\n");
-    if (f_asml) std::fprintf(f_asml, "\n");
+    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "main endp\nend start\n");
+    if (assembly.f_asml) std::fprintf(assembly.f_asml, "\n");
     return p;
 }
 
@@ -182,9 +184,9 @@ namespace {
 struct listing_file {
     machine &m;
     explicit listing_file(machine &vm, const char *name) : m(vm) {
-        m.f_listing = open_stream(name);
+        m.assembly.f_listing = open_stream(name);
     }
-    ~listing_file() { close_stream(m.f_listing); }
+    ~listing_file() { close_stream(m.assembly.f_listing); }
 };
 
 }  // namespace
@@ -193,28 +195,28 @@ void machine::assemble_program(const char *source, const char *text,
                                const assembly_outputs &outputs) {
     check_outputs(outputs);
     std::fprintf(out, "file %s\n", source);
-    for (pass = 1; pass <= 2; pass++) {
-        std::fprintf(out, pass == 1 ? "First pass\n" : "Second pass\n");
+    for (assembly.pass = 1; assembly.pass <= 2; assembly.pass++) {
+        std::fprintf(out, assembly.pass == 1 ? "First pass\n" : "Second pass\n");
         std::fprintf(out, "compile file %s\n", source);
         FILE *in = open_source(source, text);
         if (!in) cannot_open(*this, source);
-        const bool second = pass == 2;
+        const bool second = assembly.pass == 2;
         listing_file listing(*this, second ? outputs.listing : nullptr);
         codeptr end = compile_stream(
             cod_base, in, source, second ? outputs.tasm : nullptr, second ? outputs.intel : nullptr,
             second ? outputs.att : nullptr, second ? outputs.bytes : nullptr);
-        if (f_listing) list_labels();
-        if (pass == 1) {
+        if (assembly.f_listing) list_labels();
+        if (assembly.pass == 1) {
             unsigned size = (end - cod_base) / 4;
             std::fprintf(out, "Program size: %u = 0x%X instructions\n", size, size);
             // The second pass lays the dictionary headers again.
             store32(chain_head_addr, 0);
-            gnw = 0;
+            assembly.gnw = 0;
         } else {
             gcp = end;
         }
     }
-    pass = 0;
+    assembly.pass = 0;
     std::fprintf(out, "Done\n");
     keep_program();
 }

@@ -2,7 +2,7 @@
 // through one table of options, which also makes the help text.
 #pragma once
 #include <cstdio>
-#include "qelvm.h"
+#include "interface/qelvm.h"
 
 #ifndef QEL_PROGRAM_NAME
 #define QEL_PROGRAM_NAME "qel"

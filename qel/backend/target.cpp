@@ -6,9 +6,9 @@
 // label name or a register name in them are written by the short functions
 // below.
 #include <initializer_list>
-#include "hostint.h"
-#include "machine.h"
-#include "target.h"
+#include "core/hostint.h"
+#include "core/machine.h"
+#include "backend/target.h"
 
 // r9 and rD are named bp and sp: their x86 numbers are those of bp (5) and
 // sp (4), so that the bytes stream encodes the register the name says.
@@ -31,14 +31,14 @@ unsigned char *machine::code_bytes(codeptr p, uint32_t n) {
 }
 
 void machine::asm_call_ext(const char *name) {
-    if (!f_tasm) return;
+    if (!assembly.f_tasm) return;
     std::fputs(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
                " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n",
-               f_tasm);
-    std::fprintf(f_tasm, " lea bp,_%s\n call bp\n", name);
+               assembly.f_tasm);
+    std::fprintf(assembly.f_tasm, " lea bp,_%s\n call bp\n", name);
     std::fputs(" mov dx,[word ptr sdx]\n mov cx,[word ptr scx]\n mov si,[word ptr ssi]\n"
                " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n",
-               f_tasm);
+               assembly.f_tasm);
 }
 
 codeptr machine::emit_op(codeptr p, op_id id) { return emit_word(p, codewords[id].word); }
@@ -63,7 +63,7 @@ constexpr fixed_text fixed_texts[] = {
     {OP_##id, false, tasm, call, after, intel, att, bytes},
 #define TL(id, tasm, call, after, intel, att, bytes)                                               \
     {OP_##id, true, tasm, call, after, intel, att, bytes},
-#include "x86text.def"
+#include "backend/x86text.def"
 #undef T
 #undef TL
 };
@@ -86,16 +86,16 @@ int next_label(FILE *f, host_int &counter) { return f ? ++counter : 0; }
 void write_fixed(machine &m, const fixed_text &t) {
     int lt = 0, li = 0, la = 0;
     if (t.local_label) {
-        lt = next_label(m.f_tasm, m.label_tasm);
-        li = next_label(m.f_asmi, m.label_asmi);
-        la = next_label(m.f_asml, m.label_asml);
+        lt = next_label(m.assembly.f_tasm, m.assembly.label_tasm);
+        li = next_label(m.assembly.f_asmi, m.assembly.label_asmi);
+        la = next_label(m.assembly.f_asml, m.assembly.label_asml);
     }
-    put_text(m.f_tasm, t.tasm, lt);
+    put_text(m.assembly.f_tasm, t.tasm, lt);
     if (t.call) m.asm_call_ext(t.call);
-    put_text(m.f_tasm, t.tasm_after, lt);
-    put_text(m.f_asmi, t.intel, li);
-    put_text(m.f_asml, t.att, la);
-    put_text(m.f_x86, t.bytes, 0);
+    put_text(m.assembly.f_tasm, t.tasm_after, lt);
+    put_text(m.assembly.f_asmi, t.intel, li);
+    put_text(m.assembly.f_asml, t.att, la);
+    put_text(m.assembly.f_x86, t.bytes, 0);
 }
 
 // --- texts with one value or name --------------------------------------------
@@ -107,7 +107,8 @@ struct stream_formats {
 
 template <typename Arg>
 void write_formats(machine &m, const stream_formats &t, Arg arg) {
-    FILE *const streams[] = {m.f_tasm, m.f_asmi, m.f_asml, m.f_x86};
+    FILE *const streams[] = {m.assembly.f_tasm, m.assembly.f_asmi, m.assembly.f_asml,
+                             m.assembly.f_x86};
     const char *const texts[] = {t.tasm, t.intel, t.att, t.bytes};
     for (int i = 0; i < 4; i++)
         if (streams[i] && texts[i]) std::fprintf(streams[i], texts[i], arg);
@@ -139,17 +140,19 @@ struct imm_register {
 // from main), else of the number n.
 void write_imm(machine &m, const imm_register &r, uint32_t n, const char *label) {
     if (label && label[0]) {
-        if (m.f_tasm) std::fprintf(m.f_tasm, " lea %s,[%s]\n", r.name, label);
-        if (m.f_asmi) std::fprintf(m.f_asmi, " lea %%%s,[%s]\n", r.name, label);
-        if (m.f_asml) std::fprintf(m.f_asml, " lea (%s),%%%s\n", label, r.name);
-        if (m.f_x86) std::fprintf(m.f_x86, " .byte 0x%X\n .word %s-main\n", r.opcode, label);
+        if (m.assembly.f_tasm) std::fprintf(m.assembly.f_tasm, " lea %s,[%s]\n", r.name, label);
+        if (m.assembly.f_asmi) std::fprintf(m.assembly.f_asmi, " lea %%%s,[%s]\n", r.name, label);
+        if (m.assembly.f_asml) std::fprintf(m.assembly.f_asml, " lea (%s),%%%s\n", label, r.name);
+        if (m.assembly.f_x86)
+            std::fprintf(m.assembly.f_x86, " .byte 0x%X\n .word %s-main\n", r.opcode, label);
         return;
     }
-    if (m.f_tasm) std::fprintf(m.f_tasm, " mov %s,0%Xh\n", r.name, n);
-    if (m.f_asmi) std::fprintf(m.f_asmi, " mov %%%s,0x%X\n", r.name, n);
-    if (m.f_asml) std::fprintf(m.f_asml, " mov $0x%X,%%%s\n", n, r.name);
-    if (m.f_x86)
-        std::fprintf(m.f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu, (n & 0xFF00u) >> 8);
+    if (m.assembly.f_tasm) std::fprintf(m.assembly.f_tasm, " mov %s,0%Xh\n", r.name, n);
+    if (m.assembly.f_asmi) std::fprintf(m.assembly.f_asmi, " mov %%%s,0x%X\n", r.name, n);
+    if (m.assembly.f_asml) std::fprintf(m.assembly.f_asml, " mov $0x%X,%%%s\n", n, r.name);
+    if (m.assembly.f_x86)
+        std::fprintf(m.assembly.f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu,
+                     (n & 0xFF00u) >> 8);
 }
 
 codeptr encode_imm(machine &m, codeptr p, op_id id, const imm_register &r, int32_t value,
@@ -170,18 +173,20 @@ bool has_x86_register(int r) {
 // any other move is only a VM move, and each stream shows it as a comment.
 void machine::write_move(int d, int s) {
     if (!has_x86_register(d) || !has_x86_register(s)) {
-        if (f_tasm)
-            std::fprintf(f_tasm, "; r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
-        for (FILE *f : {f_asmi, f_asml, f_x86})
+        if (assembly.f_tasm)
+            std::fprintf(assembly.f_tasm, "; r%X=r%X: no x86 counterpart\n", (unsigned)d,
+                         (unsigned)s);
+        for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
             if (f) std::fprintf(f, "# r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
         return;
     }
     const char *dn = reg_name_x86[d], *sn = reg_name_x86[s];
-    if (f_tasm) std::fprintf(f_tasm, " mov %s,%s\n", dn, sn);
-    if (f_asmi) std::fprintf(f_asmi, " mov %%%s,%%%s\n", dn, sn);
-    if (f_asml) std::fprintf(f_asml, " mov %%%s,%%%s\n", sn, dn);
-    if (f_x86)
-        std::fprintf(f_x86, " .byte 0x8B, 0x%X\n", 0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]);
+    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " mov %s,%s\n", dn, sn);
+    if (assembly.f_asmi) std::fprintf(assembly.f_asmi, " mov %%%s,%%%s\n", dn, sn);
+    if (assembly.f_asml) std::fprintf(assembly.f_asml, " mov %%%s,%%%s\n", sn, dn);
+    if (assembly.f_x86)
+        std::fprintf(assembly.f_x86, " .byte 0x8B, 0x%X\n",
+                     0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]);
 }
 
 // --- the encoders ------------------------------------------------------------------
@@ -204,7 +209,7 @@ void machine::write_move(int d, int s) {
 #define FIXED_K_BRANCH(id)
 #define FIXED_K_INT(id)
 #define FIXED_K_NOFORM(id)
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
 
 codeptr machine::c_mov_r0_im(codeptr p, int32_t value, const char *name) {
@@ -234,15 +239,15 @@ codeptr machine::c_mov_cont_ra_plus_im_r0(codeptr p, int32_t offset) {
 // The x86 text of a jump or call names its target by the label most recently
 // referenced in the source.
 codeptr machine::c_bp_depl(codeptr p, int32_t d) {
-    write_formats(*this, branch_positive, (const char *)last_label);
+    write_formats(*this, branch_positive, (const char *)assembly.last_label);
     return encode_with_operand(p, OP_bp_depl, (uint32_t)d);
 }
 codeptr machine::c_bz_depl(codeptr p, int32_t d) {
-    write_formats(*this, branch_zero, (const char *)last_label);
+    write_formats(*this, branch_zero, (const char *)assembly.last_label);
     return encode_with_operand(p, OP_bz_depl, (uint32_t)d);
 }
 codeptr machine::c_call_depl(codeptr p, int32_t d) {
-    write_formats(*this, call_label, (const char *)last_label);
+    write_formats(*this, call_label, (const char *)assembly.last_label);
     return encode_with_operand(p, OP_call_depl, (uint32_t)d);
 }
 
@@ -268,20 +273,21 @@ codeptr machine::c_dummyprint(codeptr p) {
 // by ncode, which counts in both passes.
 
 codeptr machine::c_code(codeptr p) {
-    ncode++;
-    if (f_tasm) {
-        std::fputs(" lea bp,_fillmem\n call bp\n", f_tasm);
-        std::fprintf(f_tasm, " db b%d-a%d\na%d:\n", ncode, ncode, ncode);
+    assembly.ncode++;
+    if (assembly.f_tasm) {
+        std::fputs(" lea bp,_fillmem\n call bp\n", assembly.f_tasm);
+        std::fprintf(assembly.f_tasm, " db b%d-a%d\na%d:\n", assembly.ncode, assembly.ncode,
+                     assembly.ncode);
     }
     p = encode_with_operand(p, OP_code, 0);
-    lengthadr = p - 4;
-    code_block_open = true;
+    assembly.lengthadr = p - 4;
+    assembly.code_block_open = true;
     return p;
 }
 
 codeptr machine::c_endcode(codeptr p) {
-    if (f_tasm) std::fprintf(f_tasm, "b%d:\n", ncode);
-    store32(lengthadr, (p - lengthadr) / 4 - 1);
-    code_block_open = false;
+    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "b%d:\n", assembly.ncode);
+    store32(assembly.lengthadr, (p - assembly.lengthadr) / 4 - 1);
+    assembly.code_block_open = false;
     return p;
 }

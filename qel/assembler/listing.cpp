@@ -6,7 +6,7 @@
 //   110000  0021000F 00000041    r0=41
 //   110008  0011FF00             putchar
 #include <cstring>
-#include "machine.h"
+#include "core/machine.h"
 
 namespace {
 
@@ -31,9 +31,10 @@ void machine::list_line(codeptr from, codeptr to, const char *line) {
     const int text_len = (int)std::strcspn(line, "\r\n");
     char text[1000];
     std::snprintf(text, sizeof text, "%.*s", text_len, line);
-    const bool as_bytes = line_made == line_output::bytes;
+    const bool as_bytes = assembly.line_made == line_output::bytes;
     const uint32_t unit = as_bytes ? 1 : 4, per_row = as_bytes ? bytes_per_row : words_per_row;
-    const uint32_t n = line_made == line_output::reserved || to < from ? 0 : (to - from) / unit;
+    const uint32_t n =
+        assembly.line_made == line_output::reserved || to < from ? 0 : (to - from) / unit;
     const char *shown = text;
     uint32_t i = 0;
     do {
@@ -49,7 +50,7 @@ void machine::list_line(codeptr from, codeptr to, const char *line) {
             len += std::snprintf(code + len, sizeof code - len, as_bytes ? "%s%02X" : "%s%08X",
                                  k ? " " : "", w);
         }
-        row(f_listing, a, code, shown);
+        row(assembly.f_listing, a, code, shown);
         shown = "";
     } while (i < n);
 }
@@ -59,19 +60,19 @@ void machine::list_line(codeptr from, codeptr to, const char *line) {
 void machine::list_labels() {
     int order[max_labels];
     int n = 0;
-    for (int i = pass_labels; i < nlab; i++) {
+    for (int i = assembly.pass_labels; i < assembly.nlab; i++) {
         int k = n++;
-        for (; k > 0 && label[order[k - 1]].value.u > label[i].value.u; k--)
+        for (; k > 0 && assembly.label[order[k - 1]].value.u > assembly.label[i].value.u; k--)
             order[k] = order[k - 1];
         order[k] = i;
     }
-    std::fprintf(f_listing, "\nLabels\n");
+    std::fprintf(assembly.f_listing, "\nLabels\n");
     for (int k = 0; k < n; k++) {
-        const label_entry &e = label[order[k]];
+        const label_entry &e = assembly.label[order[k]];
         bool repeated = false;
-        for (int j = pass_labels; j < order[k] && !repeated; j++)
-            repeated = std::strcmp(label[j].name, e.name) == 0;
-        std::fprintf(f_listing, "%06X  %s%s\n", e.value.u, e.name,
+        for (int j = assembly.pass_labels; j < order[k] && !repeated; j++)
+            repeated = std::strcmp(assembly.label[j].name, e.name) == 0;
+        std::fprintf(assembly.f_listing, "%06X  %s%s\n", e.value.u, e.name,
                      repeated ? "  (defined again: not used)" : "");
     }
 }

@@ -1,7 +1,7 @@
 // Host routines that the interpreter calls for the service instructions, and
 // the table of routines that VM code can call by address.
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 // --- files: "fopen" hands out small handles into this table -----------------
 

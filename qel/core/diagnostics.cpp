@@ -4,7 +4,7 @@
 // They go to their own stream (standard error), beside the fixed messages
 // on the output.
 #include <cstdarg>
-#include "machine.h"
+#include "core/machine.h"
 
 void machine::diagnose(severity kind, const char *fmt, ...) {
     const bool is_error = kind == severity::error;

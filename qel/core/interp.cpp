@@ -31,10 +31,10 @@
 // Labels as values (a GNU C++ extension of GCC and Clang) give every handler
 // its own dispatch jump.
 #include <algorithm>
-#include "decode.h"
-#include "hostint.h"
-#include "jit/translator.h"
-#include "machine.h"
+#include "core/decode.h"
+#include "core/hostint.h"
+#include "core/translator.h"
+#include "core/machine.h"
 
 namespace {
 
@@ -125,14 +125,18 @@ bool machine::push_return(vmaddr ret) {
 // The sixteen register digits, for the table of register moves.
 #define QEL_REG_DIGITS(X, d)                                                                       \
     X(d, 0)                                                                                        \
-    X(d, 1) X(d, 2) X(d, 3) X(d, 4) X(d, 5) X(d, 6) X(d, 7) X(d, 8) X(d, 9) X(d, A) X(d, B)        \
-        X(d, C) X(d, D) X(d, E) X(d, F)
+    X(d, 1)                                                                                        \
+    X(d, 2)                                                                                        \
+    X(d, 3) X(d, 4) X(d, 5) X(d, 6) X(d, 7) X(d, 8) X(d, 9) X(d, A) X(d, B) X(d, C) X(d, D)        \
+        X(d, E) X(d, F)
 #define QEL_ALL_MOVES(X)                                                                           \
     QEL_REG_DIGITS(X, 0)                                                                           \
-    QEL_REG_DIGITS(X, 1) QEL_REG_DIGITS(X, 2) QEL_REG_DIGITS(X, 3) QEL_REG_DIGITS(X, 4)            \
-        QEL_REG_DIGITS(X, 5) QEL_REG_DIGITS(X, 6) QEL_REG_DIGITS(X, 7) QEL_REG_DIGITS(X, 8)        \
-            QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B) QEL_REG_DIGITS(X, C)    \
-                QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
+    QEL_REG_DIGITS(X, 1)                                                                           \
+    QEL_REG_DIGITS(X, 2)                                                                           \
+    QEL_REG_DIGITS(X, 3) QEL_REG_DIGITS(X, 4) QEL_REG_DIGITS(X, 5) QEL_REG_DIGITS(X, 6)            \
+        QEL_REG_DIGITS(X, 7) QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A)        \
+            QEL_REG_DIGITS(X, B) QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E)    \
+                QEL_REG_DIGITS(X, F)
 
 template <interp_stop Stop>
 bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
@@ -140,7 +144,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     // (by its op_id), the unknown word, and the 256 register moves.
     static const void *const handlers[OP_UNKNOWN + 1 + 256] = {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) &&op_##id,
-#include "codewords.def"
+#include "core/codewords.def"
 #undef X
         &&unknown,
 #define MOVE_ENTRY(d, s) &&move_##d##s,
@@ -515,7 +519,7 @@ op_callext_ra:
     NEXT;
 op_getchar:
     SERVICE(1);
-    r0 = (uint32_t)(this->*pgetchr)();
+    r0 = (uint32_t)(this->*reader.pgetchr)();
     NEXT;
 op_putchar:
     BEGIN(1);
@@ -528,7 +532,7 @@ op_scanhex:
 op_getword:
     SERVICE(1);
     ra = getword();
-    r0 = (uint32_t)word_hex_value(awr);
+    r0 = (uint32_t)word_hex_value(reader.awr);
     NEXT;
 op_printhex:
     BEGIN(1);

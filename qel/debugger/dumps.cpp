@@ -2,8 +2,8 @@
 // Each dump waits for a line of standard input before every 16 words and at
 // its end; at the end of standard input it goes on without waiting.
 #include <algorithm>
-#include "hostint.h"
-#include "machine.h"
+#include "core/hostint.h"
+#include "core/machine.h"
 
 // Reads one line of the console into line: its first 99 characters, without
 // the line end; the rest of a longer line is read and dropped. The output is

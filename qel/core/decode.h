@@ -5,7 +5,7 @@
 // load and one comparison tell which instruction a word is, and any other
 // value (whatever its class byte) is OP_UNKNOWN.
 #pragma once
-#include "qel.h"
+#include "core/qel.h"
 
 constexpr int decode_hash_bits = 16;
 struct decode_slot {

@@ -2,7 +2,7 @@
 // the x86 text of its instruction to every open text stream and appends the
 // instruction's code words) are members of the machine (machine.h).
 #pragma once
-#include "qel.h"
+#include "core/qel.h"
 
 // Register map of generated code: the x86 register number and name of each
 // VM register. r3 to r8 and rE, rF have no x86 counterpart (number -1, empty
