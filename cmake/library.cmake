@@ -3,7 +3,11 @@
 # programs, the tests and host programs run one and the same code. The shared
 # library exports the C interface of qelvm.h alone (libqel.map) and depends on
 # the C++ runtime itself, so a C host links it with -lqel and nothing else.
+# The C interface: qelvm.h, and the debugging interface where the build has it.
 set(QEL_PUBLIC_HEADERS ${CMAKE_SOURCE_DIR}/qel/interface/qelvm.h)
+if(EXISTS ${CMAKE_SOURCE_DIR}/qel/interface/qeldebug.h)
+  list(APPEND QEL_PUBLIC_HEADERS ${CMAKE_SOURCE_DIR}/qel/interface/qeldebug.h)
+endif()
 
 # Objects that go into a shared library are position-independent; without
 # semantic interposition the compiler still inlines and calls them directly,

@@ -59,7 +59,10 @@ if quietly cmake -S "$host_project" -B "$work/host" -DCMAKE_PREFIX_PATH="$prefix
 fi
 
 bash "$(dirname "$0")/programs.sh" "$prefix" "$version" || failed=1
-[ -f "$prefix/share/man/man3/qelvm.3" ] || fail "no man page of the C interface"
+for header in "$prefix"/include/qel/*.h; do
+  name=$(basename "$header" .h)
+  [ -f "$prefix/share/man/man3/$name.3" ] || fail "$name.h has no man page"
+done
 grep -q "$prefix/share/qel/rtlib/rtlib.asm" "$prefix/share/man/man1/dosbuild.1" ||
   fail "dosbuild.1 does not name the installed runtime library"
 
