@@ -10,9 +10,11 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/log" 2>&1; then
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/log" 2>&1
+status=$?
+if [ "$status" != 0 ] || grep -q "CPack Error" "$work/log"; then
   cat "$work/log"
-  fail "cpack -G DEB: status $?"
+  fail "cpack -G DEB: status $status"
   exit 1
 fi
 deb=$(ls "$work"/qel_"$version"_*.deb 2>/dev/null | head -n1)
