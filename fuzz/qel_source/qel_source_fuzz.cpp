@@ -81,7 +81,7 @@ qel_machine *with_every_output(qel_machine *m) {
 
 // One use of a machine: the source assembled (none: the program it holds)
 // and run with the input.
-outcome use(qel_machine *m, const std::string *source, char mode, const std::string &input) {
+outcome use(qel_machine *m, const std::string *source, qel_mode mode, const std::string &input) {
     vm_workdir::empty();
     run_io io;
     io.input = &input;
@@ -102,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t nul = all.find('\0');
     const std::string source = all.substr(0, nul);
     std::string input = nul == std::string::npos ? "" : all.substr(nul + 1);
-    char mode = 'r';
+    qel_mode mode = QEL_MODE_RUN;
     if (!input.empty() && (input[0] == 't' || input[0] == 'd')) {
-        mode = input[0];
+        mode = input[0] == 't' ? QEL_MODE_TRACE : QEL_MODE_DEBUG;
         input.erase(0, 1);
     }
 

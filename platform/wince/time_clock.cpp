@@ -3,8 +3,8 @@
 #include <ctime>
 #include "lasterror.h"
 #include "time_api.h"
-#include "time_calendar.h"
-#include "time_zone.h"
+#include "time_gregorian.h"
+#include "time_zonerecord.h"
 
 namespace {
 

@@ -125,65 +125,53 @@ bool operands_fit(const codeword_row &row, const int32_t *a) {
     return true;
 }
 
+// Calls the encoder enc of a row of kind K with the operands a (the label
+// names of the operands in largs); false when the row cannot be encoded
+// here (a code block directive that does not fit the open block).
+template <enc_kind K, typename Encoder>
+bool encode_kind(machine &m, Encoder enc, codeptr *pp, const int32_t *a, char largs[][200]) {
+    codeptr p = *pp;
+    if constexpr (K == K_IMM) {
+        p = (m.*enc)(p, a[1], largs[1]);
+    } else if constexpr (K == K_RR) {
+        p = (m.*enc)(p, a[0], a[1]);
+    } else if constexpr (K == K_DISP2) {
+        p = (m.*enc)(p, a[2]);
+    } else if constexpr (K == K_DISP1) {
+        p = (m.*enc)(p, a[1]);
+    } else if constexpr (K == K_BRANCH) {
+        p = (m.*enc)(p, 0);
+        m.setbradr(*pp, (codeptr)a[0]);
+    } else if constexpr (K == K_INT) {
+        p = (m.*enc)(p, a[0]);
+    } else if constexpr (K == K_CODE) {
+        if (m.assembly.code_block_open) return false;
+        p = (m.*enc)(p);
+    } else if constexpr (K == K_ENDCODE) {
+        if (!m.assembly.code_block_open) return false;
+        p = (m.*enc)(p);
+    } else {
+        p = (m.*enc)(p);
+    }
+    *pp = p;
+    return true;
+}
+
 }  // namespace
 
-// Calls the encoder of row with the operands; false when the row cannot be
-// encoded here (a code block directive that does not fit the open block).
 bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
                          char largs[][200]) {
-    codeptr p = *pp;
     switch (row.id) {
-#define X(id, word, nwords, form, r0, r1, r2, kind, name) CALL_##kind(id)
-#define CALL_K_NONE(id)                                                                            \
+#define X(id, word, nwords, form, r0, r1, r2, kind, name)                                          \
     case OP_##id:                                                                                  \
-        p = c_##id(p);                                                                             \
-        break;
-#define CALL_K_HOSTCALL(id)                                                                        \
-    case OP_##id:                                                                                  \
-        p = c_##id(p);                                                                             \
-        break;
-#define CALL_K_IMM(id)                                                                             \
-    case OP_##id:                                                                                  \
-        p = c_##id(p, a[1], largs[1]);                                                             \
-        break;
-#define CALL_K_RR(id)                                                                              \
-    case OP_##id:                                                                                  \
-        p = c_##id(p, a[0], a[1]);                                                                 \
-        break;
-#define CALL_K_DISP2(id)                                                                           \
-    case OP_##id:                                                                                  \
-        p = c_##id(p, a[2]);                                                                       \
-        break;
-#define CALL_K_DISP1(id)                                                                           \
-    case OP_##id:                                                                                  \
-        p = c_##id(p, a[1]);                                                                       \
-        break;
-#define CALL_K_BRANCH(id)                                                                          \
-    case OP_##id:                                                                                  \
-        p = c_##id(p, 0);                                                                          \
-        setbradr(*pp, (codeptr)a[0]);                                                              \
-        break;
-#define CALL_K_INT(id)                                                                             \
-    case OP_##id:                                                                                  \
-        p = c_##id(p, a[0]);                                                                       \
-        break;
-#define CALL_K_CODE(id)                                                                            \
-    case OP_##id:                                                                                  \
-        if (assembly.code_block_open) return false;                                                \
-        p = c_##id(p);                                                                             \
-        break;
-#define CALL_K_ENDCODE(id)                                                                         \
-    case OP_##id:                                                                                  \
-        if (!assembly.code_block_open) return false;                                               \
-        p = c_##id(p);                                                                             \
-        break;
-#define CALL_K_NOFORM(id)
+        if constexpr (kind == K_NOFORM)                                                            \
+            return false;                                                                          \
+        else                                                                                       \
+            return encode_kind<kind>(*this, &machine::c_##id, pp, a, largs);
 #include "core/codewords.def"
 #undef X
         default: return false;
     }
-    *pp = p;
-    return true;
 }
 
 codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iargs,

@@ -191,26 +191,26 @@ void machine::write_move(int d, int s) {
 
 // --- the encoders ------------------------------------------------------------------
 
-#define X(id, word, nwords, form, r0, r1, r2, kind, name) FIXED_##kind(id)
-#define FIXED_K_NONE(id)                                                                           \
+// Every row that takes only the position and has no encoder of its own
+// (K_NONE) has its text here.
+#define X(id, word, nwords, form, r0, r1, r2, kind, name)                                          \
+    static_assert(kind != K_NONE || fixed_text_index(OP_##id) >= 0,                                \
+                  "c_" #id " needs its row in x86text.def");
+#include "core/codewords.def"
+#undef X
+
+// The encoders of the instructions whose text is fixed: the text, then the
+// code word.
+#define T(id, tasm, call, after, intel, att, bytes)                                                \
     codeptr machine::c_##id(codeptr p) {                                                           \
         constexpr int t = fixed_text_index(OP_##id);                                               \
-        static_assert(t >= 0, "c_" #id " needs its row in x86text.def");                           \
         write_fixed(*this, fixed_texts[t]);                                                        \
         return emit_op(p, OP_##id);                                                                \
     }
-#define FIXED_K_CODE(id)
-#define FIXED_K_ENDCODE(id)
-#define FIXED_K_HOSTCALL(id)
-#define FIXED_K_IMM(id)
-#define FIXED_K_RR(id)
-#define FIXED_K_DISP1(id)
-#define FIXED_K_DISP2(id)
-#define FIXED_K_BRANCH(id)
-#define FIXED_K_INT(id)
-#define FIXED_K_NOFORM(id)
-#include "core/codewords.def"
-#undef X
+#define TL T
+#include "backend/x86text.def"
+#undef T
+#undef TL
 
 codeptr machine::c_mov_r0_im(codeptr p, int32_t value, const char *name) {
     return encode_imm(*this, p, OP_mov_r0_im, {"ax", 0xB8}, value, name);

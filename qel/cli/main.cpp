@@ -42,10 +42,10 @@ int main(int argc, char **argv) {
     int status = qel_assemble_file(m, c.source, nullptr);
     const char mode = c.mode[0];
     const bool runs = mode == 'r' || mode == 'd' || mode == 't';
-    if (status == 0 && runs) status = qel_run_mode(m, mode);
+    if (status == 0 && runs) status = qel_run_mode(m, (qel_mode)mode);
     // Assembling only, a source with invalid lines is a failure.
     else if (status == 0 && qel_errors(m) > 0)
-        status = 1;
+        status = QEL_STATUS_FAILURE;
     qel_close(m);
     return status;
 }

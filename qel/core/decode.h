@@ -3,21 +3,33 @@
 // A perfect hash over every listed code word and the 256 register moves: the
 // slot holds the word itself beside its instruction, so one multiply, one
 // load and one comparison tell which instruction a word is, and any other
-// value (whatever its class byte) is OP_UNKNOWN.
+// value (whatever its class byte) is OP_UNKNOWN. The table is made by the
+// compiler (codewords.cpp), so there is no moment at which it is empty.
 #pragma once
 #include "core/qel.h"
 
 constexpr int decode_hash_bits = 16;
-struct decode_slot {
-    uint32_t word;
-    op_id id;
-};
-extern decode_slot decode_slots[1u << decode_hash_bits];
-extern uint32_t decode_multiplier;
+// No two words of the list share a slot under this multiplier (the build
+// checks it; a new row that collides needs another odd multiplier).
+constexpr uint32_t decode_multiplier = 0x9E3779B1u;
 
-void build_decoder();  // made once, by its first caller; later calls return at once
+// 0xFFFFFFFF marks an empty slot; it is no instruction, so a lookup of it
+// finds OP_UNKNOWN either way.
+struct decode_slot {
+    uint32_t word = 0xFFFFFFFFu;
+    op_id id = OP_UNKNOWN;
+};
+struct decode_table {
+    decode_slot slot[1u << decode_hash_bits];
+    bool collides = false;  // two words met in one slot: the multiplier does not fit
+};
+extern const decode_table decoder;
+
+constexpr uint32_t decode_slot_of(uint32_t w) {
+    return (w * decode_multiplier) >> (32 - decode_hash_bits);
+}
 
 inline op_id decode_fast(uint32_t w) {
-    const decode_slot &s = decode_slots[(w * decode_multiplier) >> (32 - decode_hash_bits)];
+    const decode_slot &s = decoder.slot[decode_slot_of(w)];
     return s.word == w ? s.id : OP_UNKNOWN;
 }

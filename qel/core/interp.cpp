@@ -159,7 +159,6 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     // insn is kept where pc alone does not give it: by runs that stop (it is
     // their last instruction), and where positions wrap.
     constexpr bool keep_insn = !whole_run || positions_wrap;
-    build_decoder();
     mode = m;
     const bool tracing = m != 'r';
     // Entries are filled only by a whole run in mode "r": a run that stops

@@ -3,15 +3,27 @@
 #include "core/hostint.h"
 #include "core/machine.h"
 
-machine::machine()
-    : arena(new unsigned char[arena_size]), decode_cache(new const void *[decode_cache_entries]),
-      decoded_bytes(new uint8_t[arena_size + 4]), program_image(new unsigned char[arena_size]) {
+// A memory that cannot be had leaves none of the others behind.
+machine::machine() {
+    try {
+        arena = new unsigned char[arena_size];
+        decode_cache = new const void *[decode_cache_entries];
+        decoded_bytes = new uint8_t[arena_size + 4];
+        program_image = new unsigned char[arena_size];
+    } catch (...) {
+        release_memory();
+        throw;
+    }
     reset();
 }
 
 machine::~machine() {
     close_files();
     if (reader.qelin && reader.qelin != console) std::fclose(reader.qelin);
+    release_memory();
+}
+
+void machine::release_memory() {
     delete[] program_image;
     delete[] decoded_bytes;
     delete[] decode_cache;

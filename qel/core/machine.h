@@ -107,14 +107,14 @@ struct machine {
     // VM memory: the arena that VM addresses name (vmmem.h), and the
     // interpreter's decode cache beside it: the handler of the instruction at
     // each position, or decode_miss (interp.cpp).
-    unsigned char *arena;
-    const void **decode_cache;  // decode_cache_lead + arena_size + 1 entries
+    unsigned char *arena = nullptr;
+    const void **decode_cache = nullptr;  // decode_cache_lead + arena_size + 1 entries
     const void *decode_miss = nullptr;
     // 1 for every byte of an instruction word that has a filled entry, so
     // that a store clears entries only where there are some to clear
     // (arena_size + 4 bytes; a byte stays 1 until the run ends).
-    uint8_t *decoded_bytes;
-    unsigned char *program_image;  // the arena as the last assembly left it
+    uint8_t *decoded_bytes = nullptr;
+    unsigned char *program_image = nullptr;  // the arena as the last assembly left it
     bool program_kept = false;
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
@@ -302,35 +302,17 @@ struct machine {
     unsigned char *code_bytes(codeptr p, uint32_t n);
     // Writes the TASM call sequence of the runtime routine _name.
     void asm_call_ext(const char *name);
-    codeptr c_mov_r0_im(codeptr p, int32_t value, const char *name);
-    codeptr c_mov_r1_im(codeptr p, int32_t value, const char *name);
-    codeptr c_mov_ra_im(codeptr p, int32_t value, const char *name);
-    codeptr c_mov_r_r(codeptr p, int d, int s);
-    codeptr c_mov_r0_cont_ra_plus_im(codeptr p, int32_t offset);
-    codeptr c_mov_cont_ra_plus_im_r0(codeptr p, int32_t offset);
-    codeptr c_bp_depl(codeptr p, int32_t displacement);
-    codeptr c_bz_depl(codeptr p, int32_t displacement);
-    codeptr c_call_depl(codeptr p, int32_t displacement);
-    codeptr c_intbios(codeptr p, int32_t n);
     // A call of the built-in host routine at VM address fn (no x86 text).
     codeptr compile_call(codeptr p, vmaddr fn);
-    // Every other encoder takes only the position.
-#define X(id, word, nwords, form, r0, r1, r2, kind, name) ENCODER_##kind(id)
-#define ENCODER_K_NONE(id)                                codeptr c_##id(codeptr p);
-#define ENCODER_K_CODE(id)                                codeptr c_##id(codeptr p);
-#define ENCODER_K_ENDCODE(id)                             codeptr c_##id(codeptr p);
-#define ENCODER_K_HOSTCALL(id)                            codeptr c_##id(codeptr p);
-#define ENCODER_K_IMM(id)
-#define ENCODER_K_RR(id)
-#define ENCODER_K_DISP1(id)
-#define ENCODER_K_DISP2(id)
-#define ENCODER_K_BRANCH(id)
-#define ENCODER_K_INT(id)
-#define ENCODER_K_NOFORM(id)
+    // The encoders, one per row of the code-word table: c_<id> with the
+    // parameters of its row's kind (encoder_type, qel.h). The row without a
+    // source form (K_NOFORM) has its encoder declared only: nothing calls it.
+#define X(id, word, nwords, form, r0, r1, r2, kind, name) encoder_type<kind> c_##id;
 #include "core/codewords.def"
 #undef X
 
 private:
+    void release_memory();
     [[noreturn]] void report_fault(const char *text);
     // Helpers of the interpreter loop (interp.cpp).
     bool push_return(vmaddr ret);

@@ -60,6 +60,39 @@ enum enc_kind : uint8_t {
     K_NOFORM,    // named by the disassembler only; no source form, not run
 };
 
+// The parameters of the encoder c_<id> of a row, after the position p it
+// appends at, by the row's kind; machine.h declares one encoder per row.
+template <enc_kind>
+struct encoder_kind {
+    using type = codeptr(codeptr p);  // K_NONE, K_CODE, K_ENDCODE, K_HOSTCALL
+};
+template <>
+struct encoder_kind<K_IMM> {
+    using type = codeptr(codeptr p, int32_t value, const char *label_name);
+};
+template <>
+struct encoder_kind<K_RR> {
+    using type = codeptr(codeptr p, int d, int s);
+};
+template <>
+struct encoder_kind<K_DISP2> {
+    using type = codeptr(codeptr p, int32_t offset);
+};
+template <>
+struct encoder_kind<K_DISP1> {
+    using type = codeptr(codeptr p, int32_t offset);
+};
+template <>
+struct encoder_kind<K_BRANCH> {
+    using type = codeptr(codeptr p, int32_t displacement);
+};
+template <>
+struct encoder_kind<K_INT> {
+    using type = codeptr(codeptr p, int32_t n);
+};
+template <enc_kind K>
+using encoder_type = typename encoder_kind<K>::type;
+
 enum op_id : uint8_t {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) OP_##id,
 #include "core/codewords.def"

@@ -5,7 +5,11 @@
 #include "core/machine.h"
 #include "qel_toolkit_version.h"
 
-static_assert(QEL_STATUS_STEP_LIMIT == status_step_limit, "one step-limit status");
+static_assert(QEL_STATUS_FAILURE == status_failure && QEL_STATUS_USAGE == status_usage &&
+                  QEL_STATUS_FAULT == status_fault && QEL_STATUS_STEP_LIMIT == status_step_limit,
+              "the interface's statuses are the library's");
+static_assert(QEL_MODE_RUN == 'r' && QEL_MODE_TRACE == 't' && QEL_MODE_DEBUG == 'd',
+              "the modes are the command line's letters");
 
 struct qel_machine {
     machine vm;
@@ -20,19 +24,33 @@ struct qel_machine {
 
 namespace {
 
+int failed(qel_machine *m, const char *why) noexcept {
+    try {
+        m->vm.diagnose(severity::error, "%s", why);
+    } catch (...) {}
+    return QEL_STATUS_FAILURE;
+}
+
 void close_own(FILE *&f) {
     if (f) std::fclose(f);
     f = nullptr;
 }
 
-// Runs one step of the library; a halt becomes its status.
+// Runs one step of the library; a halt becomes its status, and no other
+// exception crosses into C: memory that ran out (or anything else thrown)
+// ends the step with a diagnostic and status 1.
 template <typename Step>
 int guarded(qel_machine *m, Step step) {
+    if (!m) return QEL_STATUS_USAGE;
     try {
         step();
-        m->status = 0;
+        m->status = QEL_STATUS_OK;
     } catch (const halt &h) {
         m->status = h.status;
+    } catch (const std::bad_alloc &) {
+        m->status = failed(m, "out of memory");
+    } catch (...) {
+        m->status = failed(m, "internal error");
     }
     return m->status;
 }
@@ -74,7 +92,14 @@ void assemble(qel_machine *m, const char *source, const char *text, const char *
 
 extern "C" {
 
-qel_machine *qel_open(void) { return new (std::nothrow) qel_machine; }
+// The machine allocates its memory with new[]: a failure there is NULL too.
+qel_machine *qel_open(void) {
+    try {
+        return new qel_machine;
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 void qel_close(qel_machine *m) {
     if (!m) return;
@@ -85,6 +110,7 @@ void qel_close(qel_machine *m) {
 }
 
 int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
+    if (!m) return -1;
     if (input) {
         m->vm.set_console(input);
         m->vm.use_qelin_file = false;
@@ -94,6 +120,7 @@ int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
 }
 
 int qel_set_io(qel_machine *m, const qel_io *io) {
+    if (!m || !io) return -1;
     close_own(m->own_in);
     close_own(m->own_out);
     // The streams read and write through the machine's own copy of the callbacks.
@@ -115,14 +142,20 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
 }
 
 int qel_set_messages(qel_machine *m, FILE *messages) {
+    if (!m) return -1;
     m->messages_follow_output = false;
     m->messages = messages ? messages : null_stream(m);
     return m->messages ? 0 : -1;
 }
 
-void qel_set_step_limit(qel_machine *m, unsigned long long steps) { m->vm.step_limit = steps; }
+int qel_set_step_limit(qel_machine *m, unsigned long long steps) {
+    if (!m) return -1;
+    m->vm.step_limit = steps;
+    return 0;
+}
 
 int qel_confine_files(qel_machine *m, const char *dir) {
+    if (!m) return -1;
     const char *name = dir ? dir : "";
     if (std::strlen(name) >= sizeof m->vm.file_dir) return -1;
     std::strcpy(m->vm.file_dir, name);
@@ -130,11 +163,13 @@ int qel_confine_files(qel_machine *m, const char *dir) {
 }
 
 int qel_set_diagnostics(qel_machine *m, FILE *diagnostics) {
+    if (!m) return -1;
     m->vm.diag = diagnostics;
     return 0;
 }
 
 int qel_set_output(qel_machine *m, qel_output kind, const char *file) {
+    if (!m) return -1;
     assembly_outputs &o = m->outputs;
     switch (kind) {
         case QEL_OUTPUT_TASM: o.tasm = file; return 0;
@@ -154,13 +189,14 @@ int qel_assemble_text(qel_machine *m, const char *name, const char *text) {
     return guarded(m, [&] { assemble(m, name ? name : "<text>", text, nullptr); });
 }
 
-int qel_run_mode(qel_machine *m, char mode) {
+int qel_run_mode(qel_machine *m, qel_mode mode) {
+    if (!m) return QEL_STATUS_USAGE;
     std::fflush(m->vm.out);
     m->vm.out = m->program_out;
     int status = guarded(m, [&] {
         m->vm.restore_program();
-        m->vm.mode = mode;
-        if (mode == 'r')
+        m->vm.mode = (char)mode;
+        if (mode == QEL_MODE_RUN)
             m->vm.interp();
         else
             m->vm.debug();
@@ -170,22 +206,23 @@ int qel_run_mode(qel_machine *m, char mode) {
     return status;
 }
 
-int qel_run(qel_machine *m) { return qel_run_mode(m, 'r'); }
+int qel_run(qel_machine *m) { return qel_run_mode(m, QEL_MODE_RUN); }
 
 int qel_set_translator(qel_machine *m, int on) {
+    if (!m) return -1;
     m->vm.use_translator = on != 0;
     return 0;
 }
 
-int qel_status(const qel_machine *m) { return m->status; }
+int qel_status(const qel_machine *m) { return m ? m->status : QEL_STATUS_USAGE; }
 
-int qel_errors(const qel_machine *m) { return m->vm.nerrors; }
-int qel_warnings(const qel_machine *m) { return m->vm.nwarnings; }
+int qel_errors(const qel_machine *m) { return m ? m->vm.nerrors : 0; }
+int qel_warnings(const qel_machine *m) { return m ? m->vm.nwarnings : 0; }
 
 const char *qel_version(void) { return QEL_TOOLKIT_VERSION; }
 
 unsigned long qel_register(const qel_machine *m, int n) {
-    return n >= 0 && n < nregs ? m->vm.reg[n].u : 0;
+    return m && n >= 0 && n < nregs ? m->vm.reg[n].u : 0;
 }
 
 }  // extern "C"

@@ -111,17 +111,18 @@ TEST(Embedding, AStepLimitEndsTheRunAfterThatManyInstructions) {
     struct limited {
         const char *what, *source;
         unsigned long long steps;
-        char mode;
+        qel_mode mode;
         const char *output;
         int status;
     } runs[] = {
-        {"a loop that never ends", ":l\n r0=0\n bp @l\n", 1000, 'r', "\nstep limit reached\n",
-         QEL_STATUS_STEP_LIMIT},
-        {"exit as the last instruction allowed", " r0=2\n r5=r0\n exit\n", 3, 'r', "", 2},
-        {"one instruction short of exit", " r0=2\n r5=r0\n exit\n", 2, 'r',
+        {"a loop that never ends", ":l\n r0=0\n bp @l\n", 1000, QEL_MODE_RUN,
          "\nstep limit reached\n", QEL_STATUS_STEP_LIMIT},
-        {"no limit", " r0=2\n r5=r0\n exit\n", 0, 'r', "", 2},
-        {"the tracer counts as well", ":l\n bp @l\n", 1, 't', nullptr, QEL_STATUS_STEP_LIMIT},
+        {"exit as the last instruction allowed", " r0=2\n r5=r0\n exit\n", 3, QEL_MODE_RUN, "", 2},
+        {"one instruction short of exit", " r0=2\n r5=r0\n exit\n", 2, QEL_MODE_RUN,
+         "\nstep limit reached\n", QEL_STATUS_STEP_LIMIT},
+        {"no limit", " r0=2\n r5=r0\n exit\n", 0, QEL_MODE_RUN, "", 2},
+        {"the tracer counts as well", ":l\n bp @l\n", 1, QEL_MODE_TRACE, nullptr,
+         QEL_STATUS_STEP_LIMIT},
     };
     for (const limited &l : runs) {
         embedded vm;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "memory.h"
+#include "codearea.h"
 
 using asmdos::arm_label;
 

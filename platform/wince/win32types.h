@@ -1,6 +1,6 @@
-// Basic Win32 types of the Windows CE platform, as the port library and its
-// core-library layer use them. Records of one concern (console, time, files)
-// live in headers of their own beside this one.
+// Basic Win32 types of the Windows CE platform, as the core-library layer and
+// the port library above it use them. Records of one concern (console, time,
+// processes) live in headers of their own beside this one.
 #pragma once
 #include <cstdint>
 #include <cstddef>

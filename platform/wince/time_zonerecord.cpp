@@ -2,10 +2,10 @@
 // SetTimeZoneInformation. Daylight periods follow the record's rules the way
 // the platform reads them: the start in local standard time, the end in
 // local daylight time.
-#include "time_zone.h"
+#include "time_zonerecord.h"
 #include "lasterror.h"
 #include "time_api.h"
-#include "time_calendar.h"
+#include "time_gregorian.h"
 
 namespace wince_time {
 

@@ -1,5 +1,6 @@
 // The wire between the console exports and the console driver: the control
-// codes and the records that carry a request's arguments.
+// codes and the records that carry a request's arguments. The names stay in
+// namespace port, as the console exports and the driver both call them.
 #pragma once
 #include "consoletypes.h"
 

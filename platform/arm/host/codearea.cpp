@@ -1,4 +1,4 @@
-#include "memory.h"
+#include "codearea.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

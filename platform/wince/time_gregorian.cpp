@@ -1,4 +1,4 @@
-#include "time_calendar.h"
+#include "time_gregorian.h"
 
 namespace wince_time {
 
