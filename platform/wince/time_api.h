@@ -11,7 +11,9 @@ void GetLocalTime(SYSTEMTIME *local);
 // the year 30827.
 BOOL SystemTimeToFileTime(const SYSTEMTIME *date, FILETIME *instant);
 BOOL FileTimeToSystemTime(const FILETIME *instant, SYSTEMTIME *date);
-// TIME_ZONE_ID_* of the current period, TIME_ZONE_ID_INVALID on failure.
+// TIME_ZONE_ID_* of the current period, TIME_ZONE_ID_INVALID on failure. The
+// record is the host's zone (TZ and the system's zone data, for the current
+// year) until SetTimeZoneInformation sets one, which then stays.
 DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION *zone);
 BOOL SetTimeZoneInformation(const TIME_ZONE_INFORMATION *zone);
 }

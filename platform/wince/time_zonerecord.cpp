@@ -1,18 +1,33 @@
-// The zone record starts as UTC without daylight saving; tests set it with
-// SetTimeZoneInformation. Daylight periods follow the record's rules the way
-// the platform reads them: the start in local standard time, the end in
-// local daylight time.
+// The zone record is the host's (TZ and the system's zone data, for the year
+// asked about) until SetTimeZoneInformation sets one, which then stays, as a
+// set zone stays on the platform. Daylight periods follow the record's rules
+// the way the platform reads them: the start in local standard time, the end
+// in local daylight time.
 #include "time_zonerecord.h"
 #include "lasterror.h"
 #include "time_api.h"
 #include "time_gregorian.h"
+#include "time_hostzone.h"
 
 namespace wince_time {
 
 namespace {
 
 TIME_ZONE_INFORMATION zone_record;
+bool zone_set;  // by SetTimeZoneInformation; else the host's zone
 bool zone_failing;
+
+TIME_ZONE_INFORMATION record_at(uint64_t utc_instant) {
+    return zone_set ? zone_record : host_zone_record(utc_instant);
+}
+
+uint64_t utc_now() {
+    SYSTEMTIME now;
+    FILETIME instant;
+    GetSystemTime(&now);
+    SystemTimeToFileTime(&now, &instant);
+    return filetime_value(instant);
+}
 
 constexpr int64_t ticks_per_minute = 60 * (int64_t)ticks_per_second;
 
@@ -38,7 +53,7 @@ bool transition_in(const SYSTEMTIME &rule, int64_t year, uint64_t *local_instant
 }  // namespace
 
 LONG bias_at(uint64_t utc_instant, bool *daylight) {
-    const TIME_ZONE_INFORMATION &zone = zone_record;
+    const TIME_ZONE_INFORMATION zone = record_at(utc_instant);
     const LONG standard = zone.Bias + zone.StandardBias;
     *daylight = false;
     if (zone.DaylightDate.wMonth == 0 || zone.StandardDate.wMonth == 0) return standard;
@@ -75,14 +90,11 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION *zone) {
         SetLastError(ERROR_GEN_FAILURE);
         return TIME_ZONE_ID_INVALID;
     }
-    *zone = zone_record;
-    if (zone_record.DaylightDate.wMonth == 0) return TIME_ZONE_ID_UNKNOWN;
-    SYSTEMTIME now;
-    FILETIME instant;
-    GetSystemTime(&now);
-    SystemTimeToFileTime(&now, &instant);
+    const uint64_t now = utc_now();
+    *zone = record_at(now);
+    if (zone->DaylightDate.wMonth == 0) return TIME_ZONE_ID_UNKNOWN;
     bool daylight;
-    bias_at(filetime_value(instant), &daylight);
+    bias_at(now, &daylight);
     return daylight ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
 }
 
@@ -92,6 +104,7 @@ BOOL SetTimeZoneInformation(const TIME_ZONE_INFORMATION *zone) {
         return FALSE;
     }
     zone_record = *zone;
+    zone_set = true;
     return TRUE;
 }
 

@@ -1,14 +1,19 @@
-// Time functions in the platform's default zone (UTC, no daylight saving):
-// conversions against the host's C library, the texts, clock and time.
+// Time functions in UTC without daylight saving, set as the platform's zone
+// whatever the host's is: conversions against the host's C library, the
+// texts, clock and time.
 #include <gtest/gtest.h>
 #include "files_test_text.h"
 #include "time_api.h"
 #include "time_test_host.h"
 #include "time_test_port.h"
+#include "time_test_zone.h"
 
 namespace {
 
+const bool zone_installed = install_zone(zone_of(0, 0, SYSTEMTIME{}, 0, SYSTEMTIME{}));
+
 TEST(GmTime, MatchesHostForInstantsFrom1970To2037) {
+    ASSERT_TRUE(zone_installed);
     for (crt_time_t t : sample_instants()) {
         const crt_tm *port = crt::gmtime(&t);
         ASSERT_EQ("", tm_difference(host_utc(t), *port)) << "at " << t;

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "codearea.h"
+#include "samefile.h"
 
 using asmdos::arm_label;
 
 namespace {
+
+// Where the module writes the log of list and dump, in the current directory.
+const char logname[] = "outasm.txt";
 
 int fail(const char *message, const char *detail) {
     std::fprintf(stderr, "asmdos: %s <%s>\n", message, detail);
@@ -24,6 +28,20 @@ bool hexadecimalname(const arm_label &l) {
     for (size_t i = 0; i < length; ++i)
         if (!asmdos::isd(l.name[i])) return false;
     return length > 0;
+}
+
+// An output that is the source would destroy it: the log is created empty
+// before the source is read, and standard output appended to the source
+// would be read back by the second pass. Refused before anything is written.
+int overwrites(const char *output, const char *input) {
+    std::fprintf(stderr, "asmdos: %s would overwrite the input <%s>\n", output, input);
+    return 2;
+}
+
+int outputonsource(const char *source, bool writeslog) {
+    if (writeslog && samefile(logname, source)) return overwrites("the log <outasm.txt>", source);
+    if (descriptorisfile(STDOUT_FILENO, source)) return overwrites("standard output", source);
+    return 0;
 }
 
 // The labels a listing names addresses by: those of the source, not the
@@ -119,7 +137,7 @@ int mapfailure(mapped m, const char *filename, const char *address) {
 int assemblyfailure(const asmdos::assembler &a, const char *filename) {
     switch (a.status) {
         case asmdos::outcome::cannotopen: return fail("cannot open", filename);
-        case asmdos::outcome::nolog: return fail("cannot write the log", "outasm.txt");
+        case asmdos::outcome::nolog: return fail("cannot write the log", logname);
         case asmdos::outcome::leftmemory: return 1;
         case asmdos::outcome::done: break;
     }
@@ -139,6 +157,7 @@ bool parsehex(const char *text, unsigned &value) {
 int listcommand(asmdos::assembler &a, const char *filename, const char *address, bool annotated) {
     unsigned base;
     if (!parsehex(address, base)) return fail("not a hexadecimal address", address);
+    if (int clash = outputonsource(filename, true)) return clash;
     codearea area;
     mapped m = memoryfor(a, filename, &base, area);
     if (m != mapped::done) return mapfailure(m, filename, address);
@@ -175,6 +194,7 @@ int runcommand(asmdos::assembler &a, const char *path, const char *address) {
         return fail("name must have 1 to 11 characters", name.c_str());
     std::snprintf(a.exenamea, sizeof a.exenamea, "%s", name.c_str());
     std::string filename = name + suffix;
+    if (int clash = outputonsource(filename.c_str(), false)) return clash;
     codearea area;
     mapped m = memoryfor(a, filename.c_str(), address ? &base : nullptr, area);
     if (m != mapped::done) return mapfailure(m, filename.c_str(), address);

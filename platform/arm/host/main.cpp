@@ -48,7 +48,9 @@ const char details[] =
     "with its labels replaced is cut at 299 characters.\n"
     "\n"
     "Exit status: 0 done, 1 a file that cannot be read or written, an address without\n"
-    "memory or a line that leaves it, 2 a command line of no form or an unknown option;\n"
+    "memory or a line that leaves it, 2 a command line of no form, an unknown option\n"
+    "or an output (the log, standard output) that is the source file itself (the same\n"
+    "file by any name or link; nothing is written);\n"
     "a fault of the called code ends the tool with 128 and the signal's number.\n";
 
 asmdos::assembler state;

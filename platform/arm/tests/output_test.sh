@@ -48,6 +48,36 @@ mkdir outasm.txt
 expect "log" 1 "" "^asmdos: cannot write the log <outasm.txt>" -- run list sum.asm.txt 1000000
 rmdir outasm.txt
 
+# An output that is the source, by any name: the tool refuses with status 2,
+# names both as given, and the source keeps every byte. Each row: the case,
+# how the clash is made, the command (standard output appended to a file
+# where the row says so), the message.
+cp sum.asm.txt pristine.txt
+while IFS='|' read -r name setup command message; do
+  rm -f outasm.txt linked.txt
+  cp pristine.txt sum.asm.txt
+  eval "$setup"
+  actual=0
+  eval "run $command" > out.txt 2> err.txt || actual=$?
+  if [ "$actual" != 2 ] || [ "$(cat err.txt)" != "asmdos: $message" ]; then
+    echo "FAIL clash $name: status $actual, stderr:"; cat err.txt; failed=1
+  fi
+  if ! cmp -s pristine.txt sum.asm.txt; then
+    echo "FAIL clash $name: the source changed"; failed=1
+  fi
+done <<'ROWS'
+log a hard link|ln sum.asm.txt outasm.txt|list sum.asm.txt 1000000|the log <outasm.txt> would overwrite the input <sum.asm.txt>
+log a symbolic link|ln -s sum.asm.txt outasm.txt|dump sum.asm.txt 1000000|the log <outasm.txt> would overwrite the input <sum.asm.txt>
+log named as the source|ln sum.asm.txt outasm.txt|list ./outasm.txt 1000000|the log <outasm.txt> would overwrite the input <./outasm.txt>
+standard output appended|:|list sum.asm.txt 1000000 >> sum.asm.txt|standard output would overwrite the input <sum.asm.txt>
+standard output a link|ln sum.asm.txt linked.txt|dump ./sum.asm.txt 1000000 >> linked.txt|standard output would overwrite the input <./sum.asm.txt>
+standard output of run|:|run ./sum 1000000 >> sum.asm.txt|standard output would overwrite the input <sum.asm.txt>
+ROWS
+rm -f outasm.txt linked.txt pristine.txt
+# A copy of the source is another file: listed as before.
+cp sum.asm.txt outasm.txt
+expect "a copy is no clash" 0 "^start,1000000:" "" -- run list sum.asm.txt 1000000
+
 # Standard output on a full device.
 for command in "list sum.asm.txt 1000000" "dump sum.asm.txt 1000000" "dis 0 E1A01002" "run sum 1000000"; do
   actual=0
