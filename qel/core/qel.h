@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------
 // Value types. Every VM value is 32 bits wide. Addresses are VM addresses:
@@ -60,38 +61,20 @@ enum enc_kind : uint8_t {
     K_NOFORM,    // named by the disassembler only; no source form, not run
 };
 
-// The parameters of the encoder c_<id> of a row, after the position p it
-// appends at, by the row's kind; machine.h declares one encoder per row.
-template <enc_kind>
-struct encoder_kind {
-    using type = codeptr(codeptr p);  // K_NONE, K_CODE, K_ENDCODE, K_HOSTCALL
-};
-template <>
-struct encoder_kind<K_IMM> {
-    using type = codeptr(codeptr p, int32_t value, const char *label_name);
-};
-template <>
-struct encoder_kind<K_RR> {
-    using type = codeptr(codeptr p, int d, int s);
-};
-template <>
-struct encoder_kind<K_DISP2> {
-    using type = codeptr(codeptr p, int32_t offset);
-};
-template <>
-struct encoder_kind<K_DISP1> {
-    using type = codeptr(codeptr p, int32_t offset);
-};
-template <>
-struct encoder_kind<K_BRANCH> {
-    using type = codeptr(codeptr p, int32_t displacement);
-};
-template <>
-struct encoder_kind<K_INT> {
-    using type = codeptr(codeptr p, int32_t n);
-};
+// The encoder c_<id> of a row, by the row's kind: what it takes after the
+// position p it appends at. machine.h declares one encoder per row.
+using encoder_at = codeptr(codeptr p);  // K_NONE, K_CODE, K_ENDCODE, K_HOSTCALL
+using encoder_of_immediate = codeptr(codeptr p, int32_t value, const char *label_name);
+using encoder_of_move = codeptr(codeptr p, int d, int s);
+// A displacement of a load or store, of a branch, or an interrupt number.
+using encoder_with_operand = codeptr(codeptr p, int32_t operand);
 template <enc_kind K>
-using encoder_type = typename encoder_kind<K>::type;
+using encoder_type =
+    std::conditional_t<K == K_IMM, encoder_of_immediate,
+                       std::conditional_t<K == K_RR, encoder_of_move,
+                                          std::conditional_t<K == K_DISP1 || K == K_DISP2 ||
+                                                                 K == K_BRANCH || K == K_INT,
+                                                             encoder_with_operand, encoder_at>>>;
 
 enum op_id : uint8_t {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) OP_##id,
