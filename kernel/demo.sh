@@ -32,6 +32,6 @@ echo "== what the DOS program shows"
 "$build/dosrun" kernel.exe < "$session"
 echo
 echo "== the same session in the virtual machine (qel r kernel.qel)"
-"$build/qel" r "$root/kernel/kernel.qel" < "$session" | sed '1,/^Done$/d'
+"$build/qel" --quiet r "$root/kernel/kernel.qel" < "$session"
 echo
 echo "== to use the kernel interactively: $build/dosrun $work/kernel.exe"

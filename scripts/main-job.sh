@@ -11,18 +11,18 @@ echo "== a VM program assembled in two passes and run in the interpreter =="
 
 echo
 echo "== the same program in qel16, the DOS build of qel (16-bit int, far pointers) =="
-./build/qel16 r examples/fib.qel | sed '1,/^Done$/d'
+./build/qel16 --quiet r examples/fib.qel
 echo "-- a number past 16 bits: 24 FIB in the Forth kernel, in qel and then in qel16"
 fib24=': FIB DUP ASR IF DUP 1 - FIB SWAP 2 - FIB + THEN ; 24 FIB . BYE'
 for build in qel qel16; do
-  echo "$fib24" | ./build/$build r kernel/kernel.qel | sed '1,/^Done$/d'
+  echo "$fib24" | ./build/$build --quiet r kernel/kernel.qel
   echo
 done
 
 echo
 echo "== the sample: the same VM source in the interpreter and as a DOS program =="
 echo '-- in the interpreter, after the key E:'
-printf 'E' | ./build/qel r sample/sample.qel | sed '1,/^Done$/d' | od -An -c
+printf 'E' | ./build/qel --quiet r sample/sample.qel | od -An -c
 ./build/qel x sample/sample.qel build/SAMPLE.ASM >/dev/null
 ./build/dosbuild -o build/SAMPLE.EXE build/SAMPLE.ASM rtlib/rtlib.asm
 echo "-- under dosrun, after the key E:"

@@ -88,7 +88,8 @@ outcome use(qel_machine *m, const std::string *source, qel_mode mode, const std:
     qel_io callbacks = {&io, run_io::read_char, run_io::write};
     if (qel_set_io(m, &callbacks) != 0) std::abort();
     int status = source ? qel_assemble_text(m, "fuzz.qel", source->c_str()) : 0;
-    const bool assembled = status == 0;
+    // A source with invalid lines ends its assembly with 1 and runs all the same.
+    const bool assembled = !source || qel_assembled(m);
     if (assembled) status = qel_run_mode(m, mode);
     if (qel_status(m) != status) std::abort();
     return {assembled, status, qel_errors(m), qel_warnings(m), io.digest, io.written};
@@ -109,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     const outcome first = use(shared, &source, mode, input);
-    qel_machine *fresh = configured(qel_open());
+    // The same outputs as the shared machine: with the TASM text open the
+    // assembly also warns of what the DOS program leaves out.
+    qel_machine *fresh = with_every_output(configured(qel_open()));
     const outcome second = use(fresh, &source, mode, input);
     qel_close(fresh);
     const outcome again = use(shared, &source, mode, input);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include "core/hostint.h"
 #include "core/machine.h"
+#include "assembler/suggest.h"
 #include "backend/target.h"
 
 // Label names count to their first 31 characters, the part a definition
@@ -174,6 +175,18 @@ bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
     }
 }
 
+// "Invalid instruction <line>" for a line that no row encodes; why quotes
+// the form as the line writes it, and the nearest forms follow.
+void machine::report_unencoded(const char *line, const char *why, const char *form, bool form_known,
+                               bool suggest) {
+    char written[1000], reason[1100], hint[200] = "";
+    written_form(line, written, sizeof written);
+    std::snprintf(reason, sizeof reason, why, written);
+    // Only the pass that gives the diagnostic needs the suggestions.
+    if (suggest && reports_definitions()) suggest_forms(form, line, form_known, hint, sizeof hint);
+    report_invalid(line, "%s%s", reason, hint);
+}
+
 codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iargs,
                             char largs[][200], const char *line) {
     if (form[0] == ':') {
@@ -186,17 +199,22 @@ codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iar
         // Why no row encodes the line: no row has its form, its operands fit
         // none of the form's rows, or a code block directive is out of place.
         const char *why = "unknown form '%s'";
+        bool form_known = false, suggest = true;
         for (const codeword_row &row : codewords) {
             if (row.kind == K_NOFORM || std::strcmp(row.form, form) != 0) continue;
             why = "operands not allowed in the form '%s'";
+            form_known = true;
             if (!operands_fit(row, iargs)) continue;
-            if (encode_row(&p, row, iargs, largs))
+            if (encode_row(&p, row, iargs, largs)) {
                 why = nullptr;
-            else
+                warn_no_x86(line, row.id, iargs);
+            } else {
                 why = row.kind == K_CODE ? "a code block is open already" : "no code block is open";
+                suggest = false;
+            }
             break;
         }
-        if (why) report_invalid(line, why, form);
+        if (why) report_unencoded(line, why, form, form_known, suggest);
     }
     if (p >= cod_end) code_overflow();
     return p;

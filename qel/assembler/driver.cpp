@@ -92,9 +92,10 @@ struct pass_files {
     }
 };
 
-[[noreturn]] void cannot_open(machine &m, const char *source) {
+// error is the errno of the failed open or read: the reason is the system's.
+[[noreturn]] void cannot_open(machine &m, const char *source, int error) {
     std::fprintf(m.out, "Cannot open file <%s>\n", source);
-    m.diagnose(severity::error, "cannot open source file '%s'", source);
+    m.diagnose(severity::error, "cannot open source file '%s': %s", source, std::strerror(error));
     m.finish(status_failure);
 }
 
@@ -104,7 +105,7 @@ codeptr machine::compile_file(codeptr p, const char *source, const char *tasm, c
                               const char *asml, const char *x86) {
     std::fprintf(out, "compile file %s\n", source);
     FILE *in = std::fopen(source, "r");
-    if (!in) cannot_open(*this, source);
+    if (!in) cannot_open(*this, source, errno);
     return compile_stream(p, in, source, tasm, asmi, asml, x86);
 }
 
@@ -130,6 +131,7 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     // line longer than the buffer is read in pieces that share its number.
     char line[1000];
     bool line_ended = true;
+    errno = 0;
     while (std::fgets(line, sizeof line, in)) {
         if (line_ended) src_line++;
         line_ended = std::strchr(line, '\n') != nullptr;
@@ -141,8 +143,9 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     }
     // A source that opens but cannot be read (a directory) is no source: it
     // must not pass for an empty program.
+    const int read_error = errno;
     const bool unreadable = std::ferror(in) != 0;
-    if (unreadable) cannot_open(*this, source);
+    if (unreadable) cannot_open(*this, source, read_error);
 
     if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "main endp\nend start\n");
     if (assembly.f_asml) std::fprintf(assembly.f_asml, "\n");
@@ -193,13 +196,14 @@ struct listing_file {
 
 void machine::assemble_program(const char *source, const char *text,
                                const assembly_outputs &outputs) {
+    check_apart(text ? nullptr : source, outputs);
     check_outputs(outputs);
     std::fprintf(out, "file %s\n", source);
     for (assembly.pass = 1; assembly.pass <= 2; assembly.pass++) {
         std::fprintf(out, assembly.pass == 1 ? "First pass\n" : "Second pass\n");
         std::fprintf(out, "compile file %s\n", source);
         FILE *in = open_source(source, text);
-        if (!in) cannot_open(*this, source);
+        if (!in) cannot_open(*this, source, errno);
         const bool second = assembly.pass == 2;
         listing_file listing(*this, second ? outputs.listing : nullptr);
         codeptr end = compile_stream(

@@ -161,13 +161,13 @@ codeptr encode_imm(machine &m, codeptr p, op_id id, const imm_register &r, int32
     return m.encode_with_operand(p, id, (uint32_t)value);
 }
 
+}  // namespace
+
 // --- register moves --------------------------------------------------------------
 
 bool has_x86_register(int r) {
     return r >= 0 && r < n_reg_names_x86 && reg_name_x86[r][0] != 0 && reg_num_x86[r] >= 0;
 }
-
-}  // namespace
 
 // A move between registers that both live in x86 registers becomes a mov;
 // any other move is only a VM move, and each stream shows it as a comment.
@@ -290,4 +290,18 @@ codeptr machine::c_endcode(codeptr p) {
     store32(assembly.lengthadr, (p - assembly.lengthadr) / 4 - 1);
     assembly.code_block_open = false;
     return p;
+}
+
+// --- what reaches the TASM text --------------------------------------------------
+
+bool has_tasm_text(op_id id, const int32_t *operands) {
+    switch (codewords[id].kind) {
+        case K_NONE: {
+            const fixed_text &t = fixed_texts[fixed_text_index(id)];
+            return t.tasm || t.call || t.tasm_after;
+        }
+        case K_HOSTCALL: return false;
+        case K_RR: return has_x86_register(operands[0]) && has_x86_register(operands[1]);
+        default: return true;
+    }
 }

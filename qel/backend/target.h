@@ -10,3 +10,10 @@
 constexpr int n_reg_names_x86 = 14;  // names exist for r0 .. rD
 extern const int reg_num_x86[nregs];
 extern const char *const reg_name_x86[n_reg_names_x86];
+
+// True when VM register r lives in an x86 register in generated code.
+bool has_x86_register(int r);
+// True when the instruction id with these operands writes TASM text: false
+// for the forms whose template writes nothing there, and for register moves
+// that name a register without an x86 counterpart.
+bool has_tasm_text(op_id id, const int32_t *operands);

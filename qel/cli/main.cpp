@@ -37,15 +37,17 @@ int main(int argc, char **argv) {
         return 1;
     }
     qel_set_translator(m, translator_wanted(c.no_jit));
+    // Quiet: the assembler's messages go nowhere; the diagnostics say what
+    // went wrong.
+    if (c.quiet) qel_set_messages(m, nullptr);
     for (int k = QEL_OUTPUT_TASM; k <= QEL_OUTPUT_LISTING; k++)
         qel_set_output(m, (qel_output)k, c.output[k]);
+    // Assembling only, a source with invalid lines is a failure (status 1);
+    // the other modes run it all the same.
     int status = qel_assemble_file(m, c.source, nullptr);
     const char mode = c.mode[0];
     const bool runs = mode == 'r' || mode == 'd' || mode == 't';
-    if (status == 0 && runs) status = qel_run_mode(m, (qel_mode)mode);
-    // Assembling only, a source with invalid lines is a failure.
-    else if (status == 0 && qel_errors(m) > 0)
-        status = QEL_STATUS_FAILURE;
+    if (runs && qel_assembled(m)) status = qel_run_mode(m, (qel_mode)mode);
     qel_close(m);
     return status;
 }

@@ -14,6 +14,7 @@ struct command_line {
     const char *source = nullptr;
     const char *output[QEL_OUTPUT_LISTING + 1] = {};  // file of each output, by qel_output
     bool no_jit = false;                              // "r" interprets, translates nothing
+    bool quiet = false;  // no banners, no "Done": the program's output and the diagnostics only
 };
 
 // Reads the arguments into c. Returns 0, or the status to end with (2) after

@@ -2,23 +2,30 @@
 // "SOURCE:LINE: warning: ..." for the line being assembled (or the line of a
 // faulting instruction), "PROGRAM: error: ..." for what belongs to no line.
 // They go to their own stream (standard error), beside the fixed messages
-// on the output.
+// on the output. What they quote of a source (its name, its lines) has its
+// control characters written as \xNN.
 #include <cstdarg>
 #include "core/machine.h"
+#include "core/printable.h"
 
 void machine::diagnose(severity kind, const char *fmt, ...) {
     const bool is_error = kind == severity::error;
     (is_error ? nerrors : nwarnings)++;
     if (!diag) return;
     const char *kind_text = is_error ? "error" : "warning";
-    if (src_name && src_line > 0)
-        std::fprintf(diag, "%s:%d: %s: ", src_name, src_line, kind_text);
-    else
+    if (src_name && src_line > 0) {
+        put_printable(diag, src_name);
+        std::fprintf(diag, ":%d: %s: ", src_line, kind_text);
+    } else {
         std::fprintf(diag, "%s: %s: ", program_name, kind_text);
+    }
+    // A source line holds at most 999 characters; a message quotes it once.
+    char text[2048];
     va_list args;
     va_start(args, fmt);
-    std::vfprintf(diag, fmt, args);
+    std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
+    put_printable(diag, text);
     std::fputc('\n', diag);
     std::fflush(diag);
 }

@@ -237,6 +237,9 @@ struct machine {
     // naming it (status 1) before the assembly starts.
     void assemble_program(const char *source, const char *text, const assembly_outputs &outputs);
     void check_outputs(const assembly_outputs &outputs);
+    // No output may be the source file (null for a source given as text) or
+    // another output, by any of its names: an error naming both, status 2.
+    void check_apart(const char *source, const assembly_outputs &outputs);
     codeptr compile_string(codeptr p, const char *line);
     codeptr compile_op(codeptr p, const char *form, int nargs, const int32_t *iargs,
                        char largs[][200], const char *line);
@@ -247,6 +250,12 @@ struct machine {
     // "Invalid instruction <line>"; assembly goes on. The diagnostic says why.
     void report_invalid(const char *line, const char *why, ...)
         __attribute__((format(printf, 3, 4)));
+    // With the TASM text open: the warning for an instruction that it leaves
+    // out (x86_gaps.cpp).
+    void warn_no_x86(const char *line, op_id id, const int32_t *operands);
+    // report_invalid for a line whose form no row encodes (assembler.cpp).
+    void report_unencoded(const char *line, const char *why, const char *form, bool form_known,
+                          bool suggest);
 
     // --- diagnostics (diagnostics.cpp) ---------------------------------------------
     // "SOURCE:LINE: kind: message" for the line being assembled, else

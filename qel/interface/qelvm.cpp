@@ -181,13 +181,23 @@ int qel_set_output(qel_machine *m, qel_output kind, const char *file) {
     return -1;
 }
 
+// A source with invalid lines assembles to the end and ends with status 1,
+// as an assemble-only run of the command line does.
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output) {
-    return guarded(m, [&] { assemble(m, source, nullptr, x86_output); });
+    return guarded(m, [&] {
+        assemble(m, source, nullptr, x86_output);
+        if (m->vm.nerrors > 0) m->vm.finish(status_failure);
+    });
 }
 
 int qel_assemble_text(qel_machine *m, const char *name, const char *text) {
-    return guarded(m, [&] { assemble(m, name ? name : "<text>", text, nullptr); });
+    return guarded(m, [&] {
+        assemble(m, name ? name : "<text>", text, nullptr);
+        if (m->vm.nerrors > 0) m->vm.finish(status_failure);
+    });
 }
+
+int qel_assembled(const qel_machine *m) { return m && m->vm.program_kept; }
 
 int qel_run_mode(qel_machine *m, qel_mode mode) {
     if (!m) return QEL_STATUS_USAGE;

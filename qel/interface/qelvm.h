@@ -6,7 +6,7 @@
  *
  *     qel_machine *m = qel_open();
  *     qel_set_io(m, &io);                    // or qel_set_streams, or neither
- *     if (qel_assemble_text(m, source) == 0)
+ *     if (qel_assemble_text(m, "prog", source) == 0)
  *         status = qel_run(m);
  *     qel_close(m);
  *
@@ -46,11 +46,10 @@ typedef enum qel_status_code {
     QEL_STATUS_OK = 0,
     /* a source or an output file that cannot be opened or created, "Code
      * overflow", "Too much labels", "Dictionary overflow", "stack overflow",
-     * memory that ran out; on the command line also an assembly with an
-     * invalid line */
+     * memory that ran out; an assembly with an invalid line */
     QEL_STATUS_FAILURE = 1,
-    /* a usage error: the command line's arguments, a call given a NULL
-     * machine (the DOS build: "intbios" of an interrupt or DOS function it
+    /* a usage error: the command line's arguments, an output that is the
+     * source or another output, a call given a NULL machine (the DOS build: "intbios" of an interrupt or DOS function it
      * does not provide) */
     QEL_STATUS_USAGE = 2,
     /* the program touched an address outside VM memory, or called an address
@@ -130,12 +129,20 @@ int qel_set_output(qel_machine *m, qel_output kind, const char *file);
 /* Two passes over a source file, printing what the command line prints; the
  * second pass writes the program as TASM text to x86_output when it is not
  * NULL (else to the TASM output set, if any) and every other output set.
- * Returns QEL_STATUS_OK, or the status of a condition that ended the
- * assembly. Invalid lines do not end it: qel_errors counts them. */
+ * Returns the status an assemble-only run of the command line ends with:
+ * QEL_STATUS_OK; QEL_STATUS_FAILURE when a line was invalid (the assembly
+ * goes on to the end, qel_errors counts them, and the program can still
+ * run: see qel_assembled); or the status of a condition that ended the
+ * assembly (QEL_STATUS_USAGE for an output that is the source or another
+ * output). */
 int qel_assemble_file(qel_machine *m, const char *source, const char *x86_output);
 /* The same for a source given as text (name is shown in messages; NULL gives
  * "<text>"). */
 int qel_assemble_text(qel_machine *m, const char *name, const char *text);
+
+/* 1 when the last assembly went through both passes, so that its program
+ * can run (also when lines were invalid); 0 when none did or one ended early. */
+int qel_assembled(const qel_machine *m);
 
 /* Runs the assembled program (qel_run: QEL_MODE_RUN), traces it or debugs it
  * (with commands read from the input); a mode that is none of these traces.

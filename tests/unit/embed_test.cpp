@@ -91,6 +91,7 @@ TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
                 "\n";
     EXPECT_EQ(qel_assemble_text(m, "labels", many.c_str()), 1);
     EXPECT_EQ(qel_assemble_text(m, "overflow", "res 7CFC\nret\n"), 1);
+    EXPECT_FALSE(qel_assembled(m));  // ended early: nothing to run
     // The machine is reusable after each failure.
     EXPECT_EQ(qel_assemble_text(m, "ok", " r0=1\n exit\n"), 0);
     EXPECT_EQ(qel_run(m), 1);
@@ -258,7 +259,10 @@ TEST(Embedding, DiagnosticsAndOutputs) {
     ASSERT_GE(fd, 0);
     close(fd);
     qel_set_output(m, QEL_OUTPUT_LISTING, listing);
-    EXPECT_EQ(qel_assemble_text(m, "src", "mvoe\n:a\n:a\n call @b\n ret\n"), 0);
+    // An invalid line fails the assembly as an assemble-only run does; the
+    // program is whole all the same.
+    EXPECT_EQ(qel_assemble_text(m, "src", "mvoe\n:a\n:a\n call @b\n ret\n"), 1);
+    EXPECT_TRUE(qel_assembled(m));
     EXPECT_EQ(qel_errors(m), 1);
     EXPECT_EQ(qel_warnings(m), 2);
     EXPECT_EQ(

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codearea.h"
-#include "samefile.h"
+#include "same_file.h"
 
 using asmdos::arm_label;
 
@@ -39,8 +39,8 @@ int overwrites(const char *output, const char *input) {
 }
 
 int outputonsource(const char *source, bool writeslog) {
-    if (writeslog && samefile(logname, source)) return overwrites("the log <outasm.txt>", source);
-    if (descriptorisfile(STDOUT_FILENO, source)) return overwrites("standard output", source);
+    if (writeslog && same_file(logname, source)) return overwrites("the log <outasm.txt>", source);
+    if (same_file_descriptor(STDOUT_FILENO, source)) return overwrites("standard output", source);
     return 0;
 }
 

@@ -1,12 +1,11 @@
 #include "command.h"
 
-#include <sys/stat.h>
-
 #include "diag.h"
 #include "file_text.h"
 #include "link.h"
 #include "qel_toolkit_version.h"
 #include "runtime_library.h"
+#include "same_file.h"
 
 namespace dosbuild {
 
@@ -54,13 +53,8 @@ struct Options {
     bool runtime_library = false;  // --rtlib: rtlib.asm is one more input
 };
 
-// True when the two names reach one file: the same file if both exist, else
-// the same name.
 bool same_file(const std::string &a, const std::string &b) {
-    struct stat sa, sb;
-    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return a == b;
+    return ::same_file(a.c_str(), b.c_str());
 }
 
 // The command line's options; false with the reason when it is wrong.

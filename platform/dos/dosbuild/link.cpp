@@ -1,6 +1,8 @@
 #include "link.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "file_text.h"
 #include "module.h"
 #include "nasm.h"
+#include "runtime_names.h"
 #include "translate.h"
 #include "value.h"
 
@@ -98,6 +101,9 @@ struct Linker {
                 if (pub == publics.end()) {
                     unknown = name;
                     error = "undefined external '" + name + "'";
+                    if (is_runtime_routine(name))
+                        error += " (a routine of the runtime library: give rtlib/rtlib.asm as "
+                                 "an input too)";
                     return false;
                 }
                 r.nasm = nasm_name(pub->second, name);
@@ -276,7 +282,8 @@ bool link(const std::vector<std::string> &paths, LinkOutput &out, Diagnostics &d
     std::vector<Source> sources(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         sources[i].path = paths[i];
-        if (!read_file(paths[i], sources[i].text)) diag.error(paths[i], 0, "cannot read the file");
+        if (!read_file(paths[i], sources[i].text))
+            diag.error(paths[i], 0, std::string("cannot read the file: ") + std::strerror(errno));
     }
     return !diag.any() && translate_sources(sources, out, diag) && assemble(out, diag);
 }

@@ -73,6 +73,9 @@ once "undefined external" "extrn _gone\n lea bp,_gone\n call _gone\n lea bp,_gon
   "t.asm:6: undefined external '_gone'"
 once "external first used in .data" "extrn _gone\n.data\n dw _gone\n.code\n lea bp,_gone" \
   "t.asm:7: undefined external '_gone'"
+# A routine of the runtime library names the library that defines it.
+refuse "runtime routine without rtlib" "extrn _printhex\n lea bp,_printhex" \
+  "t.asm:6: undefined external '_printhex' (a routine of the runtime library: give rtlib/rtlib.asm as an input too)"
 once "undefined symbol" " jge nowhere\n jmp nowhere\n dw nowhere" "t.asm:5: undefined symbol 'nowhere'"
 
 printf '.model tiny\n.stack 07000h\n.code\nstart:\n ret\n' > t.asm
@@ -84,7 +87,7 @@ check "no stack" "no file gives .stack" 1
 printf '.model tiny\n.stack 07000h\n.code\nstart:\n ret\nend\n' > t.asm
 check "no entry" "no file names an entry point" 1
 rm -f t.asm
-check "missing file" "t.asm: cannot read the file" 1
+check "missing file" "t.asm: cannot read the file: No such file or directory" 1
 mkdir folder
 printf '.model tiny\n.stack 07000h\n.code\nstart:\n ret\nend start\n' > ok.asm
 
@@ -113,6 +116,19 @@ command "no input"           2 "dosbuild: no input file"         "$dosbuild" -o 
 command "output onto input"  2 "the executable ok.asm would overwrite ok.asm" "$dosbuild" -o ok.asm ok.asm
 command "copy onto input"    2 "the NASM copy ./ok.asm would overwrite ok.asm" \
   "$dosbuild" -o t.exe --nasm ./ok.asm ok.asm
+# The same file by a second name: a hard link, a symbolic link, or two
+# spellings of a file that is not there yet.
+ln ok.asm hard.asm
+ln -s ok.asm soft.asm
+command "output onto a hard link of the input" 2 "the executable hard.asm would overwrite ok.asm" \
+  "$dosbuild" -o hard.asm ok.asm
+command "copy onto a symbolic link of the input" 2 "the NASM copy soft.asm would overwrite ok.asm" \
+  "$dosbuild" -o t.exe --nasm soft.asm ok.asm
+command "copy and executable, one new file" 2 "the executable t.exe would overwrite ./t.exe" \
+  "$dosbuild" -o t.exe --nasm ./t.exe ok.asm
+cmp -s ok.asm hard.asm
+command "the refused runs left the input as it was" 0 "" test $? = 0
+rm hard.asm soft.asm
 command "NASM copy in a missing folder" 1 "dosbuild: cannot write no-such-dir/x.nasm: No such file or directory" \
   "$dosbuild" -o t.exe --nasm no-such-dir/x.nasm ok.asm
 command "executable in a missing folder" 1 "dosbuild: cannot write no-such-dir/t.exe: No such file or directory" \
@@ -128,7 +144,7 @@ command "no temporary folder" 1 "dosbuild: cannot make a temporary folder no-suc
 command "no nasm"            1 "dosbuild: cannot run no-such-dir/nasm" \
   env DOSBUILD_NASM=no-such-dir/nasm "$dosbuild" -o t.exe ok.asm
 : > t.exe
-command "a folder as input; an earlier run's executable goes" 1 "dosbuild: folder: cannot read the file" \
+command "a folder as input; an earlier run's executable goes" 1 "dosbuild: folder: cannot read the file: Is a directory" \
   "$dosbuild" -o t.exe ok.asm folder
 [ -d folder ] && [ -L full ] && [ -s ok.asm ]
 command "outputs that failed leave the folder, the link and the input" 0 "" test $? = 0
