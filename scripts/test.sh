@@ -3,7 +3,8 @@
 # test suite: the host build, the same build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the ARM build under qemu-arm, and the fuzz
 # regression: the host build with clang and libFuzzer, each fuzz target run
-# once over its corpus and saved crash inputs (fuzz/run.sh fuzzes for real).
+# once over its corpus and saved crash inputs (fuzz/run.sh fuzzes for real);
+# and the playground: its WebAssembly build, driven in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -26,3 +27,7 @@ run_suite "arm" build-arm -DCMAKE_BUILD_TYPE=Release \
 ctest_filter=(-R fuzz_regress)
 run_suite "fuzz regression" build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+echo "== playground =="
+bash web/build.sh build-web
+node web/test/browser.test.mjs build-web build-web/screenshot.png

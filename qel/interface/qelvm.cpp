@@ -2,7 +2,7 @@
 #include "interface/qelvm.h"
 #include <initializer_list>
 #include <new>
-#include "core/machine.h"
+#include "interface/qelhandle.h"
 #include "qel_toolkit_version.h"
 
 static_assert(QEL_STATUS_FAILURE == status_failure && QEL_STATUS_USAGE == status_usage &&
@@ -10,17 +10,6 @@ static_assert(QEL_STATUS_FAILURE == status_failure && QEL_STATUS_USAGE == status
               "the interface's statuses are the library's");
 static_assert(QEL_MODE_RUN == 'r' && QEL_MODE_TRACE == 't' && QEL_MODE_DEBUG == 'd',
               "the modes are the command line's letters");
-
-struct qel_machine {
-    machine vm;
-    FILE *program_out = stdout;
-    FILE *messages = stdout;
-    bool messages_follow_output = true;  // messages go where the program writes
-    FILE *own_in = nullptr, *own_out = nullptr, *own_null = nullptr;  // streams made here
-    qel_io io = {};  // the callbacks behind own_in and own_out
-    assembly_outputs outputs;
-    int status = 0;
-};
 
 namespace {
 
@@ -80,6 +69,7 @@ FILE *null_stream(qel_machine *m) {
 
 // Assembly writes its messages to the message stream.
 void assemble(qel_machine *m, const char *source, const char *text, const char *tasm) {
+    m->debug.end(true);
     m->vm.reset();
     m->vm.out = m->messages_follow_output ? m->program_out : m->messages;
     m->vm.init();
@@ -201,6 +191,7 @@ int qel_assembled(const qel_machine *m) { return m && m->vm.program_kept; }
 
 int qel_run_mode(qel_machine *m, qel_mode mode) {
     if (!m) return QEL_STATUS_USAGE;
+    m->debug.end(false);
     std::fflush(m->vm.out);
     m->vm.out = m->program_out;
     int status = guarded(m, [&] {
