@@ -12,10 +12,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "qel assembles programs of a small register virtual machine and runs, traces\n\
 or debugs them; it also writes them as TASM text for DOS, which dosbuild links\n\
 with the runtime library into a DOS executable that dosrun runs here. The\n\
-package holds the programs qel, qel16, dosbuild and dosrun, the library\n\
-libqel (shared and static) with its header, pkg-config file and CMake package,\n\
-the man pages, and under /usr/share/qel the runtime library, the Forth kernel,\n\
-the sample and the examples.")
+package holds the programs qel, qel16, dosbuild, dosrun and the debug adapter\n\
+qel-dap, the library libqel (shared and static) with its headers, pkg-config\n\
+file and CMake package, the man pages, and under /usr/share/qel the runtime\n\
+library, the Forth kernel, the sample and the examples.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

@@ -28,8 +28,8 @@ for package in libunicorn2 nasm libstdc++6; do
   esac
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in bin/qel bin/qel16 bin/dosbuild bin/dosrun lib/libqel.so.1 lib/libqel.a \
-            include/qel/qelvm.h lib/pkgconfig/qel.pc lib/cmake/qel/qelConfig.cmake \
+for path in bin/qel bin/qel16 bin/dosbuild bin/dosrun bin/qel-dap lib/libqel.so.1 lib/libqel.a \
+            include/qel/qelvm.h include/qel/qeldebug.h lib/pkgconfig/qel.pc lib/cmake/qel/qelConfig.cmake \
             share/man/man1/qel.1 share/man/man3/qelvm.3 share/qel/rtlib/rtlib.asm \
             share/qel/kernel/kernel.qel share/qel/sample/sample.qel share/qel/examples/embed.c; do
   grep -qE "^\./usr/(lib/[^/]*-linux-gnu[^/]*/)?${path#lib/}$|^\./usr/$path$" <<<"$contents" ||
