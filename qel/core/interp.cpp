@@ -62,8 +62,13 @@ uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewo
 // (vmmem.h), so a handler's own position cannot be told from the next one.
 constexpr bool positions_wrap = wrapped_positions > 1;
 
-// True when one of the n bytes at flags is set (n is 1 or 4).
-inline bool any_decoded(const uint8_t *flags, uint32_t n) {
+// True when one of the flags of the n bytes at arena offset o is set (n is 1
+// or 4). The flags lie at a fixed distance from the cache pointer (vmmem.h),
+// which the loop keeps in a host register: the test is one compare with
+// memory through that register.
+inline bool any_decoded(const void *const *cache, size_t o, uint32_t n) {
+    const uint8_t *const flags = reinterpret_cast<const uint8_t *>(cache) +
+                                 (decoded_flags_entry - decode_cache_lead) * sizeof *cache + o;
     if (n == 1) return *flags != 0;
     uint32_t four;
     std::memcpy(&four, flags, 4);
@@ -127,16 +132,17 @@ bool machine::push_return(vmaddr ret) {
     X(d, 0)                                                                                        \
     X(d, 1)                                                                                        \
     X(d, 2)                                                                                        \
-    X(d, 3) X(d, 4) X(d, 5) X(d, 6) X(d, 7) X(d, 8) X(d, 9) X(d, A) X(d, B) X(d, C) X(d, D)        \
-        X(d, E) X(d, F)
+    X(d, 3)                                                                                        \
+    X(d, 4) X(d, 5) X(d, 6) X(d, 7) X(d, 8) X(d, 9) X(d, A) X(d, B) X(d, C) X(d, D) X(d, E)        \
+        X(d, F)
 #define QEL_ALL_MOVES(X)                                                                           \
     QEL_REG_DIGITS(X, 0)                                                                           \
     QEL_REG_DIGITS(X, 1)                                                                           \
     QEL_REG_DIGITS(X, 2)                                                                           \
-    QEL_REG_DIGITS(X, 3) QEL_REG_DIGITS(X, 4) QEL_REG_DIGITS(X, 5) QEL_REG_DIGITS(X, 6)            \
-        QEL_REG_DIGITS(X, 7) QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A)        \
-            QEL_REG_DIGITS(X, B) QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E)    \
-                QEL_REG_DIGITS(X, F)
+    QEL_REG_DIGITS(X, 3)                                                                           \
+    QEL_REG_DIGITS(X, 4) QEL_REG_DIGITS(X, 5) QEL_REG_DIGITS(X, 6) QEL_REG_DIGITS(X, 7)            \
+        QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B)        \
+            QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
 
 template <interp_stop Stop>
 bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
@@ -174,7 +180,6 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         decode_miss = &&undecoded;
         empty_decode_cache();
     }
-    uint8_t *const decoded = decoded_bytes;
     bool stepped = false;
     // pc: arena offset of the next word, as wide as a host pointer, so that it
     // indexes the arena and the decode cache directly. A handler passes its
@@ -237,7 +242,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     do {                                                                                           \
         if (!whole_run)                                                                            \
             forget_decoded(o, n);                                                                  \
-        else if (any_decoded(decoded + (o), n))                                                    \
+        else if (any_decoded(cache, o, n))                                                         \
             clear_decoded(o, n);                                                                   \
     } while (0)
 // Stores w at rC and advances rC by one word.
@@ -314,7 +319,7 @@ undecoded : {
         id == OP_mov_r_r ? handlers[OP_UNKNOWN + 1 + ((w >> 4) & 0xF0) + (w & 15)] : handlers[id];
     if (fill && code_cacheable(pc, bytes)) {
         decode_cache[decode_cache_lead + pc] = h;
-        std::memset(decoded + pc, 1, 4);
+        std::memset(decoded_bytes + pc, 1, 4);
     }
     runoff_insn = pc;
     goto *h;

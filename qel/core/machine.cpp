@@ -7,8 +7,8 @@
 machine::machine() {
     try {
         arena = new unsigned char[arena_size];
-        decode_cache = new const void *[decode_cache_entries];
-        decoded_bytes = new uint8_t[arena_size + 4];
+        decode_cache = new const void *[decode_block_entries];
+        decoded_bytes = reinterpret_cast<uint8_t *>(decode_cache + decoded_flags_entry);
         program_image = new unsigned char[arena_size];
     } catch (...) {
         release_memory();
@@ -25,7 +25,6 @@ machine::~machine() {
 
 void machine::release_memory() {
     delete[] program_image;
-    delete[] decoded_bytes;
     delete[] decode_cache;
     delete[] arena;
 }
@@ -37,7 +36,7 @@ void machine::empty_decode_cache() {
     for (size_t done = 1; done < decode_cache_entries; done *= 2)
         std::memcpy(decode_cache + done, decode_cache,
                     sizeof *decode_cache * std::min(done, decode_cache_entries - done));
-    std::memset(decoded_bytes, 0, arena_size + 4);
+    std::memset(decoded_bytes, 0, decoded_flags_bytes);
 }
 
 // The files of "fopen" and those of the DOS services of "intbios".
@@ -54,7 +53,7 @@ void machine::reset() {
     std::memset(arena, 0, arena_size);
     // Only the flags: every run that fills entries empties the cache as it
     // starts, and no other run reads it.
-    std::memset(decoded_bytes, 0, arena_size + 4);
+    std::memset(decoded_bytes, 0, decoded_flags_bytes);
     clear_run_state();
     assembly = assembly_state{};
     gcp = 0;

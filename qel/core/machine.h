@@ -114,11 +114,12 @@ struct machine {
     // each position, or decode_miss (interp.cpp); valid while a run that
     // fills it is under way.
     unsigned char *arena = nullptr;
-    const void **decode_cache = nullptr;  // decode_cache_lead + arena_size + 1 entries
+    const void **decode_cache = nullptr;  // decode_cache_entries, then the flags below
     const void *decode_miss = nullptr;
     // 1 for every byte of an instruction word that has a filled entry, so
     // that a store clears entries only where there are some to clear
-    // (arena_size + 4 bytes; a byte stays 1 until the run ends).
+    // (decoded_flags_bytes; a byte stays 1 until the run ends). They lie in
+    // decode_cache's allocation, at entry decoded_flags_entry (vmmem.h).
     uint8_t *decoded_bytes = nullptr;
     // Every entry of the decode cache decode_miss, every flag 0.
     void empty_decode_cache();

@@ -91,6 +91,14 @@ constexpr uint32_t wrapped_positions = 1;  // the position at the arena's end
 // writes the arena while a program runs.
 constexpr uint32_t decode_cache_lead = 3;
 constexpr uint32_t decode_cache_entries = decode_cache_lead + arena_size + wrapped_positions;
+// The decoded-bytes flags (machine.h) lie in the same allocation, a cache
+// line past the entries, so that the interpreter reaches a flag at a fixed
+// distance from the cache pointer it keeps in a host register: the store's
+// test is one compare with memory, not a load of the flags' address first.
+constexpr uint32_t decoded_flags_entry = (decode_cache_entries + 7) / 8 * 8 + 8;
+constexpr uint32_t decoded_flags_bytes = arena_size + 4;
+constexpr uint32_t decode_block_entries =
+    decoded_flags_entry + (decoded_flags_bytes + sizeof(void *) - 1) / sizeof(void *);
 
 // --- from VM addresses to arena offsets and back ------------------------------
 //
