@@ -133,16 +133,35 @@ bool machine::push_return(vmaddr ret) {
     X(d, 1)                                                                                        \
     X(d, 2)                                                                                        \
     X(d, 3)                                                                                        \
-    X(d, 4) X(d, 5) X(d, 6) X(d, 7) X(d, 8) X(d, 9) X(d, A) X(d, B) X(d, C) X(d, D) X(d, E)        \
-        X(d, F)
+    X(d, 4)                                                                                        \
+    X(d, 5)                                                                                        \
+    X(d, 6)                                                                                        \
+    X(d, 7)                                                                                        \
+    X(d, 8)                                                                                        \
+    X(d, 9)                                                                                        \
+    X(d, A)                                                                                        \
+    X(d, B)                                                                                        \
+    X(d, C)                                                                                        \
+    X(d, D)                                                                                        \
+    X(d, E)                                                                                        \
+    X(d, F)
 #define QEL_ALL_MOVES(X)                                                                           \
     QEL_REG_DIGITS(X, 0)                                                                           \
     QEL_REG_DIGITS(X, 1)                                                                           \
     QEL_REG_DIGITS(X, 2)                                                                           \
     QEL_REG_DIGITS(X, 3)                                                                           \
-    QEL_REG_DIGITS(X, 4) QEL_REG_DIGITS(X, 5) QEL_REG_DIGITS(X, 6) QEL_REG_DIGITS(X, 7)            \
-        QEL_REG_DIGITS(X, 8) QEL_REG_DIGITS(X, 9) QEL_REG_DIGITS(X, A) QEL_REG_DIGITS(X, B)        \
-            QEL_REG_DIGITS(X, C) QEL_REG_DIGITS(X, D) QEL_REG_DIGITS(X, E) QEL_REG_DIGITS(X, F)
+    QEL_REG_DIGITS(X, 4)                                                                           \
+    QEL_REG_DIGITS(X, 5)                                                                           \
+    QEL_REG_DIGITS(X, 6)                                                                           \
+    QEL_REG_DIGITS(X, 7)                                                                           \
+    QEL_REG_DIGITS(X, 8)                                                                           \
+    QEL_REG_DIGITS(X, 9)                                                                           \
+    QEL_REG_DIGITS(X, A)                                                                           \
+    QEL_REG_DIGITS(X, B)                                                                           \
+    QEL_REG_DIGITS(X, C)                                                                           \
+    QEL_REG_DIGITS(X, D)                                                                           \
+    QEL_REG_DIGITS(X, E)                                                                           \
+    QEL_REG_DIGITS(X, F)
 
 template <interp_stop Stop>
 bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
