@@ -75,6 +75,27 @@ inline bool any_decoded(const void *const *cache, size_t o, uint32_t n) {
     return four != 0;
 }
 
+// rA, rB and rC hold the addresses of most loads and stores. The loop keeps
+// each as its distance from the arena's first VM address, which in the flat
+// build is the arena offset itself: the compiler then checks and indexes with
+// the held value, without a subtraction first (a push or pop of the data
+// stack is one instruction shorter). Everything else reads and writes the VM
+// value. Far addresses (DOS build) have no such distance: they are held as
+// they are.
+#ifdef QEL_INT16
+constexpr uint32_t address_bias = 0;
+#else
+constexpr uint32_t address_bias = arena_base;
+#endif
+struct address_reg {
+    size_t held;  // below 2^32
+    operator uint32_t() const { return (uint32_t)held + address_bias; }
+    address_reg &operator=(uint32_t v) {
+        held = (uint32_t)(v - address_bias);
+        return *this;
+    }
+};
+
 // The arena's bytes; the loop passes its own copy of the address, which it
 // keeps in a host register.
 inline uint32_t word_at(const unsigned char *mem, size_t off) {
@@ -209,7 +230,8 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     unsigned char *mem = arena;
     asm("" : "+r"(cache), "+r"(mem));
     uint32_t r0 = reg[R0].u, r1 = reg[R1].u;
-    uint32_t ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u;
+    address_reg ra, rb, rc;
+    ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u;
 
 #define SPILL()  (reg[R0].u = r0, reg[R1].u = r1, reg[RA].u = ra, reg[RB].u = rb, reg[RC].u = rc)
 #define RELOAD() (r0 = reg[R0].u, r1 = reg[R1].u, ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u)
