@@ -138,16 +138,6 @@ int32_t word_hex_value(const char *s) {
 
 }  // namespace
 
-bool machine::push_return(vmaddr ret) {
-    if (sp > stack_size - 1) {
-        std::fprintf(out, "\nstack overflow\n");
-        run_status = status_failure;
-        return false;
-    }
-    stack[sp++] = ret;
-    return true;
-}
-
 // The sixteen register digits, for the table of register moves.
 #define QEL_REG_DIGITS(X, d)                                                                       \
     X(d, 0)                                                                                        \
@@ -232,9 +222,16 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     uint32_t r0 = reg[R0].u, r1 = reg[R1].u;
     address_reg ra, rb, rc;
     ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u;
+    // The return-stack depth, in a local as well: a call and a return then
+    // neither load nor store it.
+    size_t depth = (size_t)sp;
 
-#define SPILL()  (reg[R0].u = r0, reg[R1].u = r1, reg[RA].u = ra, reg[RB].u = rb, reg[RC].u = rc)
-#define RELOAD() (r0 = reg[R0].u, r1 = reg[R1].u, ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u)
+#define SPILL()                                                                                    \
+    (reg[R0].u = r0, reg[R1].u = r1, reg[RA].u = ra, reg[RB].u = rb, reg[RC].u = rc,               \
+     sp = (host_int)depth)
+#define RELOAD()                                                                                   \
+    (r0 = reg[R0].u, r1 = reg[R1].u, ra = reg[RA].u, rb = reg[RB].u, rc = reg[RC].u,               \
+     depth = (size_t)sp)
 #define NEXT                                                                                       \
     do {                                                                                           \
         if (!whole_run) goto undecoded;                                                            \
@@ -291,6 +288,16 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     do {                                                                                           \
         WRITE32(rc, w, at);                                                                        \
         rc = addr_step(rc, 4);                                                                     \
+    } while (0)
+// Pushes the return position ret; a full return stack ends the run.
+#define PUSH_RETURN(ret)                                                                           \
+    do {                                                                                           \
+        if (depth > stack_size - 1) {                                                              \
+            std::fprintf(out, "\nstack overflow\n");                                               \
+            run_status = status_failure;                                                           \
+            return SPILL(), false;                                                                 \
+        }                                                                                          \
+        stack[depth++] = (ret);                                                                    \
     } while (0)
 // Goes on at the VM address target; one outside the arena is reported as
 // the execution of that address by the instruction at.
@@ -520,22 +527,22 @@ op_setbradr:
 
 op_call_depl:
     BEGIN(2);
-    if (!push_return(VM_PC)) return SPILL(), false;
+    PUSH_RETURN(VM_PC);
     JUMP(addr_step(VM_PC, branch_delta((int32_t)OPERAND)), AT(2));
     NEXT_AFTER_TRANSFER;
 op_call_ra:
     BEGIN(1);
-    if (!push_return(VM_PC)) return SPILL(), false;
+    PUSH_RETURN(VM_PC);
     JUMP(ra, AT(1));
     NEXT_AFTER_TRANSFER;
 op_endf:
 op_ret:
     BEGIN(1);
-    if (sp < 1) {
+    if (depth < 1) {
         std::fprintf(out, "\nstack underflow\n");
         return SPILL(), false;
     }
-    JUMP(stack[--sp], AT(1));
+    JUMP(stack[--depth], AT(1));
     NEXT_AFTER_TRANSFER;
 op_beginf:
     BEGIN(1);
@@ -677,6 +684,7 @@ leave:
 #undef WRITE32
 #undef FORGET
 #undef STORE_AT_RC
+#undef PUSH_RETURN
 #undef JUMP
 }
 

@@ -336,8 +336,6 @@ struct machine {
 private:
     void release_memory();
     [[noreturn]] void report_fault(const char *text);
-    // Helpers of the interpreter loop (interp.cpp).
-    bool push_return(vmaddr ret);
     // Helpers of the assembler (assembler.cpp, lineparse.cpp, target.cpp).
     bool define_label(codeptr p, const char *name, const char *line);
     void warn_cut_label(const char *line, const char *name);
