@@ -148,6 +148,8 @@ namespace {
 // The first entry whose name begins the text at `p`, or -1.
 int labelat(const assembler &a, const char *p) {
     for (int i = 0; i < labelcount(a); ++i) {
+        // The first character rules out most names before they are measured.
+        if (a.labels[i].name[0] != *p) continue;
         size_t length = namelength(a.labels[i]);
         if (length > 0 && std::strncmp(p, a.labels[i].name, length) == 0) return i;
     }

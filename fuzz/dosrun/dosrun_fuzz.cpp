@@ -2,6 +2,8 @@
 // process, with empty standard input and the output dropped. The run takes
 // place in an empty temporary directory, so that the program finds no file to
 // open (DOS function 3Dh opens existing files only) and writes none.
+// One emulator serves every input, reset before each run (making one costs
+// far more than a run).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -37,11 +39,13 @@ const char *emptyDirectory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static dosrun::Cpu cpu;  // one emulator for every input
+    if (!cpu.ready()) std::abort();
     std::vector<uint8_t> file(data, data + size);
     SilentConsole console;
     int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (here < 0 || chdir(emptyDirectory()) != 0) std::abort();
-    dosrun::runExecutable(file, "FUZZ.EXE", kMaxSteps, console);
+    dosrun::runExecutable(cpu, file, "FUZZ.EXE", kMaxSteps, console);
     if (fchdir(here) != 0) std::abort();
     close(here);
     return 0;

@@ -88,7 +88,8 @@ constexpr uint32_t dos_interrupt = 0x21;
 
 // What the services keep from one interrupt to the next: the open files.
 struct bios_state {
-    explicit bios_state(machine &m) : memory(m), console(m), services(console) {}
+    // Its files are in the machine's folder for them, when the host named one.
+    explicit bios_state(machine &m) : memory(m), console(m), services(console, m.file_dir) {}
     vm_memory memory;
     vm_console console;
     dos::Services services;

@@ -152,10 +152,13 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 #undef MOVE_ENTRY
     };
     // A run bounded by the step limit counts every instruction at its
-    // dispatch; the other runs have no such count at all.
+    // dispatch; the other whole runs have no such count at all. A run that
+    // stops after a block or a step, for a translator, counts in steps_left
+    // when there is a limit, which the translated code counts in too.
     constexpr bool limited = Stop == interp_stop::at_step_limit;
     constexpr bool whole_run = Stop == interp_stop::never || limited;
-    uint64_t steps_left = step_limit;
+    const bool budgeted = !whole_run && step_limit != 0;
+    uint64_t steps = step_limit;
     // insn is kept where pc alone does not give it: by runs that stop (it is
     // their last instruction), and where positions wrap.
     constexpr bool keep_insn = !whole_run || positions_wrap;
@@ -169,8 +172,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         // Every entry empty: the entries of an earlier run may name code
         // that has changed since.
         decode_miss = &&undecoded;
-        std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
-        std::memset(decoded_bytes, 0, arena_size + 4);
+        empty_decode_cache();
     }
     uint8_t *const decoded = decoded_bytes;
     bool stepped = false;
@@ -190,7 +192,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 #define NEXT                                                                                       \
     do {                                                                                           \
         if (!whole_run) goto undecoded;                                                            \
-        if (limited && steps_left-- == 0) goto out_of_steps;                                       \
+        if (limited && steps-- == 0) goto out_of_steps;                                            \
         goto *cache[pc];                                                                           \
     } while (0)
 // After a jump, call or return: a run that stops after a block stops here.
@@ -273,6 +275,13 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     NEXT;
 
 undecoded : {
+    // A run for a translator counts here, before anything of the
+    // instruction, as NEXT counts in a limited run. The instruction after a
+    // step is not run, but there is none to run when the budget is spent.
+    if (budgeted) {
+        if (steps_left == 0) goto out_of_steps;
+        if (!(Stop == interp_stop::after_step && stepped)) steps_left--;
+    }
     // Running off the end of a segment (DOS build): the last instruction run
     // is at fault.
     if (code_wrapped(pc)) {
@@ -281,7 +290,9 @@ undecoded : {
     }
     if (tracing) {
         SPILL();
+        steps_left = steps;  // the debugger's dumps count in it
         if (!tracer_step(VM_PC)) return false;
+        steps = steps_left;
     }
     // Running off the end of the arena: the last instruction run is at fault.
     if (!code_fits(pc, 4)) FAULT("execute", VM_PC, runoff_insn);
@@ -563,7 +574,9 @@ op_fputc:
     NEXT;
 op_dumpcode:
     SERVICE(1);
+    if (limited) steps_left = steps;  // every line listed counts as a step
     dmpcode();
+    if (limited) steps = steps_left;
     NEXT;
 op_intbios:
     SERVICE(2);
@@ -594,9 +607,7 @@ unknown:
 
 out_of_steps:
     SPILL();
-    std::fprintf(out, "\nstep limit reached\n");
-    run_status = status_step_limit;
-    return false;
+    step_limit_reached();
 
     // A run that stops after a block or a step: pc is the next instruction,
     // insn the last one run.
@@ -630,6 +641,7 @@ template bool machine::run_loop<interp_stop::at_step_limit>(char, vmaddr, vmaddr
 
 void machine::interp_debug(char m) {
     sp = 0;
+    steps_left = step_limit;
     reg[RA].u = reg[RB].u = cod_base;
     vmaddr resume = 0;
     if (step_limit != 0)
@@ -638,9 +650,8 @@ void machine::interp_debug(char m) {
         run_loop<interp_stop::never>(m, cod_base, &resume, nullptr);
 }
 
-// A run with a step limit is interpreted: translated code counts no steps.
 void machine::interp() {
-    if (use_translator && step_limit == 0 && run_translated(*this)) return;
+    if (use_translator && run_translated(*this)) return;
     interp_debug('r');
 }
 

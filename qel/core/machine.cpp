@@ -30,6 +30,16 @@ void machine::release_memory() {
     delete[] arena;
 }
 
+// The cache is filled by copies of what is filled already, doubling each
+// time: as fast as a block copy, where a loop would store entry by entry.
+void machine::empty_decode_cache() {
+    decode_cache[0] = decode_miss;
+    for (size_t done = 1; done < decode_cache_entries; done *= 2)
+        std::memcpy(decode_cache + done, decode_cache,
+                    sizeof *decode_cache * std::min(done, decode_cache_entries - done));
+    std::memset(decoded_bytes, 0, arena_size + 4);
+}
+
 // The files of "fopen" and those of the DOS services of "intbios".
 void machine::close_files() {
     end_bios();
@@ -42,7 +52,8 @@ void machine::reset() {
     close_files();
     program_kept = false;
     std::memset(arena, 0, arena_size);
-    std::fill(decode_cache, decode_cache + decode_cache_entries, decode_miss);
+    // Only the flags: every run that fills entries empties the cache as it
+    // starts, and no other run reads it.
     std::memset(decoded_bytes, 0, arena_size + 4);
     clear_run_state();
     assembly = assembly_state{};
@@ -94,6 +105,18 @@ void machine::assembly_fatal(const char *message, const char *detail) {
 
 void machine::code_overflow() {
     assembly_fatal("Code overflow", "code memory is full: a program holds at most 7999 words");
+}
+
+void machine::step_limit_reached() {
+    std::fprintf(out, "\nstep limit reached\n");
+    run_status = status_step_limit;
+    finish(status_step_limit);
+}
+
+void machine::charge_dump_line() {
+    if (step_limit == 0) return;
+    if (steps_left == 0) step_limit_reached();
+    steps_left--;
 }
 
 // The fault line goes to the output, where the program's own output shows

@@ -82,6 +82,11 @@ struct machine {
     bool use_qelin_file = true;  // read "qelin.txt" first, when it exists
     // Settings of an embedding host, kept by reset():
     uint64_t step_limit = 0;  // instructions a run may execute; 0: no limit
+    // What is left of it while a run is under way. Translated code and the
+    // interpreter count in it, and so do dumps: each line they list costs a
+    // step, so that a limited run writes at most a few hundred bytes of
+    // output per step allowed.
+    uint64_t steps_left = 0;
     // The folder of the program's files, "" for none: then "fopen" opens only
     // names without a '/', in that folder, and "dummyprint" writes there.
     static constexpr size_t file_dir_size = 256;
@@ -106,7 +111,8 @@ struct machine {
 
     // VM memory: the arena that VM addresses name (vmmem.h), and the
     // interpreter's decode cache beside it: the handler of the instruction at
-    // each position, or decode_miss (interp.cpp).
+    // each position, or decode_miss (interp.cpp); valid while a run that
+    // fills it is under way.
     unsigned char *arena = nullptr;
     const void **decode_cache = nullptr;  // decode_cache_lead + arena_size + 1 entries
     const void *decode_miss = nullptr;
@@ -114,6 +120,8 @@ struct machine {
     // that a store clears entries only where there are some to clear
     // (arena_size + 4 bytes; a byte stays 1 until the run ends).
     uint8_t *decoded_bytes = nullptr;
+    // Every entry of the decode cache decode_miss, every flag 0.
+    void empty_decode_cache();
     unsigned char *program_image = nullptr;  // the arena as the last assembly left it
     bool program_kept = false;
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
@@ -155,6 +163,10 @@ struct machine {
     // a diagnostic naming the line (detail says what happened).
     [[noreturn]] void assembly_fatal(const char *message, const char *detail);
     [[noreturn]] void code_overflow();
+    // "step limit reached", status QEL_STATUS_STEP_LIMIT.
+    [[noreturn]] void step_limit_reached();
+    // Charges one line of a dump to a limited run's steps.
+    void charge_dump_line();
     [[noreturn]] void vm_fault(const char *what, vmaddr addr);
     // A fault at an address that may well lie inside the arena (a call of an
     // address that is no host routine, a dictionary chain bent into a loop).

@@ -34,6 +34,7 @@ void machine::wait_for_line() {
 // One dump line: index, address, word and its name. A word outside VM
 // memory shows as ????????.
 void machine::dump_word(uint32_t i, vmaddr a) {
+    charge_dump_line();
     uint32_t w;
     if (peek32(a, &w))
         std::fprintf(out, "%3X: %X: %08X %s\n", i, a, w, instr_name((instr)w));

@@ -50,6 +50,11 @@ bool run_one(qel_machine *m) {
         end_run(m, QEL_STOP_STEP_LIMIT, status_step_limit);
         return false;
     }
+    // The interpreter counts a limited run's steps in steps_left too, also
+    // one step at a time, and looks at the count again at the instruction
+    // after its step: it gets what the session's own count leaves, and one
+    // more, so that the session, above, is what ends the run at the limit.
+    if (vm.step_limit != 0) vm.steps_left = vm.step_limit - s.steps + 1;
     s.steps++;
     try {
         vmaddr next = 0;

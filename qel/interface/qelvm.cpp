@@ -83,9 +83,12 @@ void assemble(qel_machine *m, const char *source, const char *text, const char *
 extern "C" {
 
 // The machine allocates its memory with new[]: a failure there is NULL too.
+// A new machine translates (qel_set_translator).
 qel_machine *qel_open(void) {
     try {
-        return new qel_machine;
+        qel_machine *m = new qel_machine;
+        m->vm.use_translator = true;
+        return m;
     } catch (...) {
         return nullptr;
     }

@@ -96,8 +96,11 @@ int qel_set_messages(qel_machine *m, FILE *messages);
 
 /* Ends every later run after that many VM instructions, with the line
  * "step limit reached" and the status QEL_STATUS_STEP_LIMIT (a status the
- * command line never sets); 0, the default, sets no limit. A run with a
- * limit is interpreted, whatever qel_set_translator says. 0. */
+ * command line never sets); 0, the default, sets no limit. Translated or
+ * interpreted, a limited run ends at the same instruction, with the same
+ * output and registers. Each line of a code dump ("dumpcode", the
+ * debugger's d command) counts as a step too, so that a limited run writes
+ * at most a few hundred bytes per step allowed. 0. */
 int qel_set_step_limit(qel_machine *m, unsigned long long steps);
 
 /* Keeps the program's files in the folder dir: "fopen" then opens only names
@@ -151,10 +154,15 @@ int qel_run(qel_machine *m);
 int qel_run_mode(qel_machine *m, qel_mode mode);
 
 /* Whether qel_run translates VM code that runs again to host code (on
- * x86-64 hosts; elsewhere it always interprets). Off by default: a machine
- * that translates reserves 4 GiB of address space for its run and handles
- * the segmentation faults of its own code. Outputs and statuses are the
- * same either way. 0. */
+ * x86-64 Linux hosts; elsewhere it always interprets). On by default.
+ * Outputs, statuses and registers are the same either way. A translated run
+ * reserves 4 GiB of address space and handles the segmentation faults of
+ * its own code: the first one installs a handler for SIGSEGV and SIGBUS
+ * that passes every other fault to the handler that was there before, and
+ * it stays. Machines on different threads translate at once. A host must
+ * not replace that handler while a run is under way (a fault of translated
+ * code would reach the host's handler); once it has replaced it, later
+ * runs are interpreted. See the README's security section. 0. */
 int qel_set_translator(qel_machine *m, int on);
 
 /* The status of the last assembly or run; QEL_STATUS_USAGE for NULL. */

@@ -5,20 +5,31 @@
 // sites, reads the VM address from the host register the site names, fills
 // jit_shared and resumes at the fault stub, which returns to the dispatcher:
 // it reports the fault as the interpreter does. A fault anywhere else is
-// none of ours: the previous handler takes it.
+// none of ours: the handler that was there before takes it.
+//
+// The handler is the process's, installed once, by the first translated
+// run, and never taken away: every thread finds its own running translator
+// in thread-local state, so machines on different threads translate at
+// once. A run translates only while the handler is still the one in place
+// for SIGSEGV and SIGBUS; after a host has put one of its own there, runs
+// are interpreted (a host that does so while a run is under way gets the
+// faults of that run: see the README).
 #include <signal.h>
-#include <atomic>
 #include <ucontext.h>
-#include "jit.h"
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include "core/translator.h"
+#include "jit.h"
+#include "registers.h"
 
 namespace {
 
-// The translator running generated code: one at a time in a process, as the
-// handler is the process's.
-std::atomic<translator *> active{nullptr};
+// The translator running generated code on this thread, if any. Initial-exec
+// TLS: the handler reads it without a call that could allocate.
+__attribute__((tls_model("initial-exec"))) thread_local translator *active = nullptr;
 struct sigaction previous_segv, previous_bus;
+std::once_flag installed;
 
 // The context's register for an x86-64 register number.
 greg_t &context_reg(ucontext_t *uc, unsigned n) {
@@ -44,7 +55,7 @@ void pass_on(int sig, siginfo_t *info, void *context) {
 void on_fault(int sig, siginfo_t *info, void *context) {
     ucontext_t *uc = static_cast<ucontext_t *>(context);
     const void *ip = reinterpret_cast<const void *>(uc->uc_mcontext.gregs[REG_RIP]);
-    translator *t = active.load();
+    translator *t = active;
     const fault_site *site = t && t->owns(ip) ? t->site_at(ip) : nullptr;
     if (!site) {
         pass_on(sig, info, context);
@@ -53,40 +64,57 @@ void on_fault(int sig, siginfo_t *info, void *context) {
     jit_shared *shared = t->shared();
     shared->fault_kind = site->kind;
     shared->fault_addr = (uint32_t)(context_reg(uc, site->reg) + site->disp);
-    greg_t &rb = uc->uc_mcontext.gregs[REG_R13];  // VM register rB (emit.cpp)
+    greg_t &rb = context_reg(uc, host::of_vm[RB]);
     rb = (greg_t)(uint32_t)(rb + site->rb_step);
     shared->fault_insn = site->insn;
     uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(t->stubs().fault);
 }
 
-// Installs the handler for the life of a run, and takes it away again, with
-// the arena lent to the translator's address space. The caller has made t
-// the active translator.
+void install_handler() {
+    struct sigaction sa = {};
+    sa.sa_sigaction = on_fault;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGSEGV, &sa, &previous_segv);
+    sigaction(SIGBUS, &sa, &previous_bus);
+}
+
+bool handler_in_place(int sig) {
+    struct sigaction now;
+    return sigaction(sig, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) &&
+           now.sa_sigaction == on_fault;
+}
+
+// The handler, installed the first time; false when a host has replaced it.
+bool fault_handler_ready() {
+    std::call_once(installed, install_handler);
+    return handler_in_place(SIGSEGV) && handler_in_place(SIGBUS);
+}
+
+// Makes t this thread's running translator for the life of a run of m, with
+// the arena lent to the translator's address space.
 class translated_run {
 public:
-    translated_run(machine &m, translator &t) : m_(m), own_arena_(m.arena) {
+    translated_run(machine &m, translator &t) : m_(m), t_(t), own_arena_(m.arena) {
+        t.begin(m);
         std::memcpy(t.space().arena, m.arena, arena_size);
         m.arena = t.space().arena;
         m.watcher = &t;
-        struct sigaction sa = {};
-        sa.sa_sigaction = on_fault;
-        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGSEGV, &sa, &previous_segv);
-        sigaction(SIGBUS, &sa, &previous_bus);
+        active = &t;
     }
     ~translated_run() {
-        sigaction(SIGSEGV, &previous_segv, nullptr);
-        sigaction(SIGBUS, &previous_bus, nullptr);
+        active = nullptr;
         m_.watcher = nullptr;
         std::memcpy(own_arena_, m_.arena, arena_size);
         m_.arena = own_arena_;
+        t_.end();
     }
     translated_run(const translated_run &) = delete;
     translated_run &operator=(const translated_run &) = delete;
 
 private:
     machine &m_;
+    translator &t_;
     unsigned char *own_arena_;
 };
 
@@ -103,14 +131,22 @@ void report(const jit_counts &c) {
 
 }  // namespace
 
+namespace {
+// The translator of this thread's runs, kept from one run to the next.
+thread_local std::unique_ptr<translator> kept;
+}  // namespace
+
 bool run_translated(machine &m) {
-    translator t(m);
-    if (!t.open()) return false;
-    translator *none = nullptr;
-    if (!active.compare_exchange_strong(none, &t)) return false;  // another run translates
-    struct release {
-        ~release() { active.store(nullptr); }
-    } released_at_end;
+    if (active || !fault_handler_ready()) return false;  // a run within a run, or no handler
+    if (!kept) {
+        kept.reset(new translator);
+        if (!kept->open(m)) {
+            kept.reset();
+            return false;
+        }
+    }
+    translator &t = *kept;
+    translated_run guard(m, t);
     const char *stats = std::getenv("QEL_JIT_STATS");
     struct report_at_end {
         const translator &t;
@@ -119,7 +155,6 @@ bool run_translated(machine &m) {
             if (on) report(t.counts);
         }
     } at_end{t, stats && *stats && *stats != '0'};
-    translated_run guard(m, t);
     t.run();
     return true;
 }

@@ -4,11 +4,15 @@
 //
 // A block is the host code for a straight run of VM instructions from one
 // start address: conditional branches leave it on their taken side and the
-// run goes on after them; it ends at a call, a return, an indirect jump,
+// run goes on after them; a call is a host call, after which the run goes on
+// with the code the VM returns to, and a call of a short straight routine
+// runs on through the routine's code (in a run with a step limit a call that
+// is not run through ends the block); it ends at a return, an indirect jump,
 // an instruction that the interpreter must run (host services, code-block
 // copies, unknown words, "exit") or a length limit. Blocks go to each other
 // through the slot table (vmspace.h), so dropping a block is resetting its
-// slot: no block holds a direct jump into another.
+// slot: no block holds a direct jump into another (but for a jump to its
+// own start).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -35,8 +39,24 @@ struct fault_site {
     int8_t rb_step;
 };
 
+// The VM code a block covers, as arena offsets [start, end): its own run
+// first, then the routines it runs through (emit.cpp), which may overlap it.
 struct code_block {
-    uint32_t start, end;  // arena offsets of the VM code it covers
+    static constexpr int max_ranges = 3;
+    uint32_t start[max_ranges] = {}, end[max_ranges] = {};
+    int ranges = 0;
+
+    bool overlaps(uint32_t off, uint32_t n) const {
+        for (int r = 0; r < ranges; r++)
+            if (start[r] < off + n && off < end[r]) return true;
+        return false;
+    }
+    // Byte i lies in one of the ranges before range r.
+    bool covered_before(int r, uint32_t i) const {
+        for (int q = 0; q < r; q++)
+            if (start[q] <= i && i < end[q]) return true;
+        return false;
+    }
 };
 
 // What a run did, for QEL_JIT_STATS.
@@ -67,18 +87,23 @@ struct emit_env {
     const jit_stubs *stubs;
     translator *owner;                      // for the slow path of stores
     int32_t reg_disp, stack_disp, sp_disp;  // fields of the machine, from its address
+    bool budgeted;                          // the run has a step limit
+    int32_t steps_disp;                     // the machine's steps_left
     std::vector<fault_site> *sites;
 };
 
+// Code is written at code, in the writable view of env.space; every address
+// handed back (the stubs, a block's entry, the fault sites) is in its
+// executable view.
 // Writes the stubs at code; returns their size in bytes, 0 when they do not fit.
 size_t emit_stubs(const emit_env &env, unsigned char *code, size_t room, jit_stubs *stubs);
 
 // Translates the VM code at arena offset start into host code at code (room
 // bytes). On success: *entry is the block's host entry, *used its size,
-// *end the arena offset after the VM code it covers. False when it does not
-// fit in room.
+// *covers the VM code it covers (its first range ends at the arena offset
+// after its own run). False when it does not fit in room.
 bool emit_block(const emit_env &env, uint32_t start, unsigned char *code, size_t room,
-                const void **entry, size_t *used, uint32_t *end);
+                const void **entry, size_t *used, code_block *covers);
 
 // Called by generated code after a store into a byte that translated code
 // covers: drops the blocks the n bytes at VM address a overlap. True when
@@ -86,13 +111,20 @@ bool emit_block(const emit_env &env, uint32_t start, unsigned char *code, size_t
 // returns to the dispatcher).
 extern "C" bool jit_code_written(translator *t, uint32_t a, uint32_t n) noexcept;
 
+// A translator serves one run at a time, and may serve run after run, of
+// any machine: what is costly to make (the address space, the stubs, the
+// tables) is made once by open, and end clears only what a run used.
 class translator final : public arena_watcher {
 public:
-    explicit translator(machine &m) : m_(m) {}
-    bool open();
+    // m shows where the fields of every machine lie.
+    bool open(const machine &m);
+    // Makes m the machine of the next run.
+    void begin(machine &m);
     // Runs the program from the start of code memory. Ends as
     // machine::interp_debug('r') does (a halt is thrown through).
     void run();
+    // Forgets the run's blocks and what it saw, ready for another.
+    void end();
 
     void written(uint32_t off, uint32_t n) override;
     bool drop_overlapping(uint32_t off, uint32_t n);
@@ -117,10 +149,11 @@ private:
     // when the run ended.
     bool interpret(interp_stop stop, vmaddr pc, vmaddr *next);
 
-    machine &m_;
+    machine *m_ = nullptr;
     vm_space space_;
     emit_env env_{};
     jit_stubs stubs_;
+    // In the writable view of the code space:
     unsigned char *blocks_code_ = nullptr;  // first byte after the stubs
     unsigned char *code_cur_ = nullptr;     // next free byte
     std::vector<code_block> blocks_;
@@ -131,6 +164,7 @@ private:
     // it runs again unchanged.
     std::vector<uint32_t> seen_sum_;
     std::vector<uint16_t> seen_len_;
+    std::vector<uint32_t> seen_at_;  // the positions where seen_len_ is set
     // The code seen there starts with an instruction for the interpreter.
     std::vector<bool> untranslatable_;
 };

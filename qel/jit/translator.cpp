@@ -19,32 +19,57 @@ int32_t field_disp(const machine &m, const void *field) {
 
 }  // namespace
 
-bool translator::open() {
+bool translator::open(const machine &m) {
     if (!space_.open()) return false;
     env_.space = &space_;
     env_.stubs = &stubs_;
     env_.owner = this;
-    env_.reg_disp = field_disp(m_, m_.reg);
-    env_.stack_disp = field_disp(m_, m_.stack);
-    env_.sp_disp = field_disp(m_, &m_.sp);
     env_.sites = &sites_;
-    const size_t stub_bytes = emit_stubs(env_, space_.code, space_.code_size, &stubs_);
+    env_.reg_disp = field_disp(m, m.reg);
+    env_.stack_disp = field_disp(m, m.stack);
+    env_.sp_disp = field_disp(m, &m.sp);
+    env_.steps_disp = field_disp(m, &m.steps_left);
+    const size_t stub_bytes = emit_stubs(env_, space_.code_writable, space_.code_size, &stubs_);
     if (stub_bytes == 0) return false;
-    blocks_code_ = space_.code + stub_bytes;
+    blocks_code_ = space_.code_writable + stub_bytes;
     blocks_.reserve(max_blocks);
     sites_.reserve(max_sites);
     cover_.assign(arena_size, 0);
     seen_sum_.assign(arena_size, 0);
     seen_len_.assign(arena_size, 0);
     untranslatable_.assign(arena_size, false);
+    seen_at_.reserve(1024);
     flush();
-    counts.flushes = 0;
+    counts = {};
     return true;
+}
+
+void translator::begin(machine &m) {
+    m_ = &m;
+    env_.budgeted = m.step_limit != 0;
+}
+
+void translator::end() {
+    for (const code_block &b : blocks_) {
+        space_.slots_writable[b.start[0]] = stubs_.miss;
+        cover(b, -1);
+    }
+    blocks_.clear();
+    sites_.clear();
+    code_cur_ = blocks_code_;
+    for (uint32_t off : seen_at_) {
+        seen_sum_[off] = 0;
+        seen_len_[off] = 0;
+        untranslatable_[off] = false;
+    }
+    seen_at_.clear();
+    counts = {};
+    m_ = nullptr;
 }
 
 // Drops every block: all slots lead to the dispatcher again.
 void translator::flush() {
-    std::fill(space_.slots, space_.slots + arena_size, stubs_.miss);
+    std::fill(space_.slots_writable, space_.slots_writable + arena_size, stubs_.miss);
     std::fill(space_.watch, space_.watch + arena_size + 4, 0);
     std::fill(cover_.begin(), cover_.end(), 0);
     blocks_.clear();
@@ -53,11 +78,14 @@ void translator::flush() {
     counts.flushes++;
 }
 
+// Counts a block once on every byte it covers.
 void translator::cover(const code_block &b, int delta) {
-    for (uint32_t i = b.start; i < b.end; i++) {
-        cover_[i] = (uint16_t)(cover_[i] + delta);
-        space_.watch[i] = cover_[i] != 0;
-    }
+    for (int r = 0; r < b.ranges; r++)
+        for (uint32_t i = b.start[r]; i < b.end[r]; i++) {
+            if (b.covered_before(r, i)) continue;
+            cover_[i] = (uint16_t)(cover_[i] + delta);
+            space_.watch[i] = cover_[i] != 0;
+        }
 }
 
 bool translator::drop_overlapping(uint32_t off, uint32_t n) {
@@ -65,8 +93,8 @@ bool translator::drop_overlapping(uint32_t off, uint32_t n) {
     bool dropped = false;
     for (size_t i = 0; i < blocks_.size();) {
         const code_block b = blocks_[i];
-        if (b.start < off + n && off < b.end) {
-            space_.slots[b.start] = stubs_.miss;
+        if (b.overlaps(off, n)) {
+            space_.slots_writable[b.start[0]] = stubs_.miss;
             cover(b, -1);
             blocks_[i] = blocks_.back();
             blocks_.pop_back();
@@ -114,26 +142,26 @@ void translator::ran(uint32_t off, vmaddr last) {
     const uint32_t sum = checksum(off, len);
     // Code that could not be translated may be translatable once rewritten.
     if (len != seen_len_[off] || sum != seen_sum_[off]) untranslatable_[off] = false;
+    if (seen_len_[off] == 0) seen_at_.push_back(off);
     seen_len_[off] = len;
     seen_sum_[off] = sum;
 }
 
 void translator::translate(uint32_t off) {
-    if ((size_t)(space_.code + space_.code_size - code_cur_) < block_room ||
+    if ((size_t)(space_.code_writable + space_.code_size - code_cur_) < block_room ||
         blocks_.size() == max_blocks || sites_.size() > max_sites - 4 * 256)
         flush();
     const void *entry = nullptr;
     size_t used = 0;
-    uint32_t end = off;
-    if (!emit_block(env_, off, code_cur_, block_room, &entry, &used, &end) || end == off) {
+    code_block b;
+    if (!emit_block(env_, off, code_cur_, block_room, &entry, &used, &b) || b.end[0] == off) {
         untranslatable_[off] = true;  // its first instruction is the interpreter's
         return;
     }
     code_cur_ += used;
-    const code_block b{off, end};
     blocks_.push_back(b);
     cover(b, +1);
-    space_.slots[off] = entry;
+    space_.slots_writable[off] = entry;
     counts.blocks++;
 }
 
@@ -142,18 +170,19 @@ void translator::translate(uint32_t off) {
 bool translator::interpret(interp_stop stop, vmaddr pc, vmaddr *next) {
     if (stop == interp_stop::after_step) {
         counts.steps++;
-        return m_.run_loop<interp_stop::after_step>('r', pc, next, nullptr);
+        return m_->run_loop<interp_stop::after_step>('r', pc, next, nullptr);
     }
     counts.interpreted++;
     vmaddr last = pc;
-    if (!m_.run_loop<interp_stop::after_block>('r', pc, next, &last)) return false;
+    if (!m_->run_loop<interp_stop::after_block>('r', pc, next, &last)) return false;
     ran(pc - arena_base, last);
     return true;
 }
 
 void translator::run() {
-    m_.sp = 0;
-    m_.reg[RA].u = m_.reg[RB].u = cod_base;
+    m_->sp = 0;
+    m_->steps_left = m_->step_limit;
+    m_->reg[RA].u = m_->reg[RB].u = cod_base;
     vmaddr pc = cod_base;
     for (;;) {
         const uint32_t off = pc - arena_base;
@@ -162,7 +191,7 @@ void translator::run() {
             continue;
         }
         if (space_.slots[off] != stubs_.miss) {
-            const uint64_t r = stubs_.enter(&m_, space_.slots[off]);
+            const uint64_t r = stubs_.enter(m_, space_.slots[off]);
             pc = (vmaddr)r;
             switch ((exit_reason)(r >> 32)) {
                 case EXIT_MISS: break;
@@ -171,9 +200,9 @@ void translator::run() {
                     break;
                 case EXIT_FAULT:
                     counts.faults++;
-                    m_.fault_ip = space_.shared->fault_insn;
-                    m_.vm_fault(fault_kinds[space_.shared->fault_kind % 3],
-                                space_.shared->fault_addr);
+                    m_->fault_ip = space_.shared->fault_insn;
+                    m_->vm_fault(fault_kinds[space_.shared->fault_kind % 3],
+                                 space_.shared->fault_addr);
             }
             continue;
         }

@@ -3,33 +3,9 @@
 // code while a push or pop has not yet reached rB.
 #include <gtest/gtest.h>
 #include <string>
-#include "qelvm.h"
+#include "program_run.h"
 
 namespace {
-
-struct outcome {
-    int status;
-    std::string out;
-    unsigned long regs[16];
-};
-
-void collect(void *context, const char *bytes, size_t n) {
-    static_cast<std::string *>(context)->append(bytes, n);
-}
-
-outcome run(const std::string &source, bool translate) {
-    outcome o{};
-    qel_machine *m = qel_open();
-    qel_io io = {&o.out, nullptr, collect};
-    qel_set_io(m, &io);
-    qel_set_messages(m, nullptr);
-    qel_set_translator(m, translate);
-    EXPECT_EQ(qel_assemble_text(m, "test", source.c_str()), 0);
-    o.status = qel_run(m);
-    for (int i = 0; i < 16; i++) o.regs[i] = qel_register(m, i);
-    qel_close(m);
-    return o;
-}
 
 struct program_case {
     const char *what;
@@ -43,13 +19,9 @@ class SameMachine : public ::testing::TestWithParam<program_case> {};
 
 TEST_P(SameMachine, AsTheInterpreterLeavesIt) {
     const program_case &c = GetParam();
-    const outcome translated = run(c.source, true);
-    const outcome interpreted = run(c.source, false);
+    const program_outcome interpreted = run_program(c.source, false);
     EXPECT_EQ(interpreted.status, c.status);
-    EXPECT_EQ(translated.status, interpreted.status);
-    EXPECT_EQ(translated.out, interpreted.out);
-    for (int i = 0; i < 16; i++)
-        EXPECT_EQ(translated.regs[i], interpreted.regs[i]) << "register " << i;
+    expect_same(run_program(c.source, true), interpreted, c.what);
 }
 
 // Each loop runs as translated code from its third round (the first runs
@@ -76,6 +48,17 @@ const program_case cases[] = {
      " r2=r0\n:again\n [--rB]=r0\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=5\n r0=r0-r1\n bz @leave\n"
      " r0=0\n bz @again\n:leave\n r0=2A\n exit\n",
      0x2A},
+    // From the third round on, "pause" returns through the VM return stack
+    // into the translated inner loop, whose million calls of "leaf" are host
+    // calls: their returns must be host returns, or each call would leave
+    // its host frame behind and the host stack would overflow.
+    {"a million calls after a return below the entry's depth",
+     " r0=3\n r2=r0\n:outer\n call @pause\n r0=140000\n r3=r0\n:inner\n call @leaf\n"
+     " r0=r3\n r1=1\n r0=r0-r1\n r3=r0\n bz @next\n bp @inner\n:next\n r0=r2\n r1=1\n"
+     " r0=r0-r1\n r2=r0\n bz @done\n bp @outer\n:done\n r0=r4\n printhex\n r0=0\n exit\n"
+     ":pause\n r0=r2\n printhex\n ret\n"
+     ":leaf\n r0=r4\n r1=3\n r0=r0+r1\n r4=r0\n bz @leafend\n:leafend\n ret\n",
+     0},
     {"recursion until the return stack overflows",
      ":deeper\n [--rB]=r0\n r0=r0+r1\n call @deeper\n", 1},
 };

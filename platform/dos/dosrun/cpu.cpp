@@ -3,6 +3,7 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "encoding.h"
@@ -20,6 +21,16 @@ static_assert(std::size(kRegisterIds) == static_cast<size_t>(Reg::flags) + 1,
               "one emulator register per Reg");
 
 constexpr uint16_t kCarryFlag = 0x0001;
+constexpr uint64_t kPageSize = 0x1000;
+
+// What reset() puts back as a new processor has it; a program may have
+// changed any of them (with operand-size prefixes, segment and control
+// register moves).
+const int kResetRegisterIds[] = {UC_X86_REG_EAX, UC_X86_REG_EBX,    UC_X86_REG_ECX, UC_X86_REG_EDX,
+                                 UC_X86_REG_ESI, UC_X86_REG_EDI,    UC_X86_REG_EBP, UC_X86_REG_ESP,
+                                 UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS,  UC_X86_REG_DS,
+                                 UC_X86_REG_ES,  UC_X86_REG_SS,     UC_X86_REG_FS,  UC_X86_REG_GS,
+                                 UC_X86_REG_CR0, UC_X86_REG_CR2,    UC_X86_REG_CR3, UC_X86_REG_CR4};
 // Linear addresses 1 MiB to 1 MiB + 64 KiB - 16 are reachable from real
 // mode; the 8086 wraps them to the bottom of memory, and so does this map.
 constexpr uint32_t kWrapSize = 0x10000;
@@ -38,10 +49,10 @@ struct CpuHooks {
         Cpu &cpu = *static_cast<Cpu *>(self);
         (*cpu.handler_)(number);
     }
-    // Called before each instruction, only when a step bound is set.
+    // Called before each instruction, once a run has set a step bound.
     static void instruction(uc_engine *uc, uint64_t address, uint32_t, void *self) {
         Cpu &cpu = *static_cast<Cpu *>(self);
-        if (++cpu.steps_ > cpu.max_steps_) {
+        if (cpu.max_steps_ > 0 && ++cpu.steps_ > cpu.max_steps_) {
             cpu.step_limit_ = true;
             cpu.next_instruction_ = address;
             uc_emu_stop(uc);
@@ -62,6 +73,8 @@ struct CpuHooks {
     static bool codeRead(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, void *self) {
         Cpu &cpu = *static_cast<Cpu *>(self);
         cpu.last_code_read_ = address;
+        if (address / kPageSize < cpu.code_pages_.size())
+            cpu.code_pages_[address / kPageSize] = true;
         if (cpu.refused_) return false;
         if (cpu.isStop(address)) return true;
         uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
@@ -97,10 +110,35 @@ Cpu::Cpu() : memory_(kMemorySize, 0) {
         return;
     }
     engine_ = uc;
+    start_registers_.resize(std::size(kResetRegisterIds));
+    for (size_t i = 0; i < start_registers_.size(); ++i)
+        uc_reg_read(uc, kResetRegisterIds[i], &start_registers_[i]);
 }
 
 Cpu::~Cpu() {
     if (engine_) uc_close(engine_);
+}
+
+void Cpu::reset() {
+    std::memset(memory_.data(), 0, memory_.size());
+    for (size_t i = 0; i < start_registers_.size(); ++i)
+        uc_reg_write(engine_, kResetRegisterIds[i], &start_registers_[i]);
+    if (stops_.size() > 1) {
+        stops_.assign(1, kNoEndAddress);
+        uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
+    }
+    // What the emulator translated lies in the pages where its translator
+    // read code (dropping translations costs a lot for every page asked).
+    for (size_t page = 0; page < code_pages_.size(); ++page)
+        if (code_pages_[page]) {
+            uint64_t begin = uint64_t{page} * kPageSize;
+            uc_ctl_remove_cache(engine_, begin, begin + kPageSize);
+            code_pages_[page] = false;
+        }
+    fault_address_ = last_code_read_ = next_instruction_ = 0;
+    last_error_ = 0;
+    refused_ = false;
+    refused_at_ = 0;
 }
 
 uint16_t Cpu::get(Reg reg) const {
@@ -218,26 +256,30 @@ RunEnd Cpu::run(const InterruptHandler &handler, uint64_t max_steps) {
     steps_ = 0;
     stopped_ = step_limit_ = false;
 
-    uc_hook interrupt_hook = 0, unmapped_hook = 0, step_hook = 0, code_hook = 0;
-    uc_hook_add(engine_, &interrupt_hook, UC_HOOK_INTR,
-                reinterpret_cast<void *>(&CpuHooks::interrupt), this, 1, 0);
-    uc_hook_add(engine_, &code_hook, UC_HOOK_MEM_FETCH_PROT,
-                reinterpret_cast<void *>(&CpuHooks::codeRead), this, 1, 0);
-    uc_hook_add(engine_, &unmapped_hook, UC_HOOK_MEM_UNMAPPED,
-                reinterpret_cast<void *>(&CpuHooks::unmapped), this, 1, 0);
-    if (max_steps > 0)
-        uc_hook_add(engine_, &step_hook, UC_HOOK_CODE,
-                    reinterpret_cast<void *>(&CpuHooks::instruction), this, 1, 0);
+    // The hooks stay from one run to the next: a program after another
+    // finds them in place.
+    if (!hooked_) {
+        uc_hook hook = 0;
+        uc_hook_add(engine_, &hook, UC_HOOK_INTR, reinterpret_cast<void *>(&CpuHooks::interrupt),
+                    this, 1, 0);
+        uc_hook_add(engine_, &hook, UC_HOOK_MEM_FETCH_PROT,
+                    reinterpret_cast<void *>(&CpuHooks::codeRead), this, 1, 0);
+        uc_hook_add(engine_, &hook, UC_HOOK_MEM_UNMAPPED,
+                    reinterpret_cast<void *>(&CpuHooks::unmapped), this, 1, 0);
+        hooked_ = true;
+    }
+    if (max_steps > 0 && !counting_) {
+        uc_hook hook = 0;
+        uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(&CpuHooks::instruction),
+                    this, 1, 0);
+        counting_ = true;
+    }
 
     bool unrunnable = false;
     int err = runOnce(linearIp());
     while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());
     last_error_ = err;
 
-    uc_hook_del(engine_, code_hook);
-    uc_hook_del(engine_, interrupt_hook);
-    uc_hook_del(engine_, unmapped_hook);
-    if (step_hook) uc_hook_del(engine_, step_hook);
     handler_ = nullptr;
 
     if (stopped_) return RunEnd::stopped;

@@ -41,6 +41,10 @@ public:
 
     // False when the emulator could not be set up; error() says why.
     bool ready() const { return engine_ != nullptr; }
+    // The processor as it was new, for another program: its registers (the
+    // general, segment, flag and control registers; the FPU's are left),
+    // memory cleared, and nothing kept of what the emulator translated.
+    void reset();
     const std::string &error() const { return error_; }
 
     uint16_t get(Reg reg) const;
@@ -83,6 +87,9 @@ private:
     int runOnce(uint32_t start);
 
     uc_struct *engine_ = nullptr;
+    std::vector<uint64_t> start_registers_;  // of a new processor (cpu.cpp)
+    bool hooked_ = false;                    // the hooks of every run are in place
+    bool counting_ = false;                  // so is the one that counts steps
     std::string error_;
     std::vector<uint8_t> memory_;
     const InterruptHandler *handler_ = nullptr;
@@ -94,6 +101,9 @@ private:
     uint64_t fault_address_ = 0;
     int last_error_ = 0;
     uint64_t last_code_read_ = 0;
+    // The 4 KiB pages, alias above 1 MiB included, whose code the
+    // translator read since reset().
+    std::vector<bool> code_pages_ = std::vector<bool>((kMemorySize + 0x10000) / 0x1000);
     // Addresses at which the emulator stops before translating an
     // instruction (sorted): each holds, or held, an encoding it cannot run.
     std::vector<uint64_t> stops_;

@@ -68,6 +68,12 @@ int runExecutable(const std::vector<uint8_t> &file, const std::string &name, uin
                   dos::Console &console, CpuWatch watch) {
     Cpu cpu;
     if (!cpu.ready()) return complain(console, "cannot start the emulator: " + cpu.error());
+    return runExecutable(cpu, file, name, max_steps, console, watch);
+}
+
+int runExecutable(Cpu &cpu, const std::vector<uint8_t> &file, const std::string &name,
+                  uint64_t max_steps, dos::Console &console, CpuWatch watch) {
+    cpu.reset();
     ProgramStart start{};
     std::string error = loadExecutable(file, cpu.memory(), start);
     if (!error.empty()) return complain(console, name + ": " + error);

@@ -25,5 +25,9 @@ using CpuWatch = void (*)(const Cpu *cpu);
 // "dosrun: ..."; returns the exit status.
 int runExecutable(const std::vector<uint8_t> &file, const std::string &name, uint64_t max_steps,
                   dos::Console &console, CpuWatch watch = nullptr);
+// The same on a processor of the caller's (ready), reset first: a host that
+// runs program after program makes the emulator once.
+int runExecutable(Cpu &cpu, const std::vector<uint8_t> &file, const std::string &name,
+                  uint64_t max_steps, dos::Console &console, CpuWatch watch = nullptr);
 
 }  // namespace dosrun

@@ -49,9 +49,11 @@ bool inside(const std::string &path, const std::string &directory) {
 // way that exists decides: one that a link puts outside refuses the name
 // like any name there, so that nothing is learnt about the host's files; a
 // missing file in a missing directory is "path not found", as on DOS.
-DosResult missingName(const std::string &name, const std::string &here, int host_errno) {
+// name is the host path: the program's name in its folder.
+DosResult missingName(const std::string &name, size_t name_start, const std::string &here,
+                      int host_errno) {
     bool parent_exists = true;
-    for (size_t cut = name.rfind('/'); cut != std::string::npos;
+    for (size_t cut = name.rfind('/'); cut != std::string::npos && cut >= name_start;
          cut = cut == 0 ? std::string::npos : name.rfind('/', cut - 1)) {
         int parent_errno = 0;
         std::string parent = realPath(name.substr(0, cut + 1), parent_errno);
@@ -67,7 +69,8 @@ DosResult missingName(const std::string &name, const std::string &here, int host
 
 }  // namespace
 
-DosResult resolveDosName(const std::string &dos_name, std::string &host_path) {
+DosResult resolveDosName(const std::string &dos_name, const std::string &folder,
+                         std::string &host_path) {
     if (dos_name.empty()) return DosResult::failure(kFileNotFound);
     std::string name = dos_name;
     for (char &c : name)
@@ -75,10 +78,11 @@ DosResult resolveDosName(const std::string &dos_name, std::string &host_path) {
     if (!staysBelow(name)) return DosResult::failure(kAccessDenied);
 
     int host_errno = 0;
-    std::string here = realPath(".", host_errno);
+    std::string here = realPath(folder.empty() ? "." : folder, host_errno);
     if (here.empty()) return DosResult::failure(kAccessDenied);
-    std::string target = realPath(name, host_errno);
-    if (target.empty()) return missingName(name, here, host_errno);
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    std::string target = realPath(prefix + name, host_errno);
+    if (target.empty()) return missingName(prefix + name, prefix.size(), here, host_errno);
     if (!inside(target, here)) return DosResult::failure(kAccessDenied);
     host_path = target;
     return DosResult::success(0);

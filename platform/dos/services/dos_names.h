@@ -1,8 +1,8 @@
 // File names that a DOS program passes to function 3Dh, mapped to host paths.
-// A program reaches the current directory and what lies below it, nothing
-// else: absolute names, drive letters and ".." are refused with "access
-// denied", and so is a name whose real path (after symbolic links) leaves
-// the directory.
+// A program reaches its folder (the current directory, or the folder its
+// host names) and what lies below it, nothing else: absolute names, drive
+// letters and ".." are refused with "access denied", and so is a name whose
+// real path (after symbolic links) leaves the folder.
 #pragma once
 
 #include <string>
@@ -11,7 +11,9 @@
 
 namespace dos {
 
-// On success host_path holds the real path of the existing file.
-DosResult resolveDosName(const std::string &dos_name, std::string &host_path);
+// On success host_path holds the real path of the existing file. folder
+// names the program's folder; empty, the current directory.
+DosResult resolveDosName(const std::string &dos_name, const std::string &folder,
+                         std::string &host_path);
 
 }  // namespace dos

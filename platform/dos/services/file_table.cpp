@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "dos_names.h"
 
 namespace dos {
@@ -31,7 +33,8 @@ ssize_t transferAll(size_t count, Step step) {
 
 }  // namespace
 
-FileTable::FileTable(Console &console) : console_(console) {
+FileTable::FileTable(Console &console, std::string folder)
+    : console_(console), folder_(std::move(folder)) {
     entries_[0] = {Kind::standard_input, -1, true, false};
     entries_[1] = {Kind::standard_output, -1, false, true};
     entries_[2] = {Kind::standard_error, -1, false, true};
@@ -50,7 +53,7 @@ FileTable::Entry *FileTable::find(uint16_t handle) {
 DosResult FileTable::open(const std::string &dos_name, uint8_t access) {
     if (access > 2) return DosResult::failure(kInvalidAccessCode);
     std::string path;
-    DosResult resolved = resolveDosName(dos_name, path);
+    DosResult resolved = resolveDosName(dos_name, folder_, path);
     if (!resolved.ok) return resolved;
 
     size_t handle = kFirstFileHandle;

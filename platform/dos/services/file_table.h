@@ -14,7 +14,9 @@ namespace dos {
 
 class FileTable {
 public:
-    explicit FileTable(Console &console);
+    // folder: where the program's files are (dos_names.h); empty, the
+    // current directory.
+    FileTable(Console &console, std::string folder);
     ~FileTable();  // closes the files the program left open
     FileTable(const FileTable &) = delete;
     FileTable &operator=(const FileTable &) = delete;
@@ -43,6 +45,7 @@ private:
     Entry *find(uint16_t handle);
 
     Console &console_;
+    std::string folder_;
     std::array<Entry, kHandles> entries_;
 };
 

@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace dos {
@@ -113,7 +114,8 @@ const Function kFunctions[] = {
 
 }  // namespace
 
-Services::Services(Console &console) : console_(console), files_(console) {}
+Services::Services(Console &console, std::string folder)
+    : console_(console), files_(console, std::move(folder)) {}
 
 Outcome Services::interrupt21(Registers &registers, Memory &memory) {
     Call call{registers, memory, console_, files_};

@@ -16,10 +16,11 @@
 //   4Ch  end, status AL
 //
 // Errors come back as DOS gives them: carry set, AX = the code of
-// dos_errors.h. File names are confined to the current directory and what
-// lies below it (dos_names.h); handles are those of file_table.h. Any other
-// function is unsupported: the caller stops the program with one line naming
-// the outcome's message and the place of the call, status 2.
+// dos_errors.h. File names are confined to the program's folder (the
+// current directory, or one the host names) and what lies below it
+// (dos_names.h); handles are those of file_table.h. Any other function is
+// unsupported: the caller stops the program with one line naming the
+// outcome's message and the place of the call, status 2.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +67,8 @@ struct Outcome {
 
 class Services {
 public:
-    explicit Services(Console &console);
+    // folder: where the program's files are, empty for the current directory.
+    explicit Services(Console &console, std::string folder = "");
 
     // One call of interrupt 21h with the registers as the program left them;
     // they come back as the program finds them after the call.
