@@ -75,26 +75,26 @@ inline bool any_decoded(const void *const *cache, size_t o, uint32_t n) {
     return four != 0;
 }
 
-// rA, rB and rC hold the addresses of most loads and stores. The loop keeps
-// each as its distance from the arena's first VM address, which in the flat
-// build is the arena offset itself: the compiler then checks and indexes with
-// the held value, without a subtraction first (a push or pop of the data
-// stack is one instruction shorter). Everything else reads and writes the VM
-// value. Far addresses (DOS build) have no such distance: they are held as
-// they are.
+// rA, rB and rC hold the addresses of most loads and stores. The flat build
+// keeps each as its distance from the arena's first VM address, which is the
+// arena offset itself, 64 bits wide (below 2^32): the compiler then checks
+// and indexes with the held value, without a subtraction or a zero extension
+// first (a push or pop of the data stack is two instructions shorter).
+// Everything else reads and writes the VM value. Far addresses (DOS build)
+// have no such distance, and are held as they are, in 32 bits, which their
+// address steps keep shorter there.
 #ifdef QEL_INT16
-constexpr uint32_t address_bias = 0;
+typedef uint32_t address_reg;
 #else
-constexpr uint32_t address_bias = arena_base;
-#endif
 struct address_reg {
-    size_t held;  // below 2^32
-    operator uint32_t() const { return (uint32_t)held + address_bias; }
+    size_t held;
+    operator uint32_t() const { return (uint32_t)held + arena_base; }
     address_reg &operator=(uint32_t v) {
-        held = (uint32_t)(v - address_bias);
+        held = (uint32_t)(v - arena_base);
         return *this;
     }
 };
+#endif
 
 // The arena's bytes; the loop passes its own copy of the address, which it
 // keeps in a host register.
@@ -292,7 +292,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
 // Pushes the return position ret; a full return stack ends the run.
 #define PUSH_RETURN(ret)                                                                           \
     do {                                                                                           \
-        if (depth > stack_size - 1) {                                                              \
+        if (depth > (size_t)stack_size - 1) {                                                      \
             std::fprintf(out, "\nstack overflow\n");                                               \
             run_status = status_failure;                                                           \
             return SPILL(), false;                                                                 \
