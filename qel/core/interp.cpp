@@ -266,6 +266,21 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         if (__builtin_expect(!vm_locate(a_, n, off_), 0)) FAULT(what, a_, at);                     \
         off_;                                                                                      \
     })
+// Arena offset of the n bytes at rA + d, as CHECKED(addr_step(ra, d), ...).
+#ifdef QEL_INT16
+#define CHECKED_RA_PLUS(d, n, what, at) CHECKED(addr_step(ra, d), n, what, at)
+#else
+// The held rA plus d is the offset itself (modulo 2^32, as the address step
+// wraps): the VM address is made only for a fault, where the compiler would
+// otherwise make it and take it apart again on every access.
+#define CHECKED_RA_PLUS(d, n, what, at)                                                            \
+    ({                                                                                             \
+        const int32_t d_ = (d);                                                                    \
+        const uint32_t off_ = (uint32_t)ra.held + (uint32_t)d_;                                    \
+        if (__builtin_expect(off_ > arena_size - (n), 0)) FAULT(what, addr_step(ra, d_), at);      \
+        off_;                                                                                      \
+    })
+#endif
 #define READ32(a, at) word_at(mem, CHECKED(a, 4, "read", at))
 #define WRITE32(a, v, at)                                                                          \
     do {                                                                                           \
@@ -443,12 +458,15 @@ op_mov_byte_cont_ra_r0 : {
 }
 op_mov_r0_cont_ra_plus_im:
     BEGIN(2);
-    r0 = READ32(addr_step(ra, (int32_t)OPERAND / 4 * 4), AT(2));
+    r0 = word_at(mem, CHECKED_RA_PLUS((int32_t)OPERAND / 4 * 4, 4, "read", AT(2)));
     NEXT;
-op_mov_cont_ra_plus_im_r0:
+op_mov_cont_ra_plus_im_r0 : {
     BEGIN(2);
-    WRITE32(addr_step(ra, (int32_t)OPERAND / 4 * 4), r0, AT(2));
+    const uint32_t off = CHECKED_RA_PLUS((int32_t)OPERAND / 4 * 4, 4, "write", AT(2));
+    std::memcpy(mem + off, &r0, 4);
+    FORGET(off, 4);
     NEXT;
+}
 op_mov_r0_cont_rb_inc:
     BEGIN(1);
     r0 = READ32(rb, AT(1));
@@ -680,6 +698,7 @@ leave:
 #undef VM_PC
 #undef FAULT
 #undef CHECKED
+#undef CHECKED_RA_PLUS
 #undef READ32
 #undef WRITE32
 #undef FORGET
