@@ -672,7 +672,8 @@ bool keeps_pending(op_id id, uint32_t w) {
 }
 
 // Translates one instruction at arena offset off (next: after it). False
-// when it is one for the interpreter (nothing emitted). *ends: the block
+// when it is one for the interpreter (nothing emitted but the store left for
+// later, written before it). *ends: the block
 // ends after it.
 bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *next_io, bool *ends) {
     const uint32_t next = *next_io;

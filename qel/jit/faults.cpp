@@ -4,7 +4,8 @@
 // not mapped. The handler finds the host instruction in the table of fault
 // sites, reads the VM address from the host register the site names, fills
 // jit_shared and resumes at the fault stub, which returns to the dispatcher:
-// it reports the fault as the interpreter does. A fault anywhere else is
+// it reports the fault as the interpreter does. A site after a push whose
+// store the block left for later names it, and the handler writes it first. A fault anywhere else is
 // none of ours: the handler that was there before takes it.
 //
 // The handler is the process's, installed once, by the first translated
