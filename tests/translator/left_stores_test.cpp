@@ -53,21 +53,11 @@ struct run_with_memory {
 
 run_with_memory run(const std::string &source, bool translate, unsigned long long steps) {
     run_with_memory r;
-    program_run::io io;
-    qel_machine *m = qel_open();
-    qel_io callbacks = {&io, program_run::io::read, program_run::io::write};
-    qel_set_io(m, &callbacks);
-    qel_set_messages(m, nullptr);
-    qel_set_diagnostics(m, nullptr);
-    qel_set_translator(m, translate);
-    qel_set_step_limit(m, steps);
-    EXPECT_EQ(qel_assemble_text(m, "test", source.c_str()), 0);
-    r.outcome.status = qel_run(m);
-    for (int i = 0; i < 16; i++) r.outcome.regs[i] = qel_register(m, i);
     r.memory.resize(memory_size);
-    EXPECT_EQ(qel_debug_read_memory(m, memory_start, r.memory.data(), memory_size), memory_size);
-    qel_close(m);
-    r.outcome.out = io.out;
+    r.outcome = run_program_then(source, translate, steps, nullptr, [&](qel_machine *m) {
+        EXPECT_EQ(qel_debug_read_memory(m, memory_start, r.memory.data(), memory_size),
+                  memory_size);
+    });
     return r;
 }
 
