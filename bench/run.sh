@@ -13,10 +13,14 @@
 #          (where ASR is 2/ and the definition is made recursive).
 #
 # For every implementation it prints:
-#   - seconds: whole-process processor time (user + system), the median of
-#     ROUNDS runs (default 3), the implementations taking turns in each
-#     round so that a change in the machine's load meets them all;
-#   - the ratio of the qel translator's and the qel interpreter's time to it;
+#   - seconds: whole-process processor time (user + system), the minimum of
+#     ROUNDS paired rounds (default 7): in each round every implementation
+#     runs once, one right after the other, in an order that alternates from
+#     round to round (forward, then backward), so that a change in the
+#     machine's load meets the programs of a round alike;
+#   - the ratio of the qel translator's and the qel interpreter's time to
+#     it: the median of the ratios within each round, which holds on a busy
+#     machine where the seconds of single runs do not;
 #   - host instructions per VM instruction, counted with callgrind on two
 #     small sizes: (instructions at the larger - at the smaller) / (VM
 #     instructions at the larger - at the smaller), which leaves out
@@ -30,7 +34,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-7}
 
 pkgs=(valgrind lua5.4 luajit gforth gcc cmake)
 missing=()
@@ -47,7 +51,7 @@ build=${BUILD_DIR:-build-bench}
 work=$root/$build/bench-run
 mkdir -p "$work"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target qel >/dev/null
+cmake --build "$build" -j4 --target qel >/dev/null
 qel=$(cd "$build" && pwd)/qel
 kernel=$root/kernel/kernel.qel
 cc -O2 -Wall -Wextra -o "$work/loop" bench/loop.c
@@ -127,38 +131,46 @@ cpu_seconds() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+minimum() { sort -g | head -n 1; }
+# ratios A B: the ratio of each line of file A to the same line of file B.
+ratios() { paste "$1" "$2" | awk '{ print ($2 > 0 ? $1 / $2 : 0) }'; }
 
 # table TITLE FULL SMALL1 SMALL2 VMFN JIT INTERP OTHERS...
 table() {
   local title=$1 full=$2 s1=$3 s2=$4 vmfn=$5
   shift 5
-  local impls=("$@") impl round
+  local impls=("$@") impl round i
   for impl in "${impls[@]}"; do : > "$work/times.$impl"; done
   for ((round = 0; round < rounds; round++)); do
-    for impl in "${impls[@]}"; do cpu_seconds "$impl" "$full" >> "$work/times.$impl"; done
+    for ((i = 0; i < ${#impls[@]}; i++)); do
+      impl=${impls[i]}
+      ((round % 2)) && impl=${impls[${#impls[@]} - 1 - i]}
+      cpu_seconds "$impl" "$full" >> "$work/times.$impl"
+    done
   done
   local reference
   reference=$(cat "$work/result.${impls[0]}")
-  local t_jit t_interp
-  t_jit=$(median < "$work/times.${impls[0]}")
-  t_interp=$(median < "$work/times.${impls[1]}")
+  local jit_times=$work/times.${impls[0]} interp_times=$work/times.${impls[1]}
   local vm1 vm2
   vm1=$($vmfn "$s1") vm2=$($vmfn "$s2")
-  echo "| $title | Seconds | Translator / this | Interpreter / this | Host instructions per VM instruction | Result |"
+  echo "| $title | Seconds (minimum) | Translator / this (median) | Interpreter / this (median) | Host instructions per VM instruction | Result |"
   echo "|---|---:|---:|---:|---:|---|"
   for impl in "${impls[@]}"; do
-    local result seconds ir1 ir2
+    local result ir1 ir2
     result=$(cat "$work/result.$impl")
     if [ "$result" != "$reference" ]; then
       echo "$impl: result $result differs from the translator's $reference" >&2
       exit 1
     fi
-    seconds=$(median < "$work/times.$impl")
+    local seconds jit_ratio interp_ratio
+    seconds=$(minimum < "$work/times.$impl")
+    jit_ratio=$(ratios "$jit_times" "$work/times.$impl" | median)
+    interp_ratio=$(ratios "$interp_times" "$work/times.$impl" | median)
     ir1=$(host_instructions "$impl" "$s1")
     ir2=$(host_instructions "$impl" "$s2")
-    awk -v name="$(name_of "$impl")" -v s="$seconds" -v tj="$t_jit" -v ti="$t_interp" \
+    awk -v name="$(name_of "$impl")" -v s="$seconds" -v tj="$jit_ratio" -v ti="$interp_ratio" \
         -v ir1="$ir1" -v ir2="$ir2" -v vm1="$vm1" -v vm2="$vm2" -v result="$result" 'BEGIN {
-      printf "| %s | %.3f | %.2f | %.2f | %.2f | %s |\n", name, s, tj / s, ti / s,
+      printf "| %s | %.3f | %.2f | %.2f | %.2f | %s |\n", name, s, tj, ti,
              (ir2 - ir1) / (vm2 - vm1), result
     }'
   done
@@ -167,7 +179,7 @@ table() {
 echo "Loop: $((0x$loop_full)) iterations, $(loop_vm "$loop_full") VM instructions;" \
      "callgrind at $((0x$loop_small1)) and $((0x$loop_small2)) iterations"
 echo "FIB: $fib_full FIB, $(fib_vm "$fib_full") VM instructions; callgrind at $fib_small1 and $fib_small2 FIB"
-echo "Seconds: median of $rounds rounds"
+echo "Seconds: the minimum of $rounds paired rounds; ratios: the median of the rounds' own ratios"
 echo
 table "Loop" "$loop_full" "$loop_small1" "$loop_small2" loop_vm jit interp c lua luajit
 echo

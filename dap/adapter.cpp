@@ -5,17 +5,22 @@
 
 namespace {
 
+using json = nlohmann::json;
+
 // Instructions run between two looks at the client's stream while the
 // program runs, so that "pause" and "disconnect" are served at once.
 constexpr unsigned long long slice = 20000;
 
-const char *phase_problem(int p) {
-    switch (p) {
-        case 0: return "no program is launched: send 'launch' first";
-        case 3: return "the program is running: pause it first";
-        case 5: return "the program has ended";
-        default: return "not possible now";
-    }
+// The seq and command of a request as the response repeats them: 0 and ""
+// where the request has none of the right type.
+json request_seq(const json &request) {
+    const json seq = request.is_object() ? request.value("seq", json(0)) : json(0);
+    return seq.is_number_integer() ? seq : json(0);
+}
+
+json request_command(const json &request) {
+    const json command = request.is_object() ? request.value("command", json("")) : json("");
+    return command.is_string() ? command : json("");
 }
 
 }  // namespace
@@ -37,20 +42,17 @@ void adapter::send(json message) {
 
 void adapter::respond(const json &request, json body) {
     send({{"type", "response"},
-          {"request_seq", request.value("seq", 0)},
+          {"request_seq", request_seq(request)},
           {"success", true},
-          {"command", request.value("command", "")},
+          {"command", request_command(request)},
           {"body", std::move(body)}});
 }
 
 void adapter::fail(const json &request, const std::string &message) {
-    const bool is_object = request.is_object();
-    const json seq = is_object ? request.value("seq", json(0)) : json(0);
-    const json command = is_object ? request.value("command", json("")) : json("");
     send({{"type", "response"},
-          {"request_seq", seq.is_number_integer() ? seq : json(0)},
+          {"request_seq", request_seq(request)},
           {"success", false},
-          {"command", command.is_string() ? command : json("")},
+          {"command", request_command(request)},
           {"message", message}});
 }
 
@@ -61,7 +63,12 @@ void adapter::event(const std::string &name, json body) {
 bool adapter::allowed(const json &request, std::initializer_list<phase> phases) {
     for (phase p : phases)
         if (p == phase_) return true;
-    fail(request, phase_problem((int)phase_));
+    switch (phase_) {
+        case phase::idle: fail(request, "no program is launched: send 'launch' first"); break;
+        case phase::running: fail(request, "the program is running: pause it first"); break;
+        case phase::ended: fail(request, "the program has ended"); break;
+        default: fail(request, "not possible before 'configurationDone'"); break;
+    }
     return false;
 }
 
@@ -118,6 +125,8 @@ void adapter::dispatch(const json &request) {
     if (command == "launch") return on_launch(request);
     if (command == "setBreakpoints") return on_set_breakpoints(request);
     if (command == "configurationDone") return on_configuration_done(request);
+    if (command == "setExceptionBreakpoints" || command == "setFunctionBreakpoints")
+        return on_other_breakpoints(request);
     if (command == "threads") return on_threads(request);
     if (command == "stackTrace") return on_stack_trace(request);
     if (command == "scopes") return on_scopes(request);
@@ -130,7 +139,8 @@ void adapter::dispatch(const json &request) {
     if (command == "pause") return on_pause(request);
     if (command == "readMemory") return on_read_memory(request);
     if (command == "evaluate") return on_evaluate(request);
-    if (command == "disconnect" || command == "terminate") return on_disconnect(request);
+    if (command == "terminate") return on_terminate(request);
+    if (command == "disconnect") return on_disconnect(request);
     fail(request, "unknown request '" + command + "'");
 }
 
@@ -149,6 +159,15 @@ void adapter::on_pause(const json &request) {
     if (phase_ != phase::running) return;
     phase_ = phase::stopped;
     event("stopped", {{"reason", "pause"}, {"threadId", 1}, {"allThreadsStopped", true}});
+}
+
+// The editor's stop button: the run ends here (no exit status: the program
+// did not end of itself); the session lasts until "disconnect".
+void adapter::on_terminate(const json &request) {
+    respond(request);
+    if (phase_ == phase::idle || phase_ == phase::ended) return;
+    phase_ = phase::ended;
+    event("terminated");
 }
 
 void adapter::on_disconnect(const json &request) {
@@ -176,6 +195,7 @@ void adapter::report_stop(qel_stop_reason reason) {
         case QEL_STOP_ENTRY: body["reason"] = reason == QEL_STOP_STEP ? "step" : "entry"; break;
         case QEL_STOP_FAULT:
         case QEL_STOP_STACK_OVERFLOW:
+            if (no_debug_) return finish();
             // Stopped where it went wrong, to be looked at; going on ends the run.
             body["reason"] = "exception";
             body["description"] = qel_debug_reason_name(reason);

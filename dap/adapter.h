@@ -49,6 +49,7 @@ private:
     bool open_launch_files(const json &request, const json &args);
     void on_set_breakpoints(const json &request);
     void on_configuration_done(const json &request);
+    void on_other_breakpoints(const json &request);
     void on_threads(const json &request);
     void on_stack_trace(const json &request);
     void on_scopes(const json &request);
@@ -58,6 +59,7 @@ private:
     void on_pause(const json &request);
     void on_read_memory(const json &request);
     void on_evaluate(const json &request);
+    void on_terminate(const json &request);
     void on_disconnect(const json &request);
 
     // --- the run --------------------------------------------------------
@@ -67,6 +69,7 @@ private:
     json register_variables();
     json sva_variables();
     json frame_json(int k);
+    json source_json() const;  // the launched program as a protocol Source
 
     // --- output and input of the program ---------------------------------
     void output(const char *category, const std::string &text);
@@ -82,6 +85,7 @@ private:
     phase phase_ = phase::idle;
     qel_motion motion_ = QEL_GO_CONTINUE;
     bool stop_on_entry_ = false;
+    bool no_debug_ = false;  // "Run without debugging": no stops
 
     qel_machine *m_ = nullptr;
     std::string program_;  // the source's absolute path

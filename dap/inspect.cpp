@@ -13,11 +13,6 @@ constexpr int registers_ref = 1, sva_ref = 2;
 // Memory a readMemory request may copy at once; the rest is unreadable.
 constexpr size_t max_read = 1u << 20;
 
-std::string base_name(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void adapter::on_threads(const json &request) {
@@ -33,7 +28,7 @@ adapter::json adapter::frame_json(int k) {
                   {"column", f.line ? 1 : 0},
                   {"instructionPointerReference", memory_ref((uint32_t)f.address)}};
     if (f.line)
-        frame["source"] = {{"name", base_name(program_)}, {"path", program_}};
+        frame["source"] = source_json();
     else
         frame["presentationHint"] = "subtle";
     return frame;
@@ -136,7 +131,14 @@ void adapter::on_read_memory(const json &request) {
 void adapter::on_evaluate(const json &request) {
     if (!allowed(request, {phase::launched, phase::stopped, phase::halted})) return;
     const std::string text = request.at("arguments").at("expression");
-    const expression e = parse_expression(text);
+    expression e = parse_expression(text);
+    // A label (the word under the cursor of a hover): the word at it.
+    unsigned long label = 0;
+    if (e.kind != expression::reg && e.kind != expression::sva &&
+        qel_debug_label(m_, e.text.c_str(), &label)) {
+        e.kind = expression::address;
+        e.addr = (uint32_t)label;
+    }
     uint32_t value = 0;
     json body = {{"variablesReference", 0}};
     switch (e.kind) {
@@ -156,8 +158,9 @@ void adapter::on_evaluate(const json &request) {
             return respond(request, body);
         }
         case expression::none:
-            return fail(request, "cannot evaluate '" + text +
-                                     "': give a register (r0 to rF), sva or a hexadecimal address");
+            return fail(request,
+                        "cannot evaluate '" + text +
+                            "': give a register (r0 to rF), sva, a label or a hexadecimal address");
     }
     body["result"] = hex8(value);
     body["memoryReference"] = memory_ref(value);

@@ -1,13 +1,11 @@
 // The start of a session: initialize, launch (assembling the source with
-// its diagnostics as output), breakpoints and configurationDone; and the
-// program's input and output.
+// its diagnostics as output), breakpoints and configurationDone.
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include "adapter.h"
 #include "values.h"
 
@@ -32,72 +30,10 @@ std::string unreadable(const std::string &path) {
     return "";
 }
 
-// The cookie of a stream that turns what is written into output events.
-struct output_cookie {
-    std::function<void(const char *, size_t)> write;
-};
-
-ssize_t cookie_write(void *cookie, const char *bytes, size_t n) {
-    static_cast<output_cookie *>(cookie)->write(bytes, n);
-    return (ssize_t)n;
-}
-
-int cookie_close(void *cookie) {
-    delete static_cast<output_cookie *>(cookie);
-    return 0;
-}
-
 }  // namespace
 
-void adapter::output(const char *category, const std::string &text) {
-    if (!text.empty()) event("output", {{"category", category}, {"output", text}});
-}
-
-// The diagnostics go out as they come; the last whole line is kept for the
-// description of a fault.
-FILE *adapter::output_stream(const char *category) {
-    auto *cookie = new output_cookie;
-    const bool diagnostics = std::strcmp(category, "stderr") == 0;
-    cookie->write = [this, category, diagnostics](const char *bytes, size_t n) {
-        const std::string text(bytes, n);
-        if (diagnostics) {
-            partial_diagnostic_ += text;
-            size_t end = partial_diagnostic_.rfind('\n');
-            if (end != std::string::npos) {
-                size_t start = partial_diagnostic_.rfind('\n', end - 1);
-                start = start == std::string::npos || end == 0 ? 0 : start + 1;
-                last_diagnostic_ = partial_diagnostic_.substr(start, end - start);
-                partial_diagnostic_.erase(0, end + 1);
-            }
-        }
-        output(category, text);
-    };
-    FILE *f = fopencookie(cookie, "w", {nullptr, cookie_write, nullptr, cookie_close});
-    if (!f) delete cookie;
-    return f;
-}
-
-void adapter::flush_outputs() {
-    for (FILE *f : {messages_, diagnostics_})
-        if (f) std::fflush(f);
-}
-
-// "qelin.txt" of the folder first, as the command line reads it, then the
-// launch's input file; none is an input at its end.
-int adapter::read_input(void *self) {
-    adapter *a = static_cast<adapter *>(self);
-    for (FILE **f : {&a->qelin_, &a->input_}) {
-        if (!*f) continue;
-        const int c = std::fgetc(*f);
-        if (c != EOF) return c;
-        std::fclose(*f);
-        *f = nullptr;
-    }
-    return -1;
-}
-
-void adapter::write_program_output(void *self, const char *bytes, size_t n) {
-    static_cast<adapter *>(self)->output("stdout", std::string(bytes, n));
+adapter::json adapter::source_json() const {
+    return {{"name", base_name(program_)}, {"path", program_}};
 }
 
 void adapter::on_initialize(const json &request) {
@@ -145,7 +81,8 @@ void adapter::on_launch(const json &request) {
     const json none = json::object();
     const json &args = request.contains("arguments") ? request["arguments"] : none;
     if (!open_launch_files(request, args)) return;
-    stop_on_entry_ = args.value("stopOnEntry", false);
+    no_debug_ = args.value("noDebug", false);
+    stop_on_entry_ = args.value("stopOnEntry", false) && !no_debug_;
     m_ = qel_open();
     messages_ = output_stream("console");
     diagnostics_ = output_stream("stderr");
@@ -156,13 +93,15 @@ void adapter::on_launch(const json &request) {
     qel_set_diagnostics(m_, diagnostics_);
     const int status = qel_assemble_file(m_, program_.c_str(), nullptr);
     flush_outputs();
+    // An assembly that made its program failed only by invalid lines.
     std::string problem;
-    if (status != 0)
-        problem = "the assembly of " + base_name(program_) + " ended with status " +
-                  std::to_string(status);
-    else if (int n = qel_errors(m_))
+    const int n = qel_errors(m_);
+    if (qel_assembled(m_) && n > 0)
         problem = base_name(program_) + ": " + std::to_string(n) + " invalid line" +
                   (n == 1 ? "" : "s") + "; the program is not run (see the diagnostics)";
+    else if (status != 0)
+        problem = "the assembly of " + base_name(program_) + " ended with status " +
+                  std::to_string(status);
     if (problem.empty() && qel_debug_start(m_) != QEL_STOP_ENTRY) problem = "nothing to run";
     if (!problem.empty()) {
         fail(request, problem);
@@ -180,7 +119,7 @@ void adapter::on_set_breakpoints(const json &request) {
     const json &args = request.at("arguments");
     const json source = args.value("source", json::object());
     const std::string path = source.value("path", "");
-    const bool ours = absolute_path(path) == program_;
+    const bool ours = !no_debug_ && absolute_path(path) == program_;
     json lines = json::array();
     if (args.contains("breakpoints"))
         for (const json &b : args["breakpoints"]) lines.push_back(b.at("line"));
@@ -199,15 +138,29 @@ void adapter::on_set_breakpoints(const json &request) {
         json b = {{"id", next_breakpoint_id_++}, {"line", line ? line : asked}};
         b["verified"] = line != 0 && qel_debug_break_at(m_, address) == 0;
         if (b["verified"]) {
-            b["source"] = {{"name", base_name(program_)}, {"path", program_}};
+            b["source"] = source_json();
             b["instructionReference"] = memory_ref((uint32_t)address);
             breakpoint_ids_[(uint32_t)address].push_back(b["id"]);
         } else {
-            b["message"] = !ours ? "not the launched program"
-                                 : "no code on line " + std::to_string(asked) + " or after it";
+            b["message"] = no_debug_ ? "the program runs without debugging"
+                           : !ours   ? "not the launched program"
+                                     : "no code on line " + std::to_string(asked) + " or after it";
         }
         result.push_back(b);
     }
+    respond(request, {{"breakpoints", result}});
+}
+
+// Some editors send these whatever the capabilities say: there are no
+// exception filters (a fault always stops the run), and functions are
+// reached by their lines.
+void adapter::on_other_breakpoints(const json &request) {
+    json result = json::array();
+    const json none = json::object();
+    const json &args = request.contains("arguments") ? request["arguments"] : none;
+    for (size_t i = 0; i < args.value("breakpoints", json::array()).size(); i++)
+        result.push_back({{"verified", false},
+                          {"message", "set a breakpoint on the routine's first line instead"}});
     respond(request, {{"breakpoints", result}});
 }
 
@@ -216,6 +169,10 @@ void adapter::on_configuration_done(const json &request) {
     respond(request);
     if (phase_ != phase::launched) return;
     if (stop_on_entry_) return report_stop(QEL_STOP_ENTRY);
+    // A breakpoint on the first instruction stops the run before it; going
+    // on from there runs it.
+    if (breakpoint_ids_.count((uint32_t)qel_debug_position(m_)))
+        return report_stop(QEL_STOP_BREAKPOINT);
     motion_ = QEL_GO_CONTINUE;
     phase_ = phase::running;
 }

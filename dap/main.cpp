@@ -7,14 +7,21 @@
 #include <cstdio>
 #include <cstring>
 #include "adapter.h"
+#include "qel_toolkit_version.h"
 
 int main(int argc, char **argv) {
     if (argc > 1) {
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::puts("qel-dap " QEL_TOOLKIT_VERSION);
+            return 0;
+        }
         const bool help = std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0;
         std::fprintf(help ? stdout : stderr,
                      "usage: qel-dap\n"
                      "A debug adapter for qel programs: it speaks the Debug Adapter Protocol\n"
-                     "on standard input and output. An editor starts it; see the README.\n");
+                     "on standard input and output. An editor starts it; see the README.\n"
+                     "  -h, --help  show this help\n"
+                     "  --version   show the version\n");
         return help ? 0 : 2;
     }
     // A client that goes away is an end of the session, not a signal.

@@ -43,6 +43,7 @@ expression parse_expression(const std::string &text) {
     if (first == std::string::npos) return {};
     std::string s = text.substr(first, text.find_last_not_of(" \t") - first + 1);
     expression e;
+    e.text = s;
     if ((e.reg_index = register_of(s)) >= 0) {
         e.kind = expression::reg;
         return e;

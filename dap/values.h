@@ -16,11 +16,12 @@ int register_of(const std::string &name);
 // What an "evaluate" expression names.
 struct expression {
     enum kind_t { none, reg, sva, address } kind = none;
+    std::string text;  // without the blanks around it
     int reg_index = 0;
     uint32_t addr = 0;
 };
 // A register name, "sva", or an address (hexadecimal, optionally in
-// brackets); blanks around it are ignored.
+// brackets); blanks around it are ignored. Labels are the adapter's to find.
 expression parse_expression(const std::string &text);
 
 std::string base64(const unsigned char *bytes, size_t n);

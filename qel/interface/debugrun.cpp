@@ -5,6 +5,7 @@
 // the registers and the return stack as the last one left them, so a run
 // that stops computes exactly what an uninterrupted one does.
 #include "interface/qeldebug.h"
+#include <new>
 #include "interface/qelhandle.h"
 
 namespace {
@@ -27,6 +28,19 @@ void end_run(qel_machine *m, qel_stop_reason reason, int status) {
     if (m->vm.diag) std::fflush(m->vm.diag);
 }
 
+void ended_by_exception(qel_machine *m) {
+    const char *why = "internal error";
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        why = "out of memory";
+    } catch (...) {}
+    try {
+        m->vm.diagnose(severity::error, "%s", why);
+    } catch (...) {}
+    end_run(m, QEL_STOP_OTHER_END, status_failure);
+}
+
 // Runs the instruction the run stands before. False when the run ended.
 bool run_one(qel_machine *m) {
     machine &vm = m->vm;
@@ -36,6 +50,11 @@ bool run_one(qel_machine *m) {
         end_run(m, QEL_STOP_STEP_LIMIT, status_step_limit);
         return false;
     }
+    // The interpreter counts a limited run's steps in steps_left too, also
+    // one step at a time, and looks at the count again at the instruction
+    // after its step: it gets what the session's own count leaves, and one
+    // more, so that the session, above, is what ends the run at the limit.
+    if (vm.step_limit != 0) vm.steps_left = vm.step_limit - s.steps + 1;
     s.steps++;
     try {
         vmaddr next = 0;
@@ -50,6 +69,9 @@ bool run_one(qel_machine *m) {
         const qel_stop_reason reason = ending_of(vm, s.position, h.status);
         if (reason == QEL_STOP_FAULT) s.position = vm.fault_ip;
         end_run(m, reason, h.status);
+    } catch (...) {
+        // No exception crosses into C: memory that ran out ends the run.
+        ended_by_exception(m);
     }
     return false;
 }
@@ -105,6 +127,7 @@ const char *qel_debug_reason_name(qel_stop_reason reason) {
 }
 
 qel_stop_reason qel_debug_start(qel_machine *m) {
+    if (!m) return QEL_STOP_NONE;
     machine &vm = m->vm;
     debug_session &s = m->debug;
     s.end(false);
@@ -123,6 +146,7 @@ qel_stop_reason qel_debug_start(qel_machine *m) {
 }
 
 qel_stop_reason qel_debug_go(qel_machine *m, qel_motion motion, unsigned long long budget) {
+    if (!m) return QEL_STOP_NONE;
     debug_session &s = m->debug;
     if (s.reason == QEL_STOP_NONE || qel_debug_ended(s.reason)) return s.reason;
     if (motion != QEL_GO_ON)
@@ -139,10 +163,12 @@ qel_stop_reason qel_debug_go(qel_machine *m, qel_motion motion, unsigned long lo
     }
 }
 
-qel_stop_reason qel_debug_reason(const qel_machine *m) { return m->debug.reason; }
+qel_stop_reason qel_debug_reason(const qel_machine *m) {
+    return m ? m->debug.reason : QEL_STOP_NONE;
+}
 
-unsigned long qel_debug_position(const qel_machine *m) { return m->debug.position; }
+unsigned long qel_debug_position(const qel_machine *m) { return m ? m->debug.position : 0; }
 
-unsigned long long qel_debug_steps(const qel_machine *m) { return m->debug.steps; }
+unsigned long long qel_debug_steps(const qel_machine *m) { return m ? m->debug.steps : 0; }
 
 }  // extern "C"

@@ -41,6 +41,7 @@ const char *routine_of(const machine &vm, vmaddr a) {
 extern "C" {
 
 int qel_debug_break_at(qel_machine *m, unsigned long address) {
+    if (!m) return -1;
     debug_session &s = m->debug;
     uint32_t off;
     const vmaddr a = (vmaddr)address;
@@ -63,6 +64,7 @@ int qel_debug_break_at_line(qel_machine *m, int line) {
 }
 
 int qel_debug_clear_break(qel_machine *m, unsigned long address) {
+    if (!m) return -1;
     debug_session &s = m->debug;
     vmaddr *end = s.breaks + s.nbreaks;
     vmaddr *at = std::lower_bound(s.breaks, end, (vmaddr)address);
@@ -72,15 +74,19 @@ int qel_debug_clear_break(qel_machine *m, unsigned long address) {
     return 0;
 }
 
-void qel_debug_clear_breaks(qel_machine *m) { m->debug.nbreaks = 0; }
+void qel_debug_clear_breaks(qel_machine *m) {
+    if (m) m->debug.nbreaks = 0;
+}
 
 int qel_debug_breaks(const qel_machine *m, unsigned long *addresses, int n) {
+    if (!m) return 0;
     const debug_session &s = m->debug;
     for (int i = 0; i < s.nbreaks && i < n; i++) addresses[i] = s.breaks[i];
     return s.nbreaks;
 }
 
 int qel_debug_line_code(const qel_machine *m, int line, unsigned long *address) {
+    if (!m) return 0;
     const machine &vm = m->vm;
     int found = 0;
     vmaddr at = 0;
@@ -95,6 +101,7 @@ int qel_debug_line_code(const qel_machine *m, int line, unsigned long *address) 
 }
 
 int qel_debug_address_line(const qel_machine *m, unsigned long address) {
+    if (!m) return 0;
     const machine &vm = m->vm;
     const vmaddr a = (vmaddr)address;
     if (a != address) return 0;
@@ -105,16 +112,25 @@ int qel_debug_address_line(const qel_machine *m, unsigned long address) {
     return id != OP_UNKNOWN && codewords[id].nwords == 2 ? vm.line_of(before) : 0;
 }
 
+int qel_debug_label(const qel_machine *m, const char *name, unsigned long *address) {
+    if (!m || !name) return 0;
+    const label_entry *e = m->vm.find_label(name[0] == '@' ? name + 1 : name);
+    if (!e) return 0;
+    if (address) *address = e->value.u;
+    return 1;
+}
+
 int qel_debug_set_register(qel_machine *m, int n, unsigned long value) {
-    if (n < 0 || n >= nregs) return -1;
+    if (!m || n < 0 || n >= nregs) return -1;
     m->vm.reg[n].u = (uint32_t)value;
     return 0;
 }
 
-unsigned long qel_debug_sva(const qel_machine *) { return sva_base; }
+unsigned long qel_debug_sva(const qel_machine *m) { return m ? sva_base : 0; }
 
 size_t qel_debug_read_memory(const qel_machine *m, unsigned long address, unsigned char *bytes,
                              size_t n) {
+    if (!m || !bytes) return 0;
     const machine &vm = m->vm;
     size_t done = 0;
     uint32_t off;
@@ -129,12 +145,12 @@ size_t qel_debug_read_memory(const qel_machine *m, unsigned long address, unsign
 }
 
 int qel_debug_frames(const qel_machine *m) {
-    return m->debug.reason == QEL_STOP_NONE ? 0 : m->vm.sp + 1;
+    return !m || m->debug.reason == QEL_STOP_NONE ? 0 : m->vm.sp + 1;
 }
 
 int qel_debug_frame(const qel_machine *m, int k, qel_frame *frame) {
+    if (!frame || k < 0 || k >= qel_debug_frames(m)) return -1;
     const machine &vm = m->vm;
-    if (k < 0 || k >= qel_debug_frames(m)) return -1;
     frame->return_address = k == 0 ? 0 : vm.stack[vm.sp - k];
     frame->address = k == 0 ? m->debug.position : call_before(vm, vm.stack[vm.sp - k]);
     frame->line = qel_debug_address_line(m, frame->address);

@@ -25,7 +25,10 @@
  * qel_run_mode end the debugging run too.
  *
  * Addresses are VM addresses (those of the listing and the tracer). Plain C,
- * as qelvm.h.
+ * as qelvm.h, and under its contract: no C++ exception leaves a call (memory
+ * that runs out ends the run with QEL_STOP_OTHER_END, status 1 and the
+ * diagnostic "out of memory"); given a NULL machine, every call returns
+ * QEL_STOP_NONE, 0 or -1 and changes nothing.
  */
 #ifndef QELDEBUG_H
 #define QELDEBUG_H
@@ -123,6 +126,11 @@ int qel_debug_line_code(const qel_machine *m, int line, unsigned long *address);
 /* The source line whose code starts at address, or else the line of the
  * instruction whose operand word lies there; 0 when none. */
 int qel_debug_address_line(const qel_machine *m, unsigned long address);
+
+/* The address of the label name (with or without its "@"), as the last
+ * assembly defined it (its first definition): 1, with the address in
+ * *address (when address is not NULL); 0 when there is no such label. */
+int qel_debug_label(const qel_machine *m, const char *name, unsigned long *address);
 
 /* --- registers and memory ------------------------------------------------- */
 

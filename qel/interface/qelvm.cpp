@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <new>
 #include "interface/qelhandle.h"
+#include "qel_toolkit_version.h"
 
 static_assert(QEL_STATUS_FAILURE == status_failure && QEL_STATUS_USAGE == status_usage &&
                   QEL_STATUS_FAULT == status_fault && QEL_STATUS_STEP_LIMIT == status_step_limit,
@@ -222,7 +223,7 @@ int qel_status(const qel_machine *m) { return m ? m->status : QEL_STATUS_USAGE; 
 int qel_errors(const qel_machine *m) { return m ? m->vm.nerrors : 0; }
 int qel_warnings(const qel_machine *m) { return m ? m->vm.nwarnings : 0; }
 
-const char *qel_version(void) { return "1.0"; }
+const char *qel_version(void) { return QEL_TOOLKIT_VERSION; }
 
 unsigned long qel_register(const qel_machine *m, int n) {
     return m && n >= 0 && n < nregs ? m->vm.reg[n].u : 0;

@@ -4,11 +4,15 @@
 //
 // A block is the host code for a straight run of VM instructions from one
 // start address: conditional branches leave it on their taken side and the
-// run goes on after them; it ends at a call, a return, an indirect jump,
+// run goes on after them; a call is a host call, after which the run goes on
+// with the code the VM returns to, and a call of a short straight routine
+// runs on through the routine's code (in a run with a step limit a call that
+// is not run through ends the block); it ends at a return, an indirect jump,
 // an instruction that the interpreter must run (host services, code-block
 // copies, unknown words, "exit") or a length limit. Blocks go to each other
 // through the slot table (vmspace.h), so dropping a block is resetting its
-// slot: no block holds a direct jump into another.
+// slot: no block holds a direct jump into another (but for a jump to its
+// own start).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -35,8 +39,24 @@ struct fault_site {
     int8_t rb_step;
 };
 
+// The VM code a block covers, as arena offsets [start, end): its own run
+// first, then the routines it runs through (emit.cpp), which may overlap it.
 struct code_block {
-    uint32_t start, end;  // arena offsets of the VM code it covers
+    static constexpr int max_ranges = 3;
+    uint32_t start[max_ranges] = {}, end[max_ranges] = {};
+    int ranges = 0;
+
+    bool overlaps(uint32_t off, uint32_t n) const {
+        for (int r = 0; r < ranges; r++)
+            if (start[r] < off + n && off < end[r]) return true;
+        return false;
+    }
+    // Byte i lies in one of the ranges before range r.
+    bool covered_before(int r, uint32_t i) const {
+        for (int q = 0; q < r; q++)
+            if (start[q] <= i && i < end[q]) return true;
+        return false;
+    }
 };
 
 // What a run did, for QEL_JIT_STATS.
@@ -80,10 +100,10 @@ size_t emit_stubs(const emit_env &env, unsigned char *code, size_t room, jit_stu
 
 // Translates the VM code at arena offset start into host code at code (room
 // bytes). On success: *entry is the block's host entry, *used its size,
-// *end the arena offset after the VM code it covers. False when it does not
-// fit in room.
+// *covers the VM code it covers (its first range ends at the arena offset
+// after its own run). False when it does not fit in room.
 bool emit_block(const emit_env &env, uint32_t start, unsigned char *code, size_t room,
-                const void **entry, size_t *used, uint32_t *end);
+                const void **entry, size_t *used, code_block *covers);
 
 // Called by generated code after a store into a byte that translated code
 // covers: drops the blocks the n bytes at VM address a overlap. True when

@@ -9,8 +9,13 @@
 //              the VM registers r0 r1 r2 r3 r4 rA rB rC, each a 32-bit
 //              value with the upper half of its host register zero, so that
 //              it can index VM memory directly
-//   eax ecx edx esi r11
+//   r11d       the depth of the VM return stack (the machine's sp while
+//              generated code runs)
+//   eax ecx edx esi
 //              scratch; ecx carries the VM pc to the stubs
+//   rsp        the host stack: a host return address for every VM return
+//              position pushed since the run entered generated code (see
+//              emit.cpp)
 #pragma once
 #include <cstdint>
 #include "core/qel.h"
@@ -26,6 +31,7 @@ constexpr uint8_t none = 0xFF;
 constexpr reg base = r15;
 constexpr reg machine_ptr = rdi;
 constexpr reg vm_pc = rcx;  // the VM pc handed to the stubs
+constexpr reg return_depth = r11;
 
 // The host register of each VM register r0 .. rF, or none for one kept in
 // the machine.
@@ -36,6 +42,6 @@ constexpr uint8_t of_vm[nregs] = {rbx,  rbp,  r8,  r9,  r10, none, none, none,
 // saves at entry (the callee-saved ones it uses).
 constexpr reg saved[] = {rbx, rbp, r12, r13, r14, r15};
 // The caller-saved ones holding VM state, kept across a call into C++.
-constexpr reg kept_across_calls[] = {machine_ptr, r8, r9, r10};
+constexpr reg kept_across_calls[] = {machine_ptr, r8, r9, r10, return_depth};
 
 }  // namespace host

@@ -51,7 +51,7 @@ void translator::begin(machine &m) {
 
 void translator::end() {
     for (const code_block &b : blocks_) {
-        space_.slots_writable[b.start] = stubs_.miss;
+        space_.slots_writable[b.start[0]] = stubs_.miss;
         cover(b, -1);
     }
     blocks_.clear();
@@ -78,11 +78,14 @@ void translator::flush() {
     counts.flushes++;
 }
 
+// Counts a block once on every byte it covers.
 void translator::cover(const code_block &b, int delta) {
-    for (uint32_t i = b.start; i < b.end; i++) {
-        cover_[i] = (uint16_t)(cover_[i] + delta);
-        space_.watch[i] = cover_[i] != 0;
-    }
+    for (int r = 0; r < b.ranges; r++)
+        for (uint32_t i = b.start[r]; i < b.end[r]; i++) {
+            if (b.covered_before(r, i)) continue;
+            cover_[i] = (uint16_t)(cover_[i] + delta);
+            space_.watch[i] = cover_[i] != 0;
+        }
 }
 
 bool translator::drop_overlapping(uint32_t off, uint32_t n) {
@@ -90,8 +93,8 @@ bool translator::drop_overlapping(uint32_t off, uint32_t n) {
     bool dropped = false;
     for (size_t i = 0; i < blocks_.size();) {
         const code_block b = blocks_[i];
-        if (b.start < off + n && off < b.end) {
-            space_.slots_writable[b.start] = stubs_.miss;
+        if (b.overlaps(off, n)) {
+            space_.slots_writable[b.start[0]] = stubs_.miss;
             cover(b, -1);
             blocks_[i] = blocks_.back();
             blocks_.pop_back();
@@ -150,13 +153,12 @@ void translator::translate(uint32_t off) {
         flush();
     const void *entry = nullptr;
     size_t used = 0;
-    uint32_t end = off;
-    if (!emit_block(env_, off, code_cur_, block_room, &entry, &used, &end) || end == off) {
+    code_block b;
+    if (!emit_block(env_, off, code_cur_, block_room, &entry, &used, &b) || b.end[0] == off) {
         untranslatable_[off] = true;  // its first instruction is the interpreter's
         return;
     }
     code_cur_ += used;
-    const code_block b{off, end};
     blocks_.push_back(b);
     cover(b, +1);
     space_.slots_writable[off] = entry;

@@ -13,12 +13,25 @@ constexpr size_t round_page(size_t n) { return (n + page - 1) & ~(page - 1); }
 constexpr size_t code_bytes = 32u << 20;
 constexpr size_t shared_bytes = round_page(sizeof(jit_shared));
 constexpr size_t slots_bytes = round_page(arena_size * sizeof(void *));
-constexpr size_t watch_bytes = round_page(arena_size + 4);
+// The flag of VM byte X lies at watch + X - arena_base, and X itself at base
+// + X: were the flags page aligned, the two would lie a whole number of pages
+// apart, and every store would be followed by the load of its own flag at
+// the same offset within a page. The processor then takes the load for one
+// that may depend on the store (it compares the low 12 bits of addresses
+// first) and both fall into the same set of the first-level cache; store
+// after check in a tight loop ran several times slower. The flags therefore
+// start watch_shift bytes into their first page: a flag then lies about
+// half a page (31 cache lines) from the offset of its byte within a page.
+constexpr size_t watch_shift = 0x840;
+constexpr size_t watch_bytes = round_page(watch_shift + arena_size + 4);
 constexpr size_t guard_bytes = 64u << 10;
 constexpr size_t vm_bytes = size_t(1) << 32;
 
 static_assert(arena_base % page == 0 && arena_size % page == 0,
               "the arena is whole pages, so that a byte past it faults");
+static_assert(watch_shift % 64 == 0 && watch_shift % page >= 256 &&
+                  page - watch_shift % page >= 256,
+              "a flag and its byte lie in cache lines apart, far from a page's multiple");
 
 // Maps length bytes of the object fd from offset at the fixed address at.
 bool map_view(void *at, size_t length, int prot, int fd, off_t offset) {
@@ -43,9 +56,10 @@ bool vm_space::open() {
     shared = reinterpret_cast<jit_shared *>(t);
     base = t + tables + guard_bytes;
     arena = base + arena_base;
-    watch = t + shared_bytes + slots_bytes;
+    unsigned char *watch_pages = t + shared_bytes + slots_bytes;
+    watch = watch_pages + watch_shift;
     if (mprotect(t, shared_bytes, PROT_READ | PROT_WRITE) != 0 ||
-        mprotect(watch, watch_bytes, PROT_READ | PROT_WRITE) != 0 ||
+        mprotect(watch_pages, watch_bytes, PROT_READ | PROT_WRITE) != 0 ||
         mprotect(arena, round_page(arena_size), PROT_READ | PROT_WRITE) != 0)
         return false;
 

@@ -38,6 +38,11 @@ struct jit_shared {
     uint32_t fault_kind;  // index into fault_kinds
     uint32_t fault_addr;  // the VM address at fault
     uint32_t fault_insn;  // VM address of the instruction at fault
+    // The return-stack depth at and below which VM return positions have no
+    // host return address (emit.cpp), and the host stack pointer that the
+    // dispatcher's entry stub left, to which every way back to it returns.
+    uint32_t native_floor;
+    uint64_t entry_rsp;
 };
 enum : uint32_t { FAULT_READ, FAULT_WRITE, FAULT_EXECUTE };
 extern const char *const fault_kinds[3];

@@ -48,6 +48,17 @@ const program_case cases[] = {
      " r2=r0\n:again\n [--rB]=r0\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=5\n r0=r0-r1\n bz @leave\n"
      " r0=0\n bz @again\n:leave\n r0=2A\n exit\n",
      0x2A},
+    // From the third round on, "pause" returns through the VM return stack
+    // into the translated inner loop, whose million calls of "leaf" are host
+    // calls: their returns must be host returns, or each call would leave
+    // its host frame behind and the host stack would overflow.
+    {"a million calls after a return below the entry's depth",
+     " r0=3\n r2=r0\n:outer\n call @pause\n r0=140000\n r3=r0\n:inner\n call @leaf\n"
+     " r0=r3\n r1=1\n r0=r0-r1\n r3=r0\n bz @next\n bp @inner\n:next\n r0=r2\n r1=1\n"
+     " r0=r0-r1\n r2=r0\n bz @done\n bp @outer\n:done\n r0=r4\n printhex\n r0=0\n exit\n"
+     ":pause\n r0=r2\n printhex\n ret\n"
+     ":leaf\n r0=r4\n r1=3\n r0=r0+r1\n r4=r0\n bz @leafend\n:leafend\n ret\n",
+     0},
     {"recursion until the return stack overflows",
      ":deeper\n [--rB]=r0\n r0=r0+r1\n call @deeper\n", 1},
 };

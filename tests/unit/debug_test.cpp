@@ -3,29 +3,14 @@
 // calls, the call stack, and every way a run ends.
 #include <gtest/gtest.h>
 #include <string>
+#include "calls_program.h"
 #include "embedded_vm.h"
 #include "qeldebug.h"
 
 namespace {
 
-// A main program that calls a routine twice; the routine calls a leaf.
-// Line numbers matter to the tests below.
-const char *const calls = "rem two calls of twice, which calls inc\n"  // 1
-                          " r0=5\n"                                    // 2
-                          " call @twice\n"                             // 3
-                          " printdec\n"                                // 4
-                          " call @twice\n"                             // 5
-                          " printdec\n"                                // 6
-                          " exit\n"                                    // 7
-                          "\n"                                         // 8
-                          ":twice\n"                                   // 9
-                          " call @inc\n"                               // 10
-                          " call @inc\n"                               // 11
-                          " ret\n"                                     // 12
-                          ":inc\n"                                     // 13
-                          " r1=1\n"                                    // 14
-                          " r0=r0+r1\n"                                // 15
-                          " ret\n";                                    // 16
+const char *const calls = calls_program;
+const char *const five = "5";  // its input
 
 struct debugged : embedded {
     explicit debugged(const char *source, const std::string &input = "") : embedded(input) {
@@ -41,7 +26,7 @@ struct ending {
     const char *what, *source, *input;
     qel_stop_reason reason;
 } const endings[] = {
-    {"exit", calls, "", QEL_STOP_EXIT},
+    {"exit", calls, "5", QEL_STOP_EXIT},
     {"a VM fault", " r0=1\n rA=0\n r0=[rA]\n", "", QEL_STOP_FAULT},
     {"the input ends while a word is awaited", " getword\n printhex\n getword\n", "7",
      QEL_STOP_END_OF_INPUT},
@@ -50,6 +35,7 @@ struct ending {
     {"code that rewrites itself", " rA=@p\n r0=0\n [rA]=r0\n:p\n r0=1\n printdec\n exit\n", "",
      QEL_STOP_EXIT},
     {"a dictionary that overflows", ":l\n getword\n r0=0\n bz @l\n", "", QEL_STOP_OTHER_END},
+    {"a loop cut by the host's step limit", ":l\n r0=0\n bz @l\n", "", QEL_STOP_STEP_LIMIT},
 };
 
 TEST(Debugging, StoppingChangesNothingTheProgramComputes) {
@@ -57,11 +43,14 @@ TEST(Debugging, StoppingChangesNothingTheProgramComputes) {
     for (int i = 0; i < 400; i++) words += "w" + std::to_string(i) + " ";
     for (const ending &e : endings) {
         const std::string input = e.reason == QEL_STOP_OTHER_END ? words : e.input;
+        const unsigned long long limit = e.reason == QEL_STOP_STEP_LIMIT ? 1001 : 0;
         embedded plain(input);
+        qel_set_step_limit(plain.m, limit);
         const int status = plain.assemble_and_run(e.source);
         // One instruction at a time, and with a breakpoint at every address.
         for (qel_motion motion : {QEL_GO_STEP, QEL_GO_CONTINUE}) {
             debugged d(e.source, input);
+            qel_set_step_limit(d.m, limit);
             if (motion == QEL_GO_CONTINUE)
                 for (unsigned long a = 0x110000; a < 0x110100; a += 4) qel_debug_break_at(d.m, a);
             qel_stop_reason why;
@@ -78,7 +67,7 @@ TEST(Debugging, StoppingChangesNothingTheProgramComputes) {
 }
 
 TEST(Debugging, ABreakpointInACalledRoutineShowsTheCallStack) {
-    debugged d(calls);
+    debugged d(calls, five);
     EXPECT_EQ(qel_debug_break_at_line(d.m, 15), 15);
     ASSERT_EQ(d.go(QEL_GO_CONTINUE), QEL_STOP_BREAKPOINT);
     EXPECT_EQ(d.line(), 15);
@@ -119,7 +108,7 @@ TEST(Debugging, ABreakpointInACalledRoutineShowsTheCallStack) {
 }
 
 TEST(Debugging, ABreakpointInsideAStepOverStopsIt) {
-    debugged d(calls);
+    debugged d(calls, five);
     ASSERT_EQ(d.go(QEL_GO_STEP), QEL_STOP_STEP);
     EXPECT_EQ(qel_debug_break_at_line(d.m, 14), 14);
     EXPECT_EQ(d.go(QEL_GO_NEXT), QEL_STOP_BREAKPOINT);
@@ -128,7 +117,7 @@ TEST(Debugging, ABreakpointInsideAStepOverStopsIt) {
 }
 
 TEST(Debugging, LinesWithoutCodeMoveToTheNextLineWithCode) {
-    debugged d(calls);
+    debugged d(calls, five);
     struct {
         int line, code_line;
     } const cases[] = {{1, 2}, {8, 10}, {9, 10}, {16, 16}, {17, 0}};
@@ -139,10 +128,18 @@ TEST(Debugging, LinesWithoutCodeMoveToTheNextLineWithCode) {
             EXPECT_EQ(qel_debug_address_line(d.m, address), c.code_line) << c.line;
         }
     }
-    // The operand word of "r0=5" belongs to line 2; nothing lies past the program.
-    EXPECT_EQ(qel_debug_address_line(d.m, 0x110004), 2);
+    // The operand word of "call @twice" belongs to line 3; nothing lies past
+    // the program.
+    EXPECT_EQ(qel_debug_address_line(d.m, 0x110008), 3);
     EXPECT_EQ(qel_debug_address_line(d.m, 0x110400), 0);
     EXPECT_EQ(qel_debug_break_at_line(d.m, 17), 0);
+    // Labels by name, with or without "@".
+    unsigned long twice = 0, inc = 0;
+    EXPECT_EQ(qel_debug_label(d.m, "twice", &twice), 1);
+    EXPECT_EQ(qel_debug_label(d.m, "@inc", &inc), 1);
+    EXPECT_EQ(qel_debug_address_line(d.m, twice), 10);
+    EXPECT_EQ(qel_debug_address_line(d.m, inc), 14);
+    EXPECT_EQ(qel_debug_label(d.m, "thrice", nullptr), 0);
     EXPECT_EQ(qel_debug_break_at(d.m, 0), -1);
 }
 
@@ -171,13 +168,31 @@ TEST(Debugging, ReadsMemoryUpToItsEnd) {
 }
 
 TEST(Debugging, ANewAssemblyEndsTheRunAndForgetsTheBreakpoints) {
-    debugged d(calls);
+    debugged d(calls, five);
     qel_debug_break_at_line(d.m, 4);
-    ASSERT_EQ(qel_assemble_text(d.m, "again", calls), 0);
+    ASSERT_EQ(qel_assemble_text(d.m, "again", calls), 0);  // forgets them
     EXPECT_EQ(qel_debug_reason(d.m), QEL_STOP_NONE);
     EXPECT_EQ(qel_debug_go(d.m, QEL_GO_CONTINUE, 0), QEL_STOP_NONE);
     EXPECT_EQ(qel_debug_breaks(d.m, nullptr, 0), 0);
     EXPECT_EQ(qel_debug_frames(d.m), 0);
+}
+
+TEST(Debugging, ANullMachineChangesNothing) {
+    qel_frame f;
+    unsigned char byte;
+    EXPECT_EQ(qel_debug_start(nullptr), QEL_STOP_NONE);
+    EXPECT_EQ(qel_debug_go(nullptr, QEL_GO_STEP, 0), QEL_STOP_NONE);
+    EXPECT_EQ(qel_debug_reason(nullptr), QEL_STOP_NONE);
+    EXPECT_EQ(qel_debug_break_at(nullptr, 0x110000), -1);
+    EXPECT_EQ(qel_debug_break_at_line(nullptr, 1), 0);
+    EXPECT_EQ(qel_debug_clear_break(nullptr, 0x110000), -1);
+    qel_debug_clear_breaks(nullptr);
+    EXPECT_EQ(qel_debug_set_register(nullptr, 0, 1), -1);
+    EXPECT_EQ(qel_debug_read_memory(nullptr, 0x110000, &byte, 1), 0u);
+    EXPECT_EQ(qel_debug_frames(nullptr), 0);
+    EXPECT_EQ(qel_debug_frame(nullptr, 0, &f), -1);
+    EXPECT_EQ(qel_debug_line_code(nullptr, 1, nullptr), 0);
+    EXPECT_EQ(qel_debug_label(nullptr, "l", nullptr), 0);
 }
 
 }  // namespace

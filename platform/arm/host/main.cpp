@@ -9,6 +9,7 @@
 
 #include "asmdos.h"
 #include "commands.h"
+#include "qel_toolkit_version.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ const char synopsis[] =
     "       asmdos [-t] dump FILE ADDR    assemble FILE at ADDR, write an annotated dump\n"
     "       asmdos [-t] run NAME [ADDR]   assemble NAME.asm.txt (at ADDR), call it, write the log\n"
     "       asmdos dis ADDR WORD...       write the listing lines of WORDs placed from ADDR\n"
-    "       asmdos -h | --help            write this help\n";
+    "       asmdos -h | --help            write this help\n"
+    "       asmdos --version              write the version\n";
 
 const char details[] =
     "\n"
@@ -104,6 +106,9 @@ int options(int argc, char **argv, int &operands) {
             ended = true;
         } else if (std::strcmp(option, "-h") == 0 || std::strcmp(option, "--help") == 0) {
             return help();
+        } else if (std::strcmp(option, "--version") == 0) {
+            std::fputs("asmdos " QEL_TOOLKIT_VERSION "\n", stdout);
+            return 0;
         } else if (std::strcmp(option, "-t") == 0) {
             state.ftrace = stderr;
         } else {

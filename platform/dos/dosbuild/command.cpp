@@ -3,6 +3,8 @@
 #include "diag.h"
 #include "file_text.h"
 #include "link.h"
+#include "qel_toolkit_version.h"
+#include "runtime_library.h"
 #include "same_file.h"
 
 namespace dosbuild {
@@ -39,12 +41,16 @@ namespace {
 
 const char *const kUsage = "usage: dosbuild -o PROG.EXE [--nasm FILE] PROG.ASM [MORE.ASM ...]\n"
                            "  assembles the TASM files into one tiny-model DOS executable;\n"
-                           "  --nasm FILE also writes the NASM translation to FILE\n";
+                           "  --nasm FILE also writes the NASM translation to FILE;\n"
+                           "  --rtlib also links the toolkit's runtime library rtlib.asm;\n"
+                           "  -h, --help shows this help; --version shows the version\n";
 
 struct Options {
     std::string output, nasm_copy;
     std::vector<std::string> inputs;
     bool help = false;
+    bool version = false;
+    bool runtime_library = false;  // --rtlib: rtlib.asm is one more input
 };
 
 bool same_file(const std::string &a, const std::string &b) {
@@ -58,6 +64,14 @@ bool parse(const std::vector<std::string> &args, Options &o, std::string &error)
         if (a == "-h" || a == "--help") {
             o.help = true;
             return true;
+        }
+        if (a == "--version") {
+            o.version = true;
+            return true;
+        }
+        if (a == "--rtlib") {
+            o.runtime_library = true;
+            continue;
         }
         if (a == "-o" || a == "--nasm") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
@@ -75,6 +89,7 @@ bool parse(const std::vector<std::string> &args, Options &o, std::string &error)
             o.inputs.push_back(a);
         }
     }
+    if (o.runtime_library) o.inputs.push_back(runtime_library_path());
     if (o.output.empty())
         error = "no executable named with -o";
     else if (o.inputs.empty())
@@ -119,12 +134,17 @@ void report(const Diagnostics &diag, std::FILE *err) {
 int run_command(const std::vector<std::string> &args, std::FILE *out, std::FILE *err) {
     Options o;
     std::string error;
-    if (!parse(args, o, error) || (!o.help && !outputs_apart(o, error))) {
+    if (!parse(args, o, error) || (!(o.help || o.version) && !outputs_apart(o, error))) {
         std::fprintf(err, "dosbuild: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
     if (o.help) {
         std::fputs(kUsage, out);
+        std::fprintf(out, "the runtime library: %s\n", runtime_library_path().c_str());
+        return 0;
+    }
+    if (o.version) {
+        std::fputs("dosbuild " QEL_TOOLKIT_VERSION "\n", out);
         return 0;
     }
     Diagnostics diag;

@@ -103,7 +103,7 @@ struct Linker {
                     error = "undefined external '" + name + "'";
                     if (is_runtime_routine(name))
                         error += " (a routine of the runtime library: give rtlib/rtlib.asm as "
-                                 "an input too)";
+                                 "an input too, or --rtlib)";
                     return false;
                 }
                 r.nasm = nasm_name(pub->second, name);

@@ -15,6 +15,7 @@
 
 #include "abort_guard.h"
 #include "program.h"
+#include "qel_toolkit_version.h"
 #include "standard_console.h"
 
 namespace {
@@ -29,6 +30,7 @@ const char kHelp[] = "Runs the DOS executable PROG.EXE on an emulated 8086 (1 Mi
                      "\n"
                      "  --max-steps N  run at most N instructions\n"
                      "  -h, --help     show this help\n"
+                     "  --version      show the version\n"
                      "\n"
                      "Exit status: the program's; 1 when standard output could not be written;\n"
                      "2 when the program cannot be loaded or run, or asks for something dosrun\n"
@@ -39,6 +41,7 @@ constexpr std::streamoff kMaxFileSize = 0x100000;
 
 struct Options {
     bool help = false;
+    bool version = false;
     uint64_t max_steps = 0;
     std::string program;
     std::string error;  // what is wrong with the command line
@@ -60,6 +63,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
         const char *arg = argv[i];
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             options.help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            options.version = true;
         } else if (std::strcmp(arg, "--max-steps") == 0) {
             if (i + 1 >= argc || !parseCount(argv[++i], options.max_steps)) return false;
         } else if (arg[0] == '-') {
@@ -71,7 +76,7 @@ bool parseOptions(int argc, char **argv, Options &options) {
             options.program = arg;
         }
     }
-    return options.help || !options.program.empty();
+    return options.help || options.version || !options.program.empty();
 }
 
 int complain(const std::string &message) {
@@ -108,13 +113,23 @@ bool readFile(const std::string &path, std::vector<uint8_t> &bytes, std::string 
     return true;
 }
 
-int showHelp() {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
+// Standard output that could not be written is a failure of its own.
+int outputWritten() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return complain(std::string("cannot write standard output: ") + std::strerror(errno)),
                kStatusOutputFailed;
     return 0;
+}
+
+int showHelp() {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return outputWritten();
+}
+
+int showVersion() {
+    std::fputs("dosrun " QEL_TOOLKIT_VERSION "\n", stdout);
+    return outputWritten();
 }
 
 int run(const Options &options) {
@@ -143,5 +158,6 @@ int main(int argc, char **argv) {
         return kStatusFailure;
     }
     if (options.help) return showHelp();
+    if (options.version) return showVersion();
     return run(options);
 }

@@ -75,7 +75,7 @@ once "external first used in .data" "extrn _gone\n.data\n dw _gone\n.code\n lea 
   "t.asm:7: undefined external '_gone'"
 # A routine of the runtime library names the library that defines it.
 refuse "runtime routine without rtlib" "extrn _printhex\n lea bp,_printhex" \
-  "t.asm:6: undefined external '_printhex' (a routine of the runtime library: give rtlib/rtlib.asm as an input too)"
+  "t.asm:6: undefined external '_printhex' (a routine of the runtime library: give rtlib/rtlib.asm as an input too, or --rtlib)"
 once "undefined symbol" " jge nowhere\n jmp nowhere\n dw nowhere" "t.asm:5: undefined symbol 'nowhere'"
 
 printf '.model tiny\n.stack 07000h\n.code\nstart:\n ret\n' > t.asm
