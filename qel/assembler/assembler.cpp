@@ -68,8 +68,12 @@ void machine::warn_cut_label(const char *line, const char *name) {
 // definition.
 bool machine::define_label(codeptr p, const char *name, const char *line) {
     if (name[0] == 0) return false;
-    if (assembly.nlab >= max_labels - 1)
+    if (assembly.nlab >= max_labels - 1) {
+        // The table fills in the second pass, at a line that depends on how
+        // many labels follow; the one too many is the first pass's 128th.
+        src_line = assembly.label[max_labels / 2 - 1].line;
         assembly_fatal("Too much labels", "too many labels: a source defines at most 127");
+    }
     if (reports_definitions()) {
         warn_cut_label(line, name);
         for (int i = assembly.pass_labels; i < assembly.nlab; i++)

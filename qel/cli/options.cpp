@@ -25,7 +25,7 @@ const option_def options[] = {
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_ATT] = a; }},
     {"bytes", 0, "FILE", "write the program as GNU as text, .byte lines",
      [](command_line &c, const char *a) { c.output[QEL_OUTPUT_BYTES] = a; }},
-    {"quiet", 'q', nullptr, "no banners and no Done: only the program's output",
+    {"quiet", 'q', nullptr, "no assembler messages (banners, Done, Invalid ...)",
      [](command_line &c, const char *) { c.quiet = true; }},
     {"no-jit", 0, nullptr, "run in the interpreter only (as QEL_NO_JIT=1 does)",
      [](command_line &c, const char *) { c.no_jit = true; }},

@@ -139,20 +139,45 @@ private:
     void forget_checks() {
         rb_checked_.clear();
         ra_checked_.clear();
+        rb_reached_.clear();
     }
     // A pushed word that edx holds too, at rB + delta for a delta of
     // pushed_slot_ + rb_moved_, so that popping it again is a move (the
     // store of the push stays: it is VM memory).
     bool pushed_kept_ = false;
     int32_t pushed_slot_ = 0;
+    // A push whose store is left for later, when the block pushes into the
+    // same word again soon: edx holds its word (as the pushed word kept),
+    // for the slot pending_slot_ (counted as pushed_slot_). Only a word that
+    // a load or store of the block reached already is left so (it lies in
+    // the arena: the store cannot fault), and only one whose bytes the block
+    // checked already (the store needs no check of its own). Every way out
+    // of the block, every fault site (fault_site::pending), every store's
+    // call for translated code and every instruction that might read the
+    // word writes it first.
+    bool pending_ = false;
+    int32_t pending_slot_ = 0;
+    int32_t pending_disp() const { return pending_slot_ - rb_moved_; }
+    // Bytes relative to rB (as rb_checked_) that a load or store of the
+    // block reached: they lie in the arena.
+    checked_bytes rb_reached_;
+    // Emits the store left for later; the code that goes on keeps it pending.
+    void write_pending() {
+        if (pending_) mov(dword[vm_base + vm_rb.cvt64() + pending_disp()], edx);
+    }
+    void settle_pending() {
+        write_pending();
+        pending_ = false;
+    }
     // The flags hold the compare of r0 with 0 (r0 was last set by an
     // arithmetic instruction, or tested, and nothing changed them since).
     bool flags_of_r0_ = false;
     // A fault site; at a fault there, rB is vm_rb + rb_delta_ + rb_extra.
     void site(uint8_t kind, const Reg32 &addr, int32_t disp = 0, int32_t rb_extra = 0) {
+        if (pending_ && (pending_disp() < -128 || pending_disp() > 127)) settle_pending();
         env_.sites->push_back({static_cast<const uint8_t *>(here()), vp_, kind,
-                               (uint8_t)addr.getIdx(), (int8_t)disp,
-                               (int8_t)(rb_delta_ + rb_extra)});
+                               (uint8_t)addr.getIdx(), (int8_t)disp, (int8_t)(rb_delta_ + rb_extra),
+                               pending_, (int8_t)(pending_ ? pending_disp() : 0)});
     }
     // Takes the n instructions that ran from the step budget of a limited run.
     void charge(uint32_t n) {
@@ -162,6 +187,7 @@ private:
     void load_held(bool store);
     void move(int d, int s);
     void keep_pushed(const Reg32 &value, uint32_t next);
+    void data_push(const Reg32 &value, uint32_t next, uint32_t ran);
     void to_vm(vmaddr target, uint32_t ran);
     void continue_at(uint32_t off, vmaddr prev, uint32_t ran);
     Address checked_slot(const Reg32 &target);
@@ -180,7 +206,9 @@ private:
         uint32_t n, next_off, ran;
         int32_t disp, rb_delta;
         vmaddr vp;
-        bool wide;  // the check took the neighbouring word too
+        bool wide;     // the check took the neighbouring word too
+        bool pending;  // a store left for later, at vm_rb + pending_disp
+        int32_t pending_disp;
     };
     std::deque<slow_store> slow_paths_;
     void slow_paths();
@@ -262,6 +290,7 @@ void block_writer::stubs(jit_stubs *s) {
 // A jump to the block's own start goes there directly: the block cannot
 // have been dropped while it runs (a drop leaves for the dispatcher).
 void block_writer::to_vm(vmaddr target, uint32_t ran) {
+    write_pending();
     fix_rb();
     charge(ran);
     if (target == arena_base + start_) {
@@ -298,6 +327,7 @@ Address block_writer::checked_slot(const Reg32 &target) {
 // Jumps to the VM address in target.
 void block_writer::jump_indirect(const Reg32 &target, uint32_t ran) {
     const Address slot = checked_slot(target);
+    write_pending();
     fix_rb();
     charge(ran);
     jmp(slot);
@@ -306,6 +336,7 @@ void block_writer::jump_indirect(const Reg32 &target, uint32_t ran) {
 // Hands the instruction at pc to the interpreter, after `ran` instructions
 // of the block.
 void block_writer::step_exit(vmaddr pc, uint32_t ran) {
+    write_pending();
     fix_rb();
     charge(ran);
     mov(vm_pc, pc);
@@ -320,6 +351,7 @@ void block_writer::leave_at(uint32_t off, vmaddr prev, uint32_t ran) {
         fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
         return;
     }
+    write_pending();
     fix_rb();
     charge(ran);
     mov(vm_pc, arena_base + off);
@@ -327,6 +359,7 @@ void block_writer::leave_at(uint32_t off, vmaddr prev, uint32_t ran) {
 }
 
 void block_writer::fault_exit(uint32_t kind, const Reg32 *addr, vmaddr addr_value, vmaddr insn) {
+    write_pending();
     fix_rb();
     mov(shared_word(offsetof(jit_shared, fault_kind)), kind);
     if (addr)
@@ -369,6 +402,8 @@ void block_writer::watched_store(const Reg32 &addr, uint32_t n, uint32_t next_of
     p.rb_delta = rb_delta_ + rb_extra;
     p.vp = vp_;
     p.wide = side != 0;
+    p.pending = pending_;
+    p.pending_disp = pending_ ? pending_disp() : 0;
     const int32_t w = env_.space->watch_disp() + disp;
     if (side)
         cmp(qword[vm_base + addr.cvt64() + w + lo], 0);
@@ -385,6 +420,9 @@ void block_writer::slow_paths() {
         L(p.entry);
         rb_delta_ = p.rb_delta;
         vp_ = p.vp;
+        // The drop and the dispatcher after it see the store left for later.
+        if (p.pending) mov(dword[vm_base + vm_rb.cvt64() + p.pending_disp], edx);
+        pending_ = false;
         for (host::reg r : host::kept_across_calls) push(Reg64(r));
         push(rdx);  // it may hold a pushed word
         // Host calls of VM calls leave the stack at any multiple of 8: it
@@ -427,6 +465,7 @@ void block_writer::budget_exit(vmaddr start, uint32_t instructions) {
     std::memcpy(const_cast<uint8_t *>(budget_count_), &instructions, 4);
     L(over_budget_);
     rb_delta_ = 0;
+    pending_ = false;
     step_exit(start, 0);
 }
 
@@ -450,6 +489,7 @@ void block_writer::call_known(vmaddr target, vmaddr ret, uint32_t ran) {
         to_vm(target, ran);
         return;
     }
+    settle_pending();
     flush_rb();
     charge(ran);
     mov(vm_pc, target);
@@ -466,6 +506,7 @@ void block_writer::call_indirect(const Reg32 &target, vmaddr ret, uint32_t ran) 
         return;
     }
     const Address slot = checked_slot(target);
+    settle_pending();
     flush_rb();
     charge(ran);
     call(slot);
@@ -476,6 +517,7 @@ void block_writer::call_indirect(const Reg32 &target, vmaddr ret, uint32_t ran) 
 // the registers or of what ran before it.
 void block_writer::after_host_call() {
     pushed_kept_ = false;
+    pending_ = false;
     rb_delta_ = 0;
     rb_moved_ = 0;
     forget_checks();
@@ -491,6 +533,7 @@ void block_writer::return_from_call(uint32_t ran) {
     if (native_calls()) {
         cmp(vm_depth, native_floor());
         jle(through_stack, T_NEAR);
+        write_pending();
         fix_rb();
         charge(ran);
         sub(vm_depth, 1);
@@ -533,11 +576,39 @@ uint32_t block_writer::push_pop(const Reg32 &value, uint32_t pop_word, uint32_t 
     const Reg32 &to = *popped(pop_word);
     const int32_t slot = rb_delta_ - 4;
     if (pushed_slot_ == slot + rb_moved_) pushed_kept_ = false;
+    // A store left for later into this word is overwritten here (in the
+    // arena: this store cannot fault).
+    if (pending_ && pending_slot_ == slot + rb_moved_) pending_ = false;
     site(FAULT_WRITE, vm_rb, slot, -4);
     mov(dword[vm_base + vm_rb.cvt64() + slot], value);
+    rb_reached_.add(slot + rb_moved_, slot + rb_moved_ + 4);
     watched_store(vm_rb, 4, next, slot, ran_ + 1, -4);
     if (to != value) mov(to, value);
     return next + 4;
+}
+
+// A push of value into rB + rb_delta_ (rB stepped already), at arena offset
+// next the instruction after it. When the word is popped again soon and then
+// pushed into again, its store is left for later (pending_).
+void block_writer::data_push(const Reg32 &value, uint32_t next, uint32_t ran) {
+    const int32_t slot = rb_delta_ + rb_moved_;
+    // A store left for later into this word is overwritten here (in the
+    // arena: this store cannot fault).
+    if (pending_ && pending_slot_ == slot) pending_ = false;
+    const bool later = rb_reached_.covers(slot, slot + 4) && rb_checked_.covers(slot, slot + 4) &&
+                       popped_soon(env_.space->arena, next) &&
+                       pushed_again(env_.space->arena, next);
+    if (!later) {
+        site(FAULT_WRITE, vm_rb, rb_delta_);
+        mov(dword[vm_base + vm_rb.cvt64() + rb_delta_], value);
+        rb_reached_.add(slot, slot + 4);
+    }
+    keep_pushed(value, next);
+    if (later) {
+        pending_ = true;
+        pending_slot_ = slot;
+    }
+    watched_store(vm_rb, 4, next, rb_delta_, ran);
 }
 
 // After a push of value into rB + rb_delta_: edx keeps the word when it is
@@ -546,6 +617,7 @@ void block_writer::keep_pushed(const Reg32 &value, uint32_t next) {
     const int32_t slot = rb_delta_ + rb_moved_;
     if (pushed_slot_ == slot) pushed_kept_ = false;
     if (!popped_soon(env_.space->arena, next)) return;
+    settle_pending();  // edx takes another word
     mov(edx, value);
     pushed_kept_ = true;
     pushed_slot_ = slot;
@@ -558,6 +630,7 @@ void block_writer::move(int d, int s) {
         rb_delta_ = 0;  // the steps not yet made no longer matter
         rb_moved_ = 0;
         rb_checked_.clear();
+        rb_reached_.clear();
     }
     const Reg32 *hd = held(d), *hs = held(s);
     if (hd && hs) {
@@ -572,8 +645,35 @@ void block_writer::move(int d, int s) {
     }
 }
 
+// The instruction leaves a store left for later pending: it reads no VM
+// memory but through pops (a pop of the word itself takes edx, or writes the
+// store first) and writes none but through pushes.
+bool keeps_pending(op_id id, uint32_t w) {
+    switch (id) {
+        case OP_mov_r_r: return ((w >> 8) & 15) != RB && (w & 15) != RB;
+        case OP_mov_r0_im:
+        case OP_mov_r1_im:
+        case OP_mov_ra_im:
+        case OP_add_r0_r1:
+        case OP_sub_r0_r1:
+        case OP_mul_r0_r1:
+        case OP_and_r0_r1:
+        case OP_xor_r0_r1:
+        case OP_asr_r0:
+        case OP_mov_r0_cont_rb_inc:
+        case OP_mov_r1_cont_rb_inc:
+        case OP_mov_ra_cont_rb_inc:
+        case OP_mov_cont_dec_rb_r0:
+        case OP_mov_cont_dec_rb_r1:
+        case OP_bp_depl:
+        case OP_bz_depl: return true;
+        default: return false;
+    }
+}
+
 // Translates one instruction at arena offset off (next: after it). False
-// when it is one for the interpreter (nothing emitted). *ends: the block
+// when it is one for the interpreter (nothing emitted but the store left for
+// later, written before it). *ends: the block
 // ends after it.
 bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *next_io, bool *ends) {
     const uint32_t next = *next_io;
@@ -586,6 +686,7 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
     const vmaddr next_vp = arena_base + next;
     const uint32_t with_this = ran_ + 1;  // instructions run once this one has
     *ends = false;
+    if (pending_ && !keeps_pending(id, w)) settle_pending();
     const bool flags_before = flags_of_r0_;
     flags_of_r0_ = false;  // but where an instruction says otherwise below
     auto branch_target = [&] { return addr_step(next_vp, branch_delta((int32_t)operand)); };
@@ -679,11 +780,14 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
         case OP_mov_ra_cont_rb_inc: {
             const Reg32 &d = *popped(w);
             if (rb_delta_ > 100) flush_rb();
-            if (pushed_kept_ && pushed_slot_ == rb_delta_ + rb_moved_) {
-                mov(d, edx);  // the push before stored it: no fault here
+            const int32_t slot = rb_delta_ + rb_moved_;
+            if (pushed_kept_ && pushed_slot_ == slot) {
+                mov(d, edx);  // the push before reached the word: no fault here
             } else {
+                if (pending_ && pending_slot_ == slot) settle_pending();
                 site(FAULT_READ, vm_rb, rb_delta_);
                 mov(d, dword[vm_base + vm_rb.cvt64() + rb_delta_]);
+                rb_reached_.add(slot, slot + 4);
             }
             rb_delta_ += 4;
             break;
@@ -703,11 +807,7 @@ bool block_writer::instruction(uint32_t w, op_id id, uint32_t off, uint32_t *nex
                 break;
             }
             rb_delta_ -= 4;
-            site(FAULT_WRITE, vm_rb, rb_delta_);
-            mov(dword[vm_base + vm_rb.cvt64() + rb_delta_],
-                id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1);
-            keep_pushed(id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1, next);
-            watched_store(vm_rb, 4, next, rb_delta_, with_this);
+            data_push(id == OP_mov_cont_dec_rb_r0 ? vm_r0 : vm_r1, next, with_this);
             break;
         case OP_mov_cont_rc_inc_r0:
             mov(ecx, vm_rc);
@@ -827,6 +927,7 @@ bool block_writer::inline_call(op_id id, uint32_t off, uint32_t bytes, code_bloc
     if (!target || !vm_valid(target, 4) || !vm_valid(ret, 4) ||
         !inlinable(env_.space->arena, target - arena_base))
         return false;
+    settle_pending();
     push_return(ret);
     flags_of_r0_ = false;  // the depth's compare took them
     inlining_ = true;

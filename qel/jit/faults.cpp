@@ -4,7 +4,8 @@
 // not mapped. The handler finds the host instruction in the table of fault
 // sites, reads the VM address from the host register the site names, fills
 // jit_shared and resumes at the fault stub, which returns to the dispatcher:
-// it reports the fault as the interpreter does. A fault anywhere else is
+// it reports the fault as the interpreter does. A site after a push whose
+// store the block left for later names it, and the handler writes it first. A fault anywhere else is
 // none of ours: the handler that was there before takes it.
 //
 // The handler is the process's, installed once, by the first translated
@@ -17,6 +18,7 @@
 #include <signal.h>
 #include <ucontext.h>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include "core/translator.h"
@@ -52,6 +54,15 @@ void pass_on(int sig, siginfo_t *info, void *context) {
     }
 }
 
+// Writes the word of a push whose store the block left for later, into the
+// VM address vm: a word the block proved to lie in the arena before it left
+// the store out.
+void write_pending(ucontext_t *uc, uint32_t vm) {
+    unsigned char *base = reinterpret_cast<unsigned char *>(context_reg(uc, host::base));
+    const uint32_t word = (uint32_t)context_reg(uc, host::kept_word);
+    std::memcpy(base + vm, &word, 4);
+}
+
 void on_fault(int sig, siginfo_t *info, void *context) {
     ucontext_t *uc = static_cast<ucontext_t *>(context);
     const void *ip = reinterpret_cast<const void *>(uc->uc_mcontext.gregs[REG_RIP]);
@@ -61,10 +72,11 @@ void on_fault(int sig, siginfo_t *info, void *context) {
         pass_on(sig, info, context);
         return;
     }
+    greg_t &rb = context_reg(uc, host::of_vm[RB]);
+    if (site->pending) write_pending(uc, (uint32_t)(rb + site->pending_disp));
     jit_shared *shared = t->shared();
     shared->fault_kind = site->kind;
     shared->fault_addr = (uint32_t)(context_reg(uc, site->reg) + site->disp);
-    greg_t &rb = context_reg(uc, host::of_vm[RB]);
     rb = (greg_t)(uint32_t)(rb + site->rb_step);
     shared->fault_insn = site->insn;
     uc->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(t->stubs().fault);

@@ -37,6 +37,11 @@ struct fault_site {
     // A push fused with the pop after it leaves rB in place: at a fault the
     // push has stepped rB by this much in the interpreter.
     int8_t rb_step;
+    // A push whose store the block left for later (emit.cpp): at a fault
+    // here, edx holds its word, for the VM address rB + pending_disp (rB's
+    // host register as at the fault), which the handler writes first.
+    bool pending;
+    int8_t pending_disp;
 };
 
 // The VM code a block covers, as arena offsets [start, end): its own run

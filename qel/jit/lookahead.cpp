@@ -160,3 +160,27 @@ bool popped_soon(const unsigned char *arena, uint32_t off) {
     });
     return popped;
 }
+
+bool pushed_again(const unsigned char *arena, uint32_t off) {
+    bool again = false;
+    int pops = 0;
+    int32_t rel = 0;  // where rB stands above the pushed word
+    walk(arena, off, 8, [&](const vm_insn &in) {
+        if (is_pop(in.id)) {
+            if (rel == 0 && ++pops > 1) return false;
+            rel += 4;
+            return true;
+        }
+        if (is_push(in.id)) {
+            rel -= 4;
+            again = rel == 0;
+            return !again;
+        }
+        if (in.id == OP_mov_r_r) return !moves_rb(in, false);
+        return in.id == OP_mov_r0_im || in.id == OP_mov_r1_im || in.id == OP_mov_ra_im ||
+               in.id == OP_add_r0_r1 || in.id == OP_sub_r0_r1 || in.id == OP_mul_r0_r1 ||
+               in.id == OP_and_r0_r1 || in.id == OP_xor_r0_r1 || in.id == OP_asr_r0 ||
+               in.id == OP_bp_depl || in.id == OP_bz_depl;
+    });
+    return again;
+}

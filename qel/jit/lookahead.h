@@ -23,3 +23,8 @@ int32_t neighbour_store(const unsigned char *arena, uint32_t off, bool through_r
 // The word just pushed is popped again soon, in the VM code from arena
 // offset off on, with no store between but pushes into other words.
 bool popped_soon(const unsigned char *arena, uint32_t off);
+
+// The word just pushed is pushed into again soon, in the VM code from arena
+// offset off on, popped at most once before, with only register arithmetic,
+// pushes, pops and branches on r0 between.
+bool pushed_again(const unsigned char *arena, uint32_t off);

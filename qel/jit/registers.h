@@ -12,7 +12,9 @@
 //   r11d       the depth of the VM return stack (the machine's sp while
 //              generated code runs)
 //   eax ecx edx esi
-//              scratch; ecx carries the VM pc to the stubs
+//              scratch; ecx carries the VM pc to the stubs, edx a pushed
+//              word kept for the pop that follows (and, when the push's
+//              store is left for later, the word it stores)
 //   rsp        the host stack: a host return address for every VM return
 //              position pushed since the run entered generated code (see
 //              emit.cpp)
@@ -32,6 +34,7 @@ constexpr reg base = r15;
 constexpr reg machine_ptr = rdi;
 constexpr reg vm_pc = rcx;  // the VM pc handed to the stubs
 constexpr reg return_depth = r11;
+constexpr reg kept_word = rdx;  // a pushed word kept for the pop after it
 
 // The host register of each VM register r0 .. rF, or none for one kept in
 // the machine.

@@ -28,9 +28,12 @@ struct io {
 }  // namespace program_run
 
 // Assembles source and runs it with a step limit (0: none); on_read, when
-// given, is called for every byte of input the program reads.
-inline program_outcome run_program(const std::string &source, bool translate,
-                                   unsigned long long steps = 0, int (*on_read)(void *) = nullptr) {
+// given, is called for every byte of input the program reads. inspect(m)
+// looks at the machine after the run, before it is closed.
+template <class Inspect>
+program_outcome run_program_then(const std::string &source, bool translate,
+                                 unsigned long long steps, int (*on_read)(void *),
+                                 Inspect inspect) {
     program_outcome o;
     program_run::io io;
     io.on_read = on_read;
@@ -44,9 +47,15 @@ inline program_outcome run_program(const std::string &source, bool translate,
     EXPECT_EQ(qel_assemble_text(m, "test", source.c_str()), 0);
     o.status = qel_run(m);
     for (int i = 0; i < 16; i++) o.regs[i] = qel_register(m, i);
+    inspect(m);
     qel_close(m);
     o.out = io.out;
     return o;
+}
+
+inline program_outcome run_program(const std::string &source, bool translate,
+                                   unsigned long long steps = 0, int (*on_read)(void *) = nullptr) {
+    return run_program_then(source, translate, steps, on_read, [](qel_machine *) {});
 }
 
 // The translated run left what the interpreted one left.

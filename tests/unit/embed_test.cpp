@@ -46,11 +46,19 @@ TEST(Embedding, EveryEndingComesBackAsAStatus) {
     }
 }
 
+std::string contents(FILE *f) {
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += (char)c;
+    return text;
+}
+
 TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
     qel_machine *m = qel_open();
-    FILE *messages = tmpfile();
-    ASSERT_NE(messages, nullptr);
+    FILE *messages = tmpfile(), *diagnostics = tmpfile();
+    ASSERT_TRUE(messages && diagnostics);
     qel_set_messages(m, messages);
+    qel_set_diagnostics(m, diagnostics);
     EXPECT_EQ(qel_assemble_file(m, "/no/such/source.qel", nullptr), 1);
     std::string many;
     for (int i = 0; i < 130; i++)
@@ -67,11 +75,15 @@ TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
     for (int c; (c = std::fgetc(messages)) != EOF;) text += (char)c;
     EXPECT_NE(text.find("Cannot open file </no/such/source.qel>\n"), std::string::npos);
     EXPECT_NE(text.find("Too much labels\n"), std::string::npos);
+    // The diagnostic names the 128th definition, not the line the second
+    // pass had reached when the table filled.
+    EXPECT_NE(contents(diagnostics).find("labels:128: error: too many labels"), std::string::npos);
     EXPECT_NE(text.find("Code overflow\n"), std::string::npos);
     EXPECT_NE(text.find("file ok\nFirst pass\ncompile file ok\nProgram size: 3 = 0x3 instructions\n"
                         "Second pass\ncompile file ok\nDone\n"),
               std::string::npos);
     std::fclose(messages);
+    std::fclose(diagnostics);
     qel_close(m);
 }
 
@@ -203,13 +215,6 @@ TEST(Embedding, ConfinedFilesStayInTheirFolder) {
     EXPECT_EQ(qel_confine_files(vm.m, std::string(300, 'd').c_str()), -1);
     for (const std::string &f : {made, dummy}) unlink(f.c_str());
     rmdir(dir);
-}
-
-std::string contents(FILE *f) {
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += (char)c;
-    return text;
 }
 
 // Diagnostics come through their own stream and are counted; the outputs
