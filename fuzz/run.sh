@@ -36,7 +36,10 @@ fuzz_one() { # name
     -artifact_prefix="artifacts/" corpus > log 2>&1)
   local rc=$? runs new_artifacts findings
   runs=$(grep -o '^#[0-9]*' "$work/log" | tail -1 | tr -d '#')
-  new_artifacts=$(find "$work/artifacts" -type f -newer "$work/started")
+  # An artifact is a finding when it fails again on its own: the fork mode
+  # can leave one for a worker it stops at the end of the time.
+  new_artifacts=$(find "$work/artifacts" -type f -newer "$work/started" |
+    while IFS= read -r f; do "$target" -timeout=10 "$f" > /dev/null 2>&1 || echo "$f"; done)
   findings=$(printf '%s' "$new_artifacts" | grep -c .)
   [ $rc -eq 0 ] || [ $findings -gt 0 ] || findings=1  # a stop without an artifact counts too
   {

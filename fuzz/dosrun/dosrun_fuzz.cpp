@@ -6,6 +6,7 @@
 // far more than a run).
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -37,6 +38,23 @@ const char *emptyDirectory() {
 }
 
 }  // namespace
+
+// The emulator keeps what it allocates (its translations, its page tables)
+// from one input to the next, which libFuzzer's leak check after each input
+// would take for a leak and answer with a scan of the whole heap every time.
+// Leaks are checked once, at the end of the process; a -detect_leaks given
+// on the command line wins.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    static std::vector<char *> args(*argv, *argv + *argc);
+    static char no_leak_check[] = "-detect_leaks=0";
+    for (char *arg : args)
+        if (std::strncmp(arg, "-detect_leaks=", 14) == 0) return 0;
+    args.insert(args.begin() + 1, no_leak_check);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static dosrun::Cpu cpu;  // one emulator for every input

@@ -946,6 +946,13 @@ uint32_t block_writer::block_body(uint32_t start, code_block *covers) {
     // it runs through, its own run ends after the call.
     auto run_end = [&](uint32_t at) { return inlining_ ? inline_return_ : at; };
     for (int n = 0;; n++) {
+        // The faults of running off the arena come at the dispatch of what
+        // would run next: a limited run needs a step left for it (ran_).
+        if (off > arena_size - 4) {  // only after an instruction: blocks start inside
+            fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
+            ran_++;
+            return run_end(off);
+        }
         if (n == max_block_instructions) {
             // Inside a routine run through, the return position pushed has
             // no host return address: only the dispatcher may go on.
@@ -953,10 +960,6 @@ uint32_t block_writer::block_body(uint32_t start, code_block *covers) {
                 leave_at(off, prev, ran_);
             else
                 continue_at(off, prev, ran_);
-            return run_end(off);
-        }
-        if (off > arena_size - 4) {  // only after an instruction: blocks start inside
-            fault_exit(FAULT_EXECUTE, nullptr, arena_base + off, prev);
             return run_end(off);
         }
         uint32_t w;
@@ -968,6 +971,7 @@ uint32_t block_writer::block_body(uint32_t start, code_block *covers) {
             // Its operand word would lie past the arena. The block covers the
             // word itself, so that rewriting it drops this fault.
             fault_exit(FAULT_EXECUTE, nullptr, vp_ + 4, vp_);
+            ran_++;
             return run_end(off + 4);
         }
         if ((id == OP_call_depl || id == OP_call_ra) && inline_call(id, off, bytes, covers)) {

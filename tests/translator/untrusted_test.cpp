@@ -41,6 +41,18 @@ TEST(UntrustedPrograms, AStepLimitEndsATranslatedRunWhereTheInterpreterEndsIt) {
             expect_same(run_program(c.source, true, limit), run_program(c.source, false, limit),
                         what);
         }
+    // A block that runs off the end of VM memory: the code at 00119FF4 is
+    // "bz" back, then "r0=r0+r1" in the arena's last word. The third round
+    // falls through and faults, unless the limit comes first: every limit
+    // up to past the fault.
+    const char *runs_off =
+        " rA=00119FF4\n r0=000C3FFF\n [rA]=r0\n r0=@back\n setbradr\n rA=00119FFC\n r0=00020001\n"
+        " [rA]=r0\n r0=0\n r2=r0\n:loop\n r0=r2\n r1=1\n r0=r0+r1\n r2=r0\n r1=3\n r0=r0-r1\n"
+        " rA=00119FF4\n bz @last\n r0=0\n bz rA\n:back\n r0=0\n bz @loop\n:last\n r0=1\n bp rA\n";
+    for (unsigned long long limit = 1; limit <= 60; limit++)
+        expect_same(run_program(runs_off, true, limit), run_program(runs_off, false, limit),
+                    "running off the end at " + std::to_string(limit));
+    EXPECT_EQ(run_program(runs_off, true, 60).status, 3);
     // The counting loop runs 30 rounds of 12 instructions: a limit past its
     // end lets it end as it would without one.
     EXPECT_EQ(run_program(counting_loop, true, 400).status, 7);
