@@ -21,6 +21,9 @@ std::string hex4(uint16_t value) {
     return text;
 }
 
+// The place of an interrupt in messages: " at CS:IP".
+std::string at(uint16_t cs, uint16_t ip) { return " at " + hex4(cs) + ":" + hex4(ip); }
+
 std::string hex2(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
@@ -116,15 +119,16 @@ void Dos::interrupt(unsigned number) {
     bool one_byte = !software && ((number == 3 && previous == kInt3Opcode) ||
                                   (number == 4 && previous == kIntoOpcode));
     uint16_t site = static_cast<uint16_t>(ip - (software ? 2 : one_byte ? 1 : 0));
-    std::string where = " at " + hex4(cs) + ":" + hex4(site);
     if (number != kDosInterrupt) {
-        fail(describeInterrupt(number, software) + where);
+        fail(describeInterrupt(number, software) + at(cs, site));
         return;
     }
-    callDos(where);
+    callDos(cs, site);
 }
 
-void Dos::callDos(const std::string &where) {
+// The place is written into a message only when there is one: a program
+// makes many DOS calls, and formatting it for each was a large part of a run.
+void Dos::callDos(uint16_t cs, uint16_t site) {
     dos::Registers registers = registersOf(cpu_);
     ProcessorMemory memory(cpu_);
     dos::Outcome outcome = services_.interrupt21(registers, memory);
@@ -133,7 +137,7 @@ void Dos::callDos(const std::string &where) {
         case dos::Outcome::Next::resume: return;
         case dos::Outcome::Next::end: finish(outcome.status); return;
         case dos::Outcome::Next::unsupported:
-            say(outcome.message + where);
+            say(outcome.message + at(cs, site));
             finish(outcome.status);
             return;
     }

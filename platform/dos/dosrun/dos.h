@@ -26,7 +26,7 @@ public:
 private:
     void finish(int status);
     void fail(const std::string &message);  // stops the run with status 2
-    void callDos(const std::string &where);
+    void callDos(uint16_t cs, uint16_t site);
 
     Cpu &cpu_;
     dos::Services &services_;
