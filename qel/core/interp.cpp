@@ -198,6 +198,7 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     // insn is kept where pc alone does not give it: by runs that stop (it is
     // their last instruction), and where positions wrap.
     constexpr bool keep_insn = !whole_run || positions_wrap;
+    note_run();
     mode = m;
     const bool tracing = m != 'r';
     // Entries are filled only by a whole run in mode "r": a run that stops
@@ -383,6 +384,7 @@ undecoded : {
     if (fill && code_cacheable(pc, bytes)) {
         decode_cache[decode_cache_lead + pc] = h;
         std::memset(decoded_bytes + pc, 1, 4);
+        note_decoded((uint32_t)pc);
     }
     runoff_insn = pc;
     goto *h;
@@ -724,6 +726,7 @@ void machine::interp_debug(char m) {
 }
 
 void machine::interp() {
+    note_run();  // a translated run writes the whole arena as it ends
     if (use_translator && run_translated(*this)) return;
     interp_debug('r');
 }

@@ -1,19 +1,29 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
 #include <algorithm>
+#include <new>
 #include "core/hostint.h"
 #include "core/machine.h"
+#include "core/zeroed_pages.h"
 
-// A memory that cannot be had leaves none of the others behind.
+namespace {
+
+// The machine's memory, one zeroed block: the arena, the decode cache with
+// its flags, the program image.
+enum { arena_part, decode_part, image_part, part_count };
+constexpr size_t part_sizes[part_count] = {arena_size, sizeof(void *) * decode_block_entries,
+                                           arena_size};
+
+}  // namespace
+
+// The memory comes zero from the system and costs only where it is touched:
+// a new machine clears nothing.
 machine::machine() {
-    try {
-        arena = new unsigned char[arena_size];
-        decode_cache = new const void *[decode_block_entries];
-        decoded_bytes = reinterpret_cast<uint8_t *>(decode_cache + decoded_flags_entry);
-        program_image = new unsigned char[arena_size];
-    } catch (...) {
-        release_memory();
-        throw;
-    }
+    void *parts[part_count];
+    if (!map_zeroed_parts(part_sizes, parts, part_count)) throw std::bad_alloc();
+    arena = static_cast<unsigned char *>(parts[arena_part]);
+    decode_cache = static_cast<const void **>(parts[decode_part]);
+    decoded_bytes = reinterpret_cast<uint8_t *>(decode_cache + decoded_flags_entry);
+    program_image = static_cast<unsigned char *>(parts[image_part]);
     reset();
 }
 
@@ -23,20 +33,39 @@ machine::~machine() {
     release_memory();
 }
 
-void machine::release_memory() {
-    delete[] program_image;
-    delete[] decode_cache;
-    delete[] arena;
+void machine::release_memory() { unmap_zeroed_parts(arena, part_sizes, part_count); }
+
+// Only the entries a run filled since the cache was emptied with the same
+// value: every other entry holds it still. The whole cache is filled by
+// copies of what is filled already, doubling each time: as fast as a block
+// copy, where a loop would store entry by entry.
+void machine::empty_decode_cache() {
+    if (decode_emptied_with == decode_miss) {
+        for (uint32_t pos = filled_entries.lo; pos < filled_entries.hi; pos++)
+            decode_cache[decode_cache_lead + pos] = decode_miss;
+    } else {
+        decode_cache[0] = decode_miss;
+        for (size_t done = 1; done < decode_cache_entries; done *= 2)
+            std::memcpy(decode_cache + done, decode_cache,
+                        sizeof *decode_cache * std::min(done, decode_cache_entries - done));
+        decode_emptied_with = decode_miss;
+    }
+    filled_entries.clear();
+    if (!set_flags.empty())
+        std::memset(decoded_bytes + set_flags.lo, 0, set_flags.hi - set_flags.lo);
+    set_flags.clear();
 }
 
-// The cache is filled by copies of what is filled already, doubling each
-// time: as fast as a block copy, where a loop would store entry by entry.
-void machine::empty_decode_cache() {
-    decode_cache[0] = decode_miss;
-    for (size_t done = 1; done < decode_cache_entries; done *= 2)
-        std::memcpy(decode_cache + done, decode_cache,
-                    sizeof *decode_cache * std::min(done, decode_cache_entries - done));
-    std::memset(decoded_bytes, 0, decoded_flags_bytes);
+// After a run the arena may differ from zero anywhere; before any, only
+// where the accessors wrote.
+void machine::clear_arena() {
+    if (run_wrote)
+        std::memset(arena, 0, arena_size);
+    else if (!written.empty())
+        std::memset(arena + written.lo, 0, written.hi - written.lo);
+    written.clear();
+    run_wrote = false;
+    holds_image = false;
 }
 
 // The files of "fopen" and those of the DOS services of "intbios".
@@ -50,10 +79,12 @@ void machine::close_files() {
 void machine::reset() {
     close_files();
     program_kept = false;
-    std::memset(arena, 0, arena_size);
+    clear_arena();
     // Only the flags: every run that fills entries empties the cache as it
     // starts, and no other run reads it.
-    std::memset(decoded_bytes, 0, decoded_flags_bytes);
+    if (!set_flags.empty())
+        std::memset(decoded_bytes + set_flags.lo, 0, set_flags.hi - set_flags.lo);
+    set_flags.clear();
     clear_run_state();
     assembly = assembly_state{};
     gcp = 0;
@@ -163,15 +194,34 @@ void machine::init() {
     open_run_input();
 }
 
+// Without a run since the reset, the arena is zero outside what the
+// accessors wrote: the image keeps only that.
 void machine::keep_program() {
-    std::memcpy(program_image, arena, arena_size);
+    image_extent = run_wrote ? extent{0, arena_size} : written;
+    if (!image_extent.empty())
+        std::memcpy(program_image + image_extent.lo, arena + image_extent.lo,
+                    image_extent.hi - image_extent.lo);
     program_kept = true;
+    holds_image = true;
 }
 
+// An arena that holds the image still (no run, no write since it was kept)
+// is left as it is.
 void machine::restore_program() {
     if (!program_kept) return;
     close_files();
-    std::memcpy(arena, program_image, arena_size);
+    if (!holds_image) {
+        const extent &kept = image_extent;
+        if (kept.empty()) {
+            std::memset(arena, 0, arena_size);
+        } else {
+            std::memset(arena, 0, kept.lo);
+            std::memcpy(arena + kept.lo, program_image + kept.lo, kept.hi - kept.lo);
+            written.add(kept.lo, kept.hi);
+            std::memset(arena + kept.hi, 0, arena_size - kept.hi);
+        }
+    }
+    holds_image = false;
     clear_run_state();
     open_run_input();
 }

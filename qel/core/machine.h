@@ -17,6 +17,7 @@
 #include <cstring>
 #include "core/assembly_state.h"
 #include "core/debugger_state.h"
+#include "core/extent.h"
 #include "core/hostint.h"
 #include "core/qel.h"
 #include "core/reader_state.h"
@@ -123,8 +124,36 @@ struct machine {
     uint8_t *decoded_bytes = nullptr;
     // Every entry of the decode cache decode_miss, every flag 0.
     void empty_decode_cache();
-    unsigned char *program_image = nullptr;  // the arena as the last assembly left it
+    // Where the decode cache may differ from empty, so that emptying it and
+    // clearing its flags touch only that: the positions whose entries a run
+    // filled, and the bytes whose flags it set (both only where `undecoded`
+    // fills an entry: note_decoded). Every other entry holds
+    // decode_emptied_with (null: the cache was never emptied), every other
+    // flag is 0.
+    extent filled_entries, set_flags;
+    const void *decode_emptied_with = nullptr;
+    void note_decoded(uint32_t pc) {
+        filled_entries.add(pc, pc + 1);
+        set_flags.add(pc, pc + 4);
+    }
+    // The arena as the last assembly left it: zero outside image_extent,
+    // which holds what the assembly wrote.
+    unsigned char *program_image = nullptr;
+    extent image_extent;
     bool program_kept = false;
+    // What is known of the arena, so that clearing and restoring it touch
+    // only what changed: the bytes the accessors below wrote since the last
+    // reset; whether a run has written it since (its writes are not kept
+    // track of: the arena may then differ from zero anywhere); and whether it
+    // still holds the program as keep_program left it.
+    extent written;
+    bool run_wrote = false;
+    bool holds_image = false;
+    // Called as every run begins: what it writes is not kept track of.
+    void note_run() {
+        run_wrote = true;
+        holds_image = false;
+    }
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
 
@@ -177,6 +206,8 @@ struct machine {
     // Clears the decode-cache entries of the words that overlap the n bytes
     // at arena offset off (off + n <= arena_size).
     void forget_decoded(uint32_t off, uint32_t n) {
+        written.add(off, off + n);
+        holds_image = false;
         if (has_decoded(off, n)) clear_decoded(off, n);
         if (watcher) watcher->written(off, n);
     }
@@ -335,6 +366,8 @@ struct machine {
 
 private:
     void release_memory();
+    // The arena zero, touching only what may differ from zero.
+    void clear_arena();
     [[noreturn]] void report_fault(const char *text);
     // Helpers of the assembler (assembler.cpp, lineparse.cpp, target.cpp).
     bool define_label(codeptr p, const char *name, const char *line);

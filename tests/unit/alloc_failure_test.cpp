@@ -1,29 +1,51 @@
 // The embedding interface when memory runs out: qel_open gives NULL, leaves
 // nothing allocated behind (the sanitizer build checks for leaks), and a
 // call given that NULL comes back with a status instead of crashing. Own
-// program: it replaces the array allocation of the whole process.
+// program: it replaces the large allocations of the whole process, those of
+// new and new[] and the machine's zeroed block (which it takes from calloc).
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <new>
+#include "core/zeroed_pages.h"
 #include "qelvm.h"
 
 namespace {
 
-// The large array allocations (the machine's memories) counted from 0; the
-// one numbered fail_at throws, as a host out of memory does. -1: none fails.
+// The large allocations (the machine object and its memories) counted from
+// 0; the one numbered fail_at fails, as on a host out of memory. -1: none fails.
 int fail_at = -1;
 int large_seen = 0;
-constexpr std::size_t large = 64 * 1024;
+constexpr std::size_t large = 16 * 1024;
 
-}  // namespace
-
-void *operator new[](std::size_t n) {
+void *allocate(std::size_t n) {
     if (n >= large && large_seen++ == fail_at) throw std::bad_alloc();
     if (void *p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+
+}  // namespace
+
+void *operator new(std::size_t n) { return allocate(n); }
+void *operator new[](std::size_t n) { return allocate(n); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+
+// The parts one after the other in one calloc.
+bool map_zeroed_parts(const size_t *sizes, void **parts, size_t count) {
+    if (large_seen++ == fail_at) return false;
+    size_t total = 0;
+    for (size_t i = 0; i < count; i++) total += sizes[i];
+    char *block = static_cast<char *>(std::calloc(total, 1));
+    if (!block) return false;
+    for (size_t i = 0; i < count; i++) {
+        parts[i] = block;
+        block += sizes[i];
+    }
+    return true;
+}
+void unmap_zeroed_parts(void *first, const size_t *, size_t) { std::free(first); }
 
 TEST(AllocationFailure, EveryMemoryOfAMachineThatFailsMakesQelOpenNull) {
     large_seen = 0;
