@@ -36,6 +36,15 @@ inline const char *path() {
     return dir;
 }
 
-inline void empty() { empty_folder(path()); }
+// Empties the folder through a stream on it that stays open: read again
+// from its start, it allocates nothing (opening one takes a large buffer).
+inline void empty() {
+    static DIR *const kept = opendir(path());
+    if (!kept) std::abort();
+    rewinddir(kept);
+    while (dirent *e = readdir(kept))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            unlinkat(dirfd(kept), e->d_name, 0);
+}
 
 }  // namespace vm_workdir
