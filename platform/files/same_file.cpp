@@ -41,14 +41,22 @@ bool same_place(const char *a, const char *b) {
 
 }  // namespace
 
-bool same_file(const char *a, const char *b) {
-    struct stat sa, sb;
-    const bool a_exists = stat(a, &sa) == 0, b_exists = stat(b, &sb) == 0;
+file_identity identify_file(const char *name) {
+    struct stat st;
+    if (stat(name, &st) != 0) return {name, false, false, 0, 0};
+    return {name, true, S_ISREG(st.st_mode), st.st_dev, st.st_ino};
+}
+
+bool same_file(const file_identity &a, const file_identity &b) {
     // A device, a pipe or a folder is not overwritten: writing to it twice
     // (two outputs on /dev/null) destroys nothing.
-    if (a_exists && b_exists) return S_ISREG(sa.st_mode) && same_inode(sa, sb);
-    if (a_exists || b_exists) return false;
-    return same_place(a, b);
+    if (a.exists && b.exists) return a.regular && a.device == b.device && a.inode == b.inode;
+    if (a.exists || b.exists) return false;
+    return same_place(a.name, b.name);
+}
+
+bool same_file(const char *a, const char *b) {
+    return same_file(identify_file(a), identify_file(b));
 }
 
 bool same_file_descriptor(int descriptor, const char *name) {

@@ -1,5 +1,8 @@
 // compile_file: one pass of the assembler over a source file, with the
 // opening and closing text of each open x86 text stream.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -71,7 +74,25 @@ void write_lines(FILE *f, const char *const (&lines)[N]) {
     for (const char *l : lines) std::fprintf(f, "%s\n", l);
 }
 
-FILE *open_stream(const char *name) { return name ? std::fopen(name, "w") : nullptr; }
+// The stream reads or writes through buffer, buffered as the C library
+// buffers a stream it gives a buffer of its own: by lines on a terminal,
+// else in blocks of the file's block size (at most stream_buffer_size).
+FILE *with_buffer(FILE *f, char *buffer) {
+    if (!f) return nullptr;
+    int how = _IOFBF;
+    size_t size = machine::stream_buffer_size;
+    struct stat st;
+    if (fileno(f) >= 0 && fstat(fileno(f), &st) == 0) {
+        if (S_ISCHR(st.st_mode) && isatty(fileno(f))) how = _IOLBF;
+        if (st.st_blksize > 0 && (size_t)st.st_blksize < size) size = (size_t)st.st_blksize;
+    }
+    setvbuf(f, buffer, how, size);
+    return f;
+}
+
+FILE *open_stream(machine &m, const char *name, machine::stream_kind kind) {
+    return name ? with_buffer(std::fopen(name, "w"), m.stream_buffer(kind)) : nullptr;
+}
 
 void close_stream(FILE *&f) {
     if (f) std::fclose(f);
@@ -118,10 +139,10 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     src_name = source;
     src_line = 0;
     assembly.pass_labels = assembly.nlab;
-    assembly.f_tasm = open_stream(tasm);
-    assembly.f_asmi = open_stream(asmi);
-    assembly.f_asml = open_stream(asml);
-    assembly.f_x86 = open_stream(x86);
+    assembly.f_tasm = open_stream(*this, tasm, tasm_stream);
+    assembly.f_asmi = open_stream(*this, asmi, intel_stream);
+    assembly.f_asml = open_stream(*this, asml, att_stream);
+    assembly.f_x86 = open_stream(*this, x86, bytes_stream);
     write_lines(assembly.f_tasm, tasm_prologue);
     write_lines(assembly.f_asmi, intel_prologue);
     write_lines(assembly.f_asml, att_prologue);
@@ -153,22 +174,25 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
 }
 
 // Opens the source of one pass: the file, or the text when there is one.
-static FILE *open_source(const char *source, const char *text) {
-    return text ? fmemopen((void *)text, std::strlen(text), "r") : std::fopen(source, "r");
+static FILE *open_source(machine &m, const char *source, const char *text) {
+    FILE *in = text ? fmemopen((void *)text, std::strlen(text), "r") : std::fopen(source, "r");
+    return with_buffer(in, m.stream_buffer(machine::source_stream));
 }
 
 // True when the file can be written: it exists and opens for writing, or it
 // can be created (the probe is removed again, so that only the second pass
 // makes the file).
+// The probes open as fopen's "r+" and "w" do, without a stream around them.
 static bool can_create(const char *name) {
-    if (FILE *f = std::fopen(name, "r+")) {
-        std::fclose(f);
+    int fd = open(name, O_RDWR);
+    if (fd >= 0) {
+        close(fd);
         return true;
     }
     if (errno != ENOENT) return false;
-    FILE *f = std::fopen(name, "w");
-    if (!f) return false;
-    std::fclose(f);
+    fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return false;
+    close(fd);
     std::remove(name);
     return true;
 }
@@ -187,7 +211,7 @@ namespace {
 struct listing_file {
     machine &m;
     explicit listing_file(machine &vm, const char *name) : m(vm) {
-        m.assembly.f_listing = open_stream(name);
+        m.assembly.f_listing = open_stream(m, name, machine::listing_stream);
     }
     ~listing_file() { close_stream(m.assembly.f_listing); }
 };
@@ -202,7 +226,7 @@ void machine::assemble_program(const char *source, const char *text,
     for (assembly.pass = 1; assembly.pass <= 2; assembly.pass++) {
         std::fprintf(out, assembly.pass == 1 ? "First pass\n" : "Second pass\n");
         std::fprintf(out, "compile file %s\n", source);
-        FILE *in = open_source(source, text);
+        FILE *in = open_source(*this, source, text);
         if (!in) cannot_open(*this, source, errno);
         const bool second = assembly.pass == 2;
         listing_file listing(*this, second ? outputs.listing : nullptr);

@@ -8,10 +8,11 @@
 namespace {
 
 // The machine's memory, one zeroed block: the arena, the decode cache with
-// its flags, the program image.
-enum { arena_part, decode_part, image_part, part_count };
+// its flags, the program image, the buffers of the assembly's streams.
+enum { arena_part, decode_part, image_part, buffers_part, part_count };
 constexpr size_t part_sizes[part_count] = {arena_size, sizeof(void *) * decode_block_entries,
-                                           arena_size};
+                                           arena_size,
+                                           machine::stream_kinds *machine::stream_buffer_size};
 
 }  // namespace
 
@@ -24,6 +25,7 @@ machine::machine() {
     decode_cache = static_cast<const void **>(parts[decode_part]);
     decoded_bytes = reinterpret_cast<uint8_t *>(decode_cache + decoded_flags_entry);
     program_image = static_cast<unsigned char *>(parts[image_part]);
+    stream_buffers = static_cast<char *>(parts[buffers_part]);
     reset();
 }
 

@@ -141,6 +141,20 @@ struct machine {
     unsigned char *program_image = nullptr;
     extent image_extent;
     bool program_kept = false;
+    // The buffers of the streams an assembly opens, one per kind, so that
+    // opening them allocates none (stream_buffer_size bytes each).
+    enum stream_kind : uint8_t {
+        source_stream,
+        tasm_stream,
+        intel_stream,
+        att_stream,
+        bytes_stream,
+        listing_stream,
+        stream_kinds
+    };
+    static constexpr size_t stream_buffer_size = BUFSIZ;
+    char *stream_buffers = nullptr;
+    char *stream_buffer(stream_kind k) { return stream_buffers + k * stream_buffer_size; }
     // What is known of the arena, so that clearing and restoring it touch
     // only what changed: the bytes the accessors below wrote since the last
     // reset; whether a run has written it since (its writes are not kept
