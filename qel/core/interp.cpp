@@ -31,6 +31,7 @@
 // Labels as values (a GNU C++ extension of GCC and Clang) give every handler
 // its own dispatch jump.
 #include <algorithm>
+#include <cstring>
 #include "core/decode.h"
 #include "core/hostint.h"
 #include "core/translator.h"
@@ -134,6 +135,23 @@ int32_t word_hex_value(const char *s) {
     else if (negative)
         v = (uint64_t)0 - v;
     return (int32_t)host_read_hex((uint32_t)v);
+}
+
+// Writes "Instruction %X not implemented\n" for the word w, formatted here:
+// a run through words that are no instructions writes it at every step.
+void report_not_implemented(FILE *out, uint32_t w) {
+    static const char head[] = "Instruction ", tail[] = " not implemented\n";
+    char line[sizeof head + 8 + sizeof tail];
+    char *end = line + sizeof line;
+    char *p = end - (sizeof tail - 1);
+    std::memcpy(p, tail, sizeof tail - 1);
+    do {
+        *--p = "0123456789ABCDEF"[w & 15];
+        w >>= 4;
+    } while (w);
+    p -= sizeof head - 1;
+    std::memcpy(p, head, sizeof head - 1);
+    std::fwrite(p, 1, (size_t)(end - p), out);
 }
 
 }  // namespace
@@ -675,7 +693,7 @@ op_ror_r0:
 op_endcode:
 unknown:
     BEGIN(1);
-    std::fprintf(out, "Instruction %X not implemented\n", word_at(mem, AT(1)));
+    report_not_implemented(out, word_at(mem, AT(1)));
     NEXT;
 
 out_of_steps:

@@ -115,9 +115,11 @@ TEST_F(VmTest, SetbradrMakesBranchReachTarget) {
 }
 
 TEST_F(VmTest, UnknownWordsAreReportedAndSkipped) {
-    run_result r = run({"dw 12345678", "dw 00011F00", "dw 000600FF", "r1=1", "ret"});
+    run_result r = run({"dw 12345678", "dw 00011F00", "dw 000600FF", "dw FFFFFFFF", "dw 0",
+                        "dw ABCDEF01", "r1=1", "ret"});
     EXPECT_EQ(r.out, "Instruction 12345678 not implemented\nInstruction 11F00 not implemented\n"
-                     "Instruction 600FF not implemented\n" +
+                     "Instruction 600FF not implemented\nInstruction FFFFFFFF not implemented\n"
+                     "Instruction 0 not implemented\nInstruction ABCDEF01 not implemented\n" +
                          underflow);
     EXPECT_EQ(vm.reg[R1].u, 1u);
 }
