@@ -29,33 +29,26 @@ namespace {
 
 constexpr unsigned long long run_steps = 5000;
 
-// The program's input, and a digest of everything it writes.
+// The program's input, and everything it writes.
 struct run_io {
     const std::string *input;
     size_t next = 0;
-    uint64_t digest = 14695981039346656037u;  // FNV-1a
-    size_t written = 0;
+    std::string *output;
 
     static int read_char(void *c) {
         run_io *io = static_cast<run_io *>(c);
         return io->next < io->input->size() ? (unsigned char)(*io->input)[io->next++] : -1;
     }
     static void write(void *c, const char *bytes, size_t n) {
-        run_io *io = static_cast<run_io *>(c);
-        for (size_t i = 0; i < n; i++)
-            io->digest = (io->digest ^ (unsigned char)bytes[i]) * 1099511628211u;
-        io->written += n;
+        static_cast<run_io *>(c)->output->append(bytes, n);
     }
 };
 
 struct outcome {
     bool assembled;
     int status, errors, warnings;
-    uint64_t digest;
-    size_t written;
-    bool same_run(const outcome &o) const {
-        return status == o.status && digest == o.digest && written == o.written;
-    }
+    const std::string *output;
+    bool same_run(const outcome &o) const { return status == o.status && *output == *o.output; }
     bool same(const outcome &o) const {
         return assembled == o.assembled && errors == o.errors && warnings == o.warnings &&
                same_run(o);
@@ -80,11 +73,14 @@ qel_machine *with_every_output(qel_machine *m) {
 }
 
 // One use of a machine: the source assembled (none: the program it holds)
-// and run with the input.
-outcome use(qel_machine *m, const std::string *source, qel_mode mode, const std::string &input) {
+// and run with the input; what the program writes goes to output.
+outcome use(qel_machine *m, const std::string *source, qel_mode mode, const std::string &input,
+            std::string &output) {
     vm_workdir::empty();
+    output.clear();
     run_io io;
     io.input = &input;
+    io.output = &output;
     qel_io callbacks = {&io, run_io::read_char, run_io::write};
     if (qel_set_io(m, &callbacks) != 0) std::abort();
     int status = source ? qel_assemble_text(m, "fuzz.qel", source->c_str()) : 0;
@@ -92,7 +88,7 @@ outcome use(qel_machine *m, const std::string *source, qel_mode mode, const std:
     const bool assembled = !source || qel_assembled(m);
     if (assembled) status = qel_run_mode(m, mode);
     if (qel_status(m) != status) std::abort();
-    return {assembled, status, qel_errors(m), qel_warnings(m), io.digest, io.written};
+    return {assembled, status, qel_errors(m), qel_warnings(m), &output};
 }
 
 }  // namespace
@@ -109,16 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         input.erase(0, 1);
     }
 
-    const outcome first = use(shared, &source, mode, input);
+    // What each use writes, kept from one input to the next so that its room is reused.
+    static std::string written[4];
+    const outcome first = use(shared, &source, mode, input, written[0]);
     // The same outputs as the shared machine: with the TASM text open the
     // assembly also warns of what the DOS program leaves out.
     qel_machine *fresh = with_every_output(configured(qel_open()));
-    const outcome second = use(fresh, &source, mode, input);
+    const outcome second = use(fresh, &source, mode, input, written[1]);
     qel_close(fresh);
-    const outcome again = use(shared, &source, mode, input);
+    const outcome again = use(shared, &source, mode, input, written[2]);
     if (!first.same(second) || !again.same(second)) std::abort();
     // The assembled program run once more comes to the same end.
-    if (again.assembled && !use(shared, nullptr, mode, input).same_run(again)) std::abort();
+    if (again.assembled && !use(shared, nullptr, mode, input, written[3]).same_run(again))
+        std::abort();
     vm_workdir::empty();
     return 0;
 }
