@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <iterator>
-#include <utility>
 
 namespace dosrun {
 namespace {
@@ -62,28 +61,33 @@ private:
     Cpu &cpu_;
 };
 
-dos::Registers registersOf(const Cpu &cpu) {
+// The registers that the services read and set, in one batch each way.
+const Reg kCallRegisters[] = {Reg::ax, Reg::bx, Reg::cx, Reg::dx,   Reg::si,
+                              Reg::di, Reg::ds, Reg::es, Reg::flags};
+constexpr size_t kCallRegisterCount = std::size(kCallRegisters);
+
+// values: of kCallRegisters.
+dos::Registers registersOf(const uint16_t *values) {
     dos::Registers r;
-    r.ax = cpu.get(Reg::ax);
-    r.bx = cpu.get(Reg::bx);
-    r.cx = cpu.get(Reg::cx);
-    r.dx = cpu.get(Reg::dx);
-    r.si = cpu.get(Reg::si);
-    r.di = cpu.get(Reg::di);
-    r.ds = cpu.get(Reg::ds);
-    r.es = cpu.get(Reg::es);
-    r.carry = (cpu.get(Reg::flags) & kCarryFlag) != 0;
+    r.ax = values[0];
+    r.bx = values[1];
+    r.cx = values[2];
+    r.dx = values[3];
+    r.si = values[4];
+    r.di = values[5];
+    r.ds = values[6];
+    r.es = values[7];
+    r.carry = (values[8] & kCarryFlag) != 0;
     return r;
 }
 
-// Every register goes back as the services left it.
-void setRegisters(Cpu &cpu, const dos::Registers &r) {
-    const std::pair<Reg, uint16_t> values[] = {
-        {Reg::ax, r.ax}, {Reg::bx, r.bx}, {Reg::cx, r.cx}, {Reg::dx, r.dx},
-        {Reg::si, r.si}, {Reg::di, r.di}, {Reg::ds, r.ds}, {Reg::es, r.es},
-    };
-    for (const auto &[reg, value] : values) cpu.set(reg, value);
-    cpu.setCarry(r.carry);
+// Every register goes back as the services left it; of the flags only the
+// carry changes.
+void setRegisters(Cpu &cpu, const dos::Registers &r, uint16_t flags) {
+    flags = r.carry ? (flags | kCarryFlag) : (flags & ~kCarryFlag);
+    const uint16_t values[kCallRegisterCount] = {r.ax, r.bx, r.cx, r.dx, r.si,
+                                                 r.di, r.ds, r.es, flags};
+    cpu.set(kCallRegisters, values, kCallRegisterCount);
 }
 
 }  // namespace
@@ -108,8 +112,10 @@ void Dos::fail(const std::string &message) {
 
 void Dos::interrupt(unsigned number) {
     if (finished_) return;  // a fault raised while the run is being stopped
-    uint16_t cs = cpu_.get(Reg::cs);
-    uint16_t ip = cpu_.get(Reg::ip);
+    const Reg place[] = {Reg::cs, Reg::ip};
+    uint16_t values[2];
+    cpu_.get(place, values, 2);
+    uint16_t cs = values[0], ip = values[1];
     // A software interrupt leaves IP behind its two-byte INT instruction, and
     // so do the one-byte INT3 and INTO behind theirs; a processor exception
     // (divide error and the like) leaves it on the faulting instruction.
@@ -129,10 +135,12 @@ void Dos::interrupt(unsigned number) {
 // The place is written into a message only when there is one: a program
 // makes many DOS calls, and formatting it for each was a large part of a run.
 void Dos::callDos(uint16_t cs, uint16_t site) {
-    dos::Registers registers = registersOf(cpu_);
+    uint16_t values[kCallRegisterCount];
+    cpu_.get(kCallRegisters, values, kCallRegisterCount);
+    dos::Registers registers = registersOf(values);
     ProcessorMemory memory(cpu_);
     dos::Outcome outcome = services_.interrupt21(registers, memory);
-    setRegisters(cpu_, registers);
+    setRegisters(cpu_, registers, values[kCallRegisterCount - 1]);
     switch (outcome.next) {
         case dos::Outcome::Next::resume: return;
         case dos::Outcome::Next::end: finish(outcome.status); return;
