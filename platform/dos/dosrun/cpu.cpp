@@ -20,8 +20,7 @@ const int kRegisterIds[] = {
     UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS,    UC_X86_REG_DS,
     UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_IP, UC_X86_REG_FLAGS,
 };
-static_assert(std::size(kRegisterIds) == static_cast<size_t>(Reg::flags) + 1,
-              "one emulator register per Reg");
+static_assert(std::size(kRegisterIds) == Cpu::kRegisterCount, "one emulator register per Reg");
 
 constexpr uint16_t kCarryFlag = 0x0001;
 constexpr uint64_t kPageSize = 0x1000;
@@ -235,36 +234,21 @@ void Cpu::set(Reg reg, uint16_t value) {
     uc_reg_write(engine_, kRegisterIds[static_cast<size_t>(reg)], &cell);
 }
 
-void Cpu::get(const Reg *regs, uint16_t *values, size_t count) const {
-    constexpr size_t kBatch = std::size(kRegisterIds);
-    for (size_t first = 0; first < count; first += kBatch) {
-        size_t n = std::min(kBatch, count - first);
-        int ids[kBatch];
-        uint64_t cells[kBatch] = {};  // as wide as any register the emulator writes
-        void *places[kBatch];
-        for (size_t i = 0; i < n; ++i) {
-            ids[i] = kRegisterIds[static_cast<size_t>(regs[first + i])];
-            places[i] = &cells[i];
-        }
-        uc_reg_read_batch(engine_, ids, places, static_cast<int>(n));
-        for (size_t i = 0; i < n; ++i) values[first + i] = static_cast<uint16_t>(cells[i]);
+Cpu::RegisterBatch::RegisterBatch(std::initializer_list<Reg> regs) {
+    for (Reg reg : regs) {
+        if (count_ == kRegisterCount) break;
+        ids_[count_] = kRegisterIds[static_cast<size_t>(reg)];
+        places_[count_] = &cells_[count_];
+        ++count_;
     }
 }
 
-void Cpu::set(const Reg *regs, const uint16_t *values, size_t count) {
-    constexpr size_t kBatch = std::size(kRegisterIds);
-    for (size_t first = 0; first < count; first += kBatch) {
-        size_t n = std::min(kBatch, count - first);
-        int ids[kBatch];
-        uint64_t cells[kBatch];
-        void *places[kBatch];
-        for (size_t i = 0; i < n; ++i) {
-            ids[i] = kRegisterIds[static_cast<size_t>(regs[first + i])];
-            cells[i] = values[first + i];
-            places[i] = &cells[i];
-        }
-        uc_reg_write_batch(engine_, ids, places, static_cast<int>(n));
-    }
+void Cpu::read(RegisterBatch &batch) const {
+    uc_reg_read_batch(engine_, batch.ids_, batch.places_, static_cast<int>(batch.count_));
+}
+
+void Cpu::write(RegisterBatch &batch) {
+    uc_reg_write_batch(engine_, batch.ids_, batch.places_, static_cast<int>(batch.count_));
 }
 
 void Cpu::setCarry(bool on) {

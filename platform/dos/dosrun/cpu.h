@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ enum class RunEnd {
 
 class Cpu {
 public:
+    static constexpr size_t kRegisterCount = static_cast<size_t>(Reg::flags) + 1;
+
     static constexpr uint32_t kMemorySize = 0x100000;  // the 8086's 1 MiB
     static constexpr uint32_t kAddressMask = kMemorySize - 1;
 
@@ -57,10 +60,10 @@ public:
     uint8_t high(Reg reg) const { return get(reg) >> 8; }
     void setLow(Reg reg, uint8_t value) { set(reg, (get(reg) & 0xFF00) | value); }
     void setCarry(bool on);
-    // Several registers in one call into the emulator (a DOS call reads and
-    // sets most of them); values[i] belongs to regs[i].
-    void get(const Reg *regs, uint16_t *values, size_t count) const;
-    void set(const Reg *regs, const uint16_t *values, size_t count);
+    class RegisterBatch;
+    // Every register of the batch in one call into the emulator.
+    void read(RegisterBatch &batch) const;
+    void write(RegisterBatch &batch);
 
     // Memory by linear address; addresses wrap at 1 MiB as on the 8086.
     uint8_t peek(uint32_t linear) const { return memory_[linear & kAddressMask]; }
@@ -131,6 +134,31 @@ private:
     // yet among stops_: what it translated then is discarded unrun.
     bool refused_ = false;
     uint64_t refused_at_ = 0;
+};
+
+// Registers read and set together (a DOS call reads and sets most of
+// them): made once, used for many calls; value(i) is of the i-th register
+// named when it was made.
+class Cpu::RegisterBatch {
+public:
+    RegisterBatch(std::initializer_list<Reg> regs);
+    RegisterBatch(const RegisterBatch &) = delete;
+    RegisterBatch &operator=(const RegisterBatch &) = delete;
+
+    size_t size() const { return count_; }
+    uint16_t value(size_t i) const { return i < count_ ? static_cast<uint16_t>(cells_[i]) : 0; }
+    void setValue(size_t i, uint16_t value) {
+        if (i < count_) cells_[i] = value;
+    }
+
+private:
+    friend class Cpu;
+    size_t count_ = 0;
+    int ids_[kRegisterCount] = {};
+    // Each as wide as any register the emulator writes; it writes and reads
+    // the low bytes only.
+    uint64_t cells_[kRegisterCount] = {};
+    void *places_[kRegisterCount] = {};
 };
 
 }  // namespace dosrun

@@ -61,33 +61,36 @@ private:
     Cpu &cpu_;
 };
 
-// The registers that the services read and set, in one batch each way.
-const Reg kCallRegisters[] = {Reg::ax, Reg::bx, Reg::cx, Reg::dx,   Reg::si,
-                              Reg::di, Reg::ds, Reg::es, Reg::flags};
-constexpr size_t kCallRegisterCount = std::size(kCallRegisters);
+// Where each register of a DOS call is in its batch (Dos::call_).
+enum CallRegister : size_t { kAx, kBx, kCx, kDx, kSi, kDi, kDs, kEs, kFlags };
 
-// values: of kCallRegisters.
-dos::Registers registersOf(const uint16_t *values) {
+dos::Registers registersOf(const Cpu::RegisterBatch &batch) {
     dos::Registers r;
-    r.ax = values[0];
-    r.bx = values[1];
-    r.cx = values[2];
-    r.dx = values[3];
-    r.si = values[4];
-    r.di = values[5];
-    r.ds = values[6];
-    r.es = values[7];
-    r.carry = (values[8] & kCarryFlag) != 0;
+    r.ax = batch.value(kAx);
+    r.bx = batch.value(kBx);
+    r.cx = batch.value(kCx);
+    r.dx = batch.value(kDx);
+    r.si = batch.value(kSi);
+    r.di = batch.value(kDi);
+    r.ds = batch.value(kDs);
+    r.es = batch.value(kEs);
+    r.carry = (batch.value(kFlags) & kCarryFlag) != 0;
     return r;
 }
 
 // Every register goes back as the services left it; of the flags only the
 // carry changes.
-void setRegisters(Cpu &cpu, const dos::Registers &r, uint16_t flags) {
-    flags = r.carry ? (flags | kCarryFlag) : (flags & ~kCarryFlag);
-    const uint16_t values[kCallRegisterCount] = {r.ax, r.bx, r.cx, r.dx, r.si,
-                                                 r.di, r.ds, r.es, flags};
-    cpu.set(kCallRegisters, values, kCallRegisterCount);
+void setRegisters(Cpu::RegisterBatch &batch, const dos::Registers &r) {
+    const uint16_t flags = batch.value(kFlags);
+    batch.setValue(kAx, r.ax);
+    batch.setValue(kBx, r.bx);
+    batch.setValue(kCx, r.cx);
+    batch.setValue(kDx, r.dx);
+    batch.setValue(kSi, r.si);
+    batch.setValue(kDi, r.di);
+    batch.setValue(kDs, r.ds);
+    batch.setValue(kEs, r.es);
+    batch.setValue(kFlags, r.carry ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
 }
 
 }  // namespace
@@ -112,10 +115,8 @@ void Dos::fail(const std::string &message) {
 
 void Dos::interrupt(unsigned number) {
     if (finished_) return;  // a fault raised while the run is being stopped
-    const Reg place[] = {Reg::cs, Reg::ip};
-    uint16_t values[2];
-    cpu_.get(place, values, 2);
-    uint16_t cs = values[0], ip = values[1];
+    cpu_.read(place_);
+    uint16_t cs = place_.value(0), ip = place_.value(1);
     // A software interrupt leaves IP behind its two-byte INT instruction, and
     // so do the one-byte INT3 and INTO behind theirs; a processor exception
     // (divide error and the like) leaves it on the faulting instruction.
@@ -135,12 +136,12 @@ void Dos::interrupt(unsigned number) {
 // The place is written into a message only when there is one: a program
 // makes many DOS calls, and formatting it for each was a large part of a run.
 void Dos::callDos(uint16_t cs, uint16_t site) {
-    uint16_t values[kCallRegisterCount];
-    cpu_.get(kCallRegisters, values, kCallRegisterCount);
-    dos::Registers registers = registersOf(values);
+    cpu_.read(call_);
+    dos::Registers registers = registersOf(call_);
     ProcessorMemory memory(cpu_);
     dos::Outcome outcome = services_.interrupt21(registers, memory);
-    setRegisters(cpu_, registers, values[kCallRegisterCount - 1]);
+    setRegisters(call_, registers);
+    cpu_.write(call_);
     switch (outcome.next) {
         case dos::Outcome::Next::resume: return;
         case dos::Outcome::Next::end: finish(outcome.status); return;
