@@ -78,8 +78,10 @@ struct CpuHooks {
             cpu.code_pages_[address / kPageSize] = true;
         if (cpu.refused_) return false;
         if (cpu.isStop(address)) return true;
-        uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
-        if (address < segment_end && !cpu.cannotRunAt(address)) return true;
+        // Below 64 KiB every address lies within the code segment.
+        bool in_segment =
+            address < kSegmentSize || address < (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
+        if (in_segment && !cpu.cannotRunAt(address)) return true;
         cpu.refused_ = true;
         cpu.refused_at_ = address;
         return false;
@@ -271,6 +273,7 @@ void Cpu::dropTranslations(uint32_t linear, size_t count) {
 }
 
 bool Cpu::cannotRunAt(uint64_t linear) const {
+    if (!mayStartUnrunnable(peek(static_cast<uint32_t>(linear)))) return false;
     uint8_t code[kMaxInstructionLength];
     for (size_t i = 0; i < kMaxInstructionLength; ++i)
         code[i] = peek(static_cast<uint32_t>(linear + i));
