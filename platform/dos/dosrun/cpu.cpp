@@ -113,11 +113,7 @@ Cpu::Cpu() {
         stops_.push_back(kNoEndAddress);
         err = uc_ctl_set_exits(uc, stops_.data(), stops_.size());
     }
-    if (err != UC_ERR_OK) {
-        error_ = uc_strerror(err);
-        uc_close(uc);
-        return;
-    }
+    // The state of the new processor, put back for every program.
     if (err == UC_ERR_OK) err = uc_context_alloc(uc, &fresh_state_);
     if (err == UC_ERR_OK) err = uc_context_save(uc, fresh_state_);
     if (err != UC_ERR_OK) {
@@ -378,7 +374,10 @@ RunEnd Cpu::run(const InterruptHandler &handler, uint64_t max_steps) {
         counting_ = true;
     }
 
-    if (check_translations_) dropChangedTranslations();
+    if (check_translations_) {
+        dropChangedTranslations();
+        last_code_read_ = 0;  // the library may read code to find what it drops
+    }
     bool unrunnable = false;
     int err = runOnce(linearIp());
     while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());
