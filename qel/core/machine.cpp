@@ -53,6 +53,10 @@ void machine::empty_decode_cache() {
         decode_emptied_with = decode_miss;
     }
     filled_entries.clear();
+    clear_decoded_flags();
+}
+
+void machine::clear_decoded_flags() {
     if (!set_flags.empty())
         std::memset(decoded_bytes + set_flags.lo, 0, set_flags.hi - set_flags.lo);
     set_flags.clear();
@@ -84,9 +88,7 @@ void machine::reset() {
     clear_arena();
     // Only the flags: every run that fills entries empties the cache as it
     // starts, and no other run reads it.
-    if (!set_flags.empty())
-        std::memset(decoded_bytes + set_flags.lo, 0, set_flags.hi - set_flags.lo);
-    set_flags.clear();
+    clear_decoded_flags();
     clear_run_state();
     assembly = assembly_state{};
     gcp = 0;

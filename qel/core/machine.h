@@ -382,6 +382,8 @@ private:
     void release_memory();
     // The arena zero, touching only what may differ from zero.
     void clear_arena();
+    // Every flag of the decode cache 0, touching only those a run set.
+    void clear_decoded_flags();
     [[noreturn]] void report_fault(const char *text);
     // Helpers of the assembler (assembler.cpp, lineparse.cpp, target.cpp).
     bool define_label(codeptr p, const char *name, const char *line);
