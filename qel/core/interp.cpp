@@ -58,6 +58,26 @@ uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewo
     m.vm_fault_at("execute past the end of the segment", addr);
 }
 
+// "Instruction %X not implemented" and a line end, for the word w, written
+// without printf's formatting and without a compare (code that is not a
+// program meets it at nearly every word, and a build for coverage counts
+// every compare): all eight digits are laid down, and the text starts so
+// that the first of them shown follows "Instruction ".
+__attribute__((noinline)) void report_not_implemented(FILE *out, uint32_t w) {
+    static const char prefix[] = "Instruction ", suffix[] = " not implemented\n";
+    constexpr size_t lead = sizeof prefix - 1;
+    char text[lead + 8 + sizeof suffix];
+    for (int i = 0; i < 8; i++) {
+        const int digit = (int)(w >> (28 - 4 * i)) & 15;
+        text[lead + i] = (char)('0' + digit + (digit + 6) / 16 * 7);  // from 10 on: A to F
+    }
+    std::memcpy(text + lead + 8, suffix, sizeof suffix - 1);
+    // The leading zero digits: all but one for 0.
+    const size_t zeros = (size_t)__builtin_clz(w | 1) / 4;
+    std::memcpy(text + zeros, prefix, lead);
+    std::fwrite(text + zeros, 1, lead + 8 - zeros + sizeof suffix - 1, out);
+}
+
 // In the DOS build the instruction position wraps within its segment
 // (vmmem.h), so a handler's own position cannot be told from the next one.
 constexpr bool positions_wrap = wrapped_positions > 1;
@@ -673,7 +693,7 @@ op_ror_r0:
 op_endcode:
 unknown:
     BEGIN(1);
-    std::fprintf(out, "Instruction %X not implemented\n", word_at(mem, AT(1)));
+    report_not_implemented(out, word_at(mem, AT(1)));
     NEXT;
 
 out_of_steps:
