@@ -258,10 +258,13 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         if (limited && steps-- == 0) goto out_of_steps;                                            \
         goto *cache[pc];                                                                           \
     } while (0)
-// After a jump, call or return: a run that stops after a block stops here.
+// After a jump, call or return: a run that stops after a block stops here,
+// unless the run would go on off the end of the arena (a branch not taken
+// in its last word): that is this instruction's fault, which `undecoded`
+// reports as in a whole run.
 #define NEXT_AFTER_TRANSFER                                                                        \
     do {                                                                                           \
-        if (Stop == interp_stop::after_block) goto leave;                                          \
+        if (Stop == interp_stop::after_block && code_fits(pc, 4)) goto leave;                      \
         NEXT;                                                                                      \
     } while (0)
 // Starts a handler of an instruction of n words: pc passes them all.
