@@ -115,13 +115,21 @@ TEST_F(VmTest, SetbradrMakesBranchReachTarget) {
 }
 
 TEST_F(VmTest, UnknownWordsAreReportedAndSkipped) {
-    run_result r = run({"dw 12345678", "dw 00011F00", "dw 000600FF", "dw FFFFFFFF", "dw 0",
-                        "dw ABCDEF01", "r1=1", "ret"});
+    run_result r = run({"dw 12345678", "dw 00011F00", "dw 000600FF", "r1=1", "ret"});
     EXPECT_EQ(r.out, "Instruction 12345678 not implemented\nInstruction 11F00 not implemented\n"
-                     "Instruction 600FF not implemented\nInstruction FFFFFFFF not implemented\n"
-                     "Instruction 0 not implemented\nInstruction ABCDEF01 not implemented\n" +
+                     "Instruction 600FF not implemented\n" +
                          underflow);
     EXPECT_EQ(vm.reg[R1].u, 1u);
+}
+
+TEST_F(VmTest, UnknownWordsAreWrittenInHexWithoutLeadingZeros) {
+    run_result r = run({"dw 9ABCDEF0", "dw 0ABCDEF1", "dw 00FEDCBA", "dw 0000BEEF", "dw 00000010",
+                        "dw 00000001", "dw 00000000", "ret"});
+    EXPECT_EQ(r.out, "Instruction 9ABCDEF0 not implemented\nInstruction ABCDEF1 not implemented\n"
+                     "Instruction FEDCBA not implemented\nInstruction BEEF not implemented\n"
+                     "Instruction 10 not implemented\nInstruction 1 not implemented\n"
+                     "Instruction 0 not implemented\n" +
+                         underflow);
 }
 
 TEST_F(VmTest, ReturnStackHoldsThousandCalls) {
