@@ -53,12 +53,18 @@ bool printable_lines(const std::string &text) {
     return true;
 }
 
+// Read in place, line by line: a copy of every line cost more than the check.
 bool plain_nasm_text(const std::string &text) {
-    for (const std::string &line : dosbuild::split_lines(text)) {
-        if (!line.empty() && line[0] == '%' && line.compare(0, 6, "%line ") != 0) return false;
-        for (char c : line)
-            if (static_cast<unsigned char>(c) > 0x7E) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        // "%line " holds no line end, so the compare never passes one.
+        if (text[start] == '%' && text.compare(start, 6, "%line ") != 0) return false;
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        start = end + 1;
     }
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > 0x7E) return false;
     return printable_lines(text);
 }
 

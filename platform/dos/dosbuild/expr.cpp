@@ -1,5 +1,7 @@
 #include "expr.h"
 
+#include <string_view>
+
 #include "registers.h"
 
 namespace dosbuild {
@@ -11,10 +13,12 @@ bool Expr::has_symbol() const {
 }
 
 bool is_reserved_word(const std::string &w) {
-    static const char *const kWords[] = {"byte",  "word", "ptr", "offset", "dup",
-                                         "short", "near", "far", "?"};
+    // Compared as string views: a word of another length is refused without
+    // comparing its letters.
+    static constexpr std::string_view kWords[] = {"byte",  "word", "ptr", "offset", "dup",
+                                                  "short", "near", "far", "?"};
     if (register_class(w) != RegClass::none) return true;
-    for (const char *k : kWords)
+    for (std::string_view k : kWords)
         if (w == k) return true;
     return false;
 }
@@ -40,7 +44,7 @@ bool parse_term(const std::vector<Token> &toks, size_t &i, size_t end, Term &ter
     }
     if (t.kind == TokKind::ident) {
         std::string w = lower(t.text);
-        if (w == "offset") {
+        if (w == std::string_view("offset")) {
             if (i + 1 >= end || toks[i + 1].kind != TokKind::ident ||
                 is_reserved_word(lower(toks[i + 1].text))) {
                 error = "offset needs a name after it";

@@ -1,6 +1,8 @@
 #include "lexer.h"
 
 #include <cctype>
+#include <cstring>
+#include <utility>
 
 namespace dosbuild {
 
@@ -100,25 +102,24 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
                 error = "string without its closing quote";
                 return false;
             }
-            out.push_back({TokKind::string, text, 0});
+            out.push_back({TokKind::string, std::move(text), 0});
             i = j;
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             size_t j = i;
             while (j < n && std::isalnum(static_cast<unsigned char>(line[j]))) ++j;
-            std::string word = line.substr(i, j - i);
-            Token t{TokKind::number, word, 0};
-            if (!parse_number(word, t.value)) {
-                error = "bad number '" + word + "'";
+            Token t{TokKind::number, line.substr(i, j - i), 0};
+            if (!parse_number(t.text, t.value)) {
+                error = "bad number '" + t.text + "'";
                 return false;
             }
-            out.push_back(t);
+            out.push_back(std::move(t));
             i = j;
         } else if (ident_start(c) || (c == '.' && i + 1 < n && ident_start(line[i + 1]))) {
             size_t j = i + 1;
             while (j < n && ident_char(line[j])) ++j;
             out.push_back({TokKind::ident, line.substr(i, j - i), 0});
             i = j;
-        } else if (std::string(",[]+-:()*").find(c) != std::string::npos) {
+        } else if (c != '\0' && std::strchr(",[]+-:()*", c)) {
             out.push_back({TokKind::punct, std::string(1, c), 0});
             ++i;
         } else {

@@ -141,24 +141,32 @@ struct Linker {
     // The NASM text of one segment of every file, in file order.
     std::string segment_text(Segment seg) {
         std::string text;
+        std::vector<std::string> lines;
+        std::string error;
         for (const Module &m : modules) {
             Resolver resolve = resolver(m);
+            const std::string path_mark = " " + line_directive_name(m.path) + "\n";
             bool first = true;
             for (const Placed &p : m.statements) {
                 if (p.seg != seg) continue;
                 if (first && seg == Segment::code && m.index > 1) text += " align 2\n";
                 if (first && seg == Segment::data) text += " align 2, db 0\n";
                 first = false;
-                std::vector<std::string> lines;
-                std::string error;
+                lines.clear();
+                error.clear();
                 unknown.clear();
                 if (!translate(p.st, seg, resolve, lines, error)) {
                     refuse(m, p.st.line, error);
                     continue;
                 }
-                text += "%line " + std::to_string(p.st.line) + "+0 " + line_directive_name(m.path) +
-                        "\n";
-                for (const std::string &l : lines) text += l + "\n";
+                text += "%line ";
+                text += std::to_string(p.st.line);
+                text += "+0";
+                text += path_mark;
+                for (const std::string &l : lines) {
+                    text += l;
+                    text += '\n';
+                }
             }
         }
         return text;

@@ -1,7 +1,9 @@
 #include "module.h"
 
+#include <string_view>
+#include <utility>
+
 #include "expr.h"
-#include "file_text.h"
 
 namespace dosbuild {
 
@@ -88,7 +90,7 @@ struct Reader {
         }
     }
 
-    void proc(const Statement &st) {
+    void proc(Statement &st) {
         if (!open_proc.empty()) {
             error("proc '" + st.label + "' inside proc '" + open_proc + "'");
             return;
@@ -153,32 +155,33 @@ struct Reader {
         if (constant_value(st.args[0], sym.value)) define(st.label, sym);
     }
 
-    void place(const Statement &st) {
+    void place(Statement &st) {
         if (seg == Segment::none) {
             error("'" + (st.op.empty() ? st.label + ":" : st.op) + "' before .code or .data");
             return;
         }
         if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});
-        m.statements.push_back({st, seg});
+        m.statements.push_back({std::move(st), seg});
     }
 
     // The name that proc, endp and equ need in front of them, and the
     // segment directives' lack of operands.
     bool well_formed(const Statement &st) {
-        const std::string &op = st.op;
+        const std::string_view op = st.op;
         if ((op == "proc" || op == "equ") && st.label.empty())
-            error(op + " needs a name before it");
+            error(st.op + " needs a name before it");
         else if (op == "endp" && st.endp_name.empty())
             error("endp needs the name of its proc before it");
         else if ((op == ".code" || op == ".data" || op == ".data?") && !st.args.empty())
-            error(op + " takes no operands");
+            error(st.op + " takes no operands");
         else
             return true;
         return false;
     }
 
-    void statement(const Statement &st) {
-        const std::string &op = st.op;
+    // Takes the statement's contents when it places it.
+    void statement(Statement &st) {
+        const std::string_view op = st.op;
         if (!well_formed(st)) return;
         if (op == ".model")
             model(st);
@@ -209,7 +212,7 @@ struct Reader {
             return;
         }
         if (!st.label.empty() && op != "proc" && op != "equ")
-            error("a label cannot stand before " + op);
+            error("a label cannot stand before " + st.op);
     }
 };
 
@@ -220,15 +223,21 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     m = Module{};
     m.path = path;
     m.index = index;
-    std::vector<std::string> lines = split_lines(text);
-    for (std::string &line : lines)
-        if (!line.empty() && line.back() == '\r') line.pop_back();
     Reader r{m, diag, Segment::none, "", 0, false};
-    for (size_t i = 0; i < lines.size() && !r.ended; ++i) {
-        r.line = static_cast<int>(i + 1);
-        Statement st;
-        std::string error;
-        if (!parse_statement(lines[i], r.line, st, error)) {
+    // One line at a time, in a buffer that keeps its room from line to line.
+    std::string line;
+    Statement st;
+    std::string error;
+    size_t start = 0;
+    while (start < text.size() && !r.ended) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        line.assign(text, start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++r.line;
+        error.clear();
+        if (!parse_statement(line, r.line, st, error)) {
             r.error(error);
             continue;
         }

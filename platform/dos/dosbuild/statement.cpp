@@ -1,6 +1,8 @@
 #include "statement.h"
 
 #include <cctype>
+#include <iterator>
+#include <string_view>
 
 namespace dosbuild {
 
@@ -43,9 +45,18 @@ bool ascii_line(const std::string &text, Statement &out) {
     return true;
 }
 
-bool split_args(const std::vector<Token> &toks, size_t from, Statement &out, std::string &error) {
+// Moves toks[begin, end) into a new operand of out.
+void take_arg(std::vector<Token> &toks, size_t begin, size_t end, Statement &out) {
+    const auto first = toks.begin() + static_cast<long>(begin);
+    const auto last = toks.begin() + static_cast<long>(end);
+    out.args.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
+}
+
+// Moves toks[from, end) into out.args, one operand per run of tokens
+// between commas outside [ ] and ( ); each operand gets its tokens at once.
+bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::string &error) {
     int depth = 0;
-    std::vector<Token> current;
+    size_t start = from;
     for (size_t i = from; i < toks.size(); ++i) {
         const Token &t = toks[i];
         if (is_punct(t, '[') || is_punct(t, '(')) ++depth;
@@ -55,22 +66,20 @@ bool split_args(const std::vector<Token> &toks, size_t from, Statement &out, std
             return false;
         }
         if (depth == 0 && is_punct(t, ',')) {
-            if (current.empty()) {
+            if (i == start) {
                 error = "empty operand";
                 return false;
             }
-            out.args.push_back(current);
-            current.clear();
-            continue;
+            take_arg(toks, start, i, out);
+            start = i + 1;
         }
-        current.push_back(t);
     }
     if (depth != 0) {
         error = "unbalanced brackets";
         return false;
     }
-    if (!current.empty())
-        out.args.push_back(current);
+    if (start < toks.size())
+        take_arg(toks, start, toks.size(), out);
     else if (!out.args.empty()) {
         error = "empty operand";
         return false;
@@ -83,7 +92,7 @@ bool is_name_directive(const Token &t) {
            is_word(t, "equ");
 }
 
-bool is_rep_prefix(const std::string &w) {
+bool is_rep_prefix(std::string_view w) {
     return w == "rep" || w == "repe" || w == "repz" || w == "repne" || w == "repnz";
 }
 
@@ -94,6 +103,7 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::str
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
     std::vector<Token> toks;
+    toks.reserve(16);  // room for the tokens of every usual line at once
     if (!tokenize(text, toks, error)) return false;
     size_t i = 0;
     if (toks.size() >= 2 && toks[0].kind == TokKind::ident && is_punct(toks[1], ':')) {
@@ -112,7 +122,7 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::str
             return false;
         }
         out.op = lower(toks[i + 1].text);
-        if (out.op == "endp")
+        if (out.op == std::string_view("endp"))
             out.endp_name = toks[i].text;
         else
             out.label = toks[i].text;

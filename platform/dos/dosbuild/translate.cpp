@@ -1,5 +1,8 @@
 #include "translate.h"
 
+#include <string_view>
+#include <utility>
+
 #include "instructions.h"
 #include "operand.h"
 #include "value.h"
@@ -7,6 +10,10 @@
 namespace dosbuild {
 
 namespace {
+
+// Whether the text is the word; a text of another length is refused without
+// comparing its letters.
+bool is(const std::string &text, std::string_view word) { return text == word; }
 
 // One instruction being translated: its row, its operands, the text built.
 struct Insn {
@@ -109,7 +116,7 @@ struct Insn {
     bool alu(std::vector<std::string> &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
-        if (st.op == "mov" &&
+        if (is(st.op, "mov") &&
             (a.reg_class == RegClass::segment || b.reg_class == RegClass::segment))
             return segment_move(out);
         if (!is_rm(a))
@@ -121,7 +128,7 @@ struct Insn {
         if (!pair_size(a, b, size)) return false;
         // With ax and a number, TASM takes the accumulator form (cmp ax,0 is 3D 00 00);
         // NASM would take the sign-extended byte form of the same size.
-        if (a.reg == "ax" && b.kind == OpKind::imm && st.op != "mov") {
+        if (is(a.reg, "ax") && b.kind == OpKind::imm && !is(st.op, "mov")) {
             std::string tb;
             return text_of(b, 2, Use::value, tb) && emit(out, {"ax", "strict word " + tb});
         }
@@ -131,7 +138,7 @@ struct Insn {
     bool segment_move(std::vector<std::string> &out) {
         const Operand &a = ops[0], &b = ops[1];
         const Operand &other = a.reg_class == RegClass::segment ? b : a;
-        if (a.reg == "cs") return fail("mov cannot load cs");
+        if (is(a.reg, "cs")) return fail("mov cannot load cs");
         if (!(other.kind == OpKind::mem && (other.size == 0 || other.size == 2)) &&
             !(other.kind == OpKind::reg && other.reg_class == RegClass::word))
             return fail("a segment register moves to or from a word register or word memory");
@@ -151,7 +158,7 @@ struct Insn {
         bool one = count.kind == OpKind::imm && !count.expr.has_symbol() &&
                    count.expr.terms.size() == 1 && count.expr.terms[0].value == 1 &&
                    !count.expr.terms[0].negative;
-        if (!one && !(count.kind == OpKind::reg && count.reg == "cl"))
+        if (!one && !(count.kind == OpKind::reg && is(count.reg, "cl")))
             return fail("the 8086 shifts by 1 or by cl only");
         int size = 0;
         std::string t;
@@ -166,7 +173,7 @@ struct Insn {
         if (a.kind == OpKind::reg && a.reg_class == RegClass::byte)
             return fail(st.op + " takes a word");
         if (a.kind == OpKind::mem && a.size == 1) return fail(st.op + " takes a word");
-        if (row.form == Form::pop && a.reg == "cs") return fail("pop cannot load cs");
+        if (row.form == Form::pop && is(a.reg, "cs")) return fail("pop cannot load cs");
         std::string t;
         return text_of(a, 2, Use::value, t) && emit(out, {t});
     }
@@ -292,10 +299,11 @@ bool translate_instruction(const Statement &st, Segment seg, const Resolver &res
         return false;
     }
     Insn insn{st, *row, resolve, {}, error};
+    insn.ops.reserve(st.args.size());
     for (const std::vector<Token> &arg : st.args) {
         Operand op;
         if (!parse_operand(arg, op, error)) return false;
-        insn.ops.push_back(op);
+        insn.ops.push_back(std::move(op));
     }
     return insn.run(out);
 }
@@ -314,9 +322,9 @@ bool translate(const Statement &st, Segment seg, const Resolver &resolve,
         if (!resolve(st.label, self, error)) return false;
         out.push_back(self.nasm + ":");
     }
-    if (st.op.empty() || st.op == "proc") return true;
-    if (st.op == "db" || st.op == "dw") return translate_data(st, seg, resolve, out, error);
-    if (st.op == "align") return translate_align(st, seg, resolve, out, error);
+    if (st.op.empty() || is(st.op, "proc")) return true;
+    if (is(st.op, "db") || is(st.op, "dw")) return translate_data(st, seg, resolve, out, error);
+    if (is(st.op, "align")) return translate_align(st, seg, resolve, out, error);
     return translate_instruction(st, seg, resolve, out, error);
 }
 
