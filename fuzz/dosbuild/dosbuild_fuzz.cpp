@@ -16,6 +16,7 @@
 // text of kernel/kernel.qel with its last two, the templates fixture of the
 // dosbuild tests in qel's frame, and that folder's two-file link (prog.asm,
 // lib.asm).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,13 +46,30 @@ const std::string &rtlib_stand_in() {
     return text;
 }
 
-bool printable_lines(const std::string &text) {
-    for (char c : text)
-        if (c != '\n' &&
-            (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F))
-            return false;
-    return true;
+// What a byte is to the checks below: a line end or a printable ASCII
+// character (0), a control character (kControl), or a byte from 80h up
+// (kHigh), which messages may quote but NASM text may not hold.
+enum : uint8_t { kControl = 1, kHigh = 2 };
+
+constexpr std::array<uint8_t, 256> make_byte_kinds() {
+    std::array<uint8_t, 256> kinds{};
+    for (int c = 0; c < 0x20; ++c) kinds[c] = kControl;
+    kinds['\n'] = 0;
+    kinds[0x7F] = kControl;
+    for (int c = 0x80; c < 0x100; ++c) kinds[c] = kHigh;
+    return kinds;
 }
+
+constexpr std::array<uint8_t, 256> kByteKinds = make_byte_kinds();
+
+// The kinds of byte the text holds, together; one pass, no test per byte.
+uint8_t byte_kinds(const std::string &text) {
+    uint8_t kinds = 0;
+    for (char c : text) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    return kinds;
+}
+
+bool printable_lines(const std::string &text) { return (byte_kinds(text) & kControl) == 0; }
 
 // Read in place, line by line: a copy of every line cost more than the check.
 bool plain_nasm_text(const std::string &text) {
@@ -63,9 +81,7 @@ bool plain_nasm_text(const std::string &text) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > 0x7E) return false;
-    return printable_lines(text);
+    return byte_kinds(text) == 0;
 }
 
 // The NASM text and the messages of one translation, as one text.

@@ -25,8 +25,7 @@ bool is_reserved_word(const std::string &w) {
 
 namespace {
 
-bool parse_term(const std::vector<Token> &toks, size_t &i, size_t end, Term &term,
-                std::string &error) {
+bool parse_term(TokenSpan toks, size_t &i, size_t end, Term &term, std::string &error) {
     const Token &t = toks[i];
     if (t.kind == TokKind::number) {
         term.value = t.value;
@@ -69,8 +68,7 @@ bool parse_term(const std::vector<Token> &toks, size_t &i, size_t end, Term &ter
 
 }  // namespace
 
-bool parse_expr(const std::vector<Token> &toks, size_t begin, size_t end, Expr &out,
-                std::string &error) {
+bool parse_expr(TokenSpan toks, size_t begin, size_t end, Expr &out, std::string &error) {
     out.terms.clear();
     size_t i = begin;
     if (i >= end) {

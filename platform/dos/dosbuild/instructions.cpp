@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -63,26 +64,14 @@ const InstructionRow kInstructions[] = {
     {"stosw", Form::string, "stosw"},
 };
 
-// A mnemonic as one number: its length in the top byte, its letters below,
-// so that a lookup compares numbers instead of texts. 0 for a word too long
-// to be a mnemonic (the longest has six letters).
-constexpr size_t kLongestKeyed = 7;
-
-uint64_t key_of(const char *text, size_t size) {
-    if (size > kLongestKeyed) return 0;
-    uint64_t key = size;
-    for (size_t i = 0; i < size; ++i) key = key << 8 | static_cast<unsigned char>(text[i]);
-    return key << 8 * (kLongestKeyed - size);
-}
-
 using KeyedRow = std::pair<uint64_t, const InstructionRow *>;
 
-// The rows by key, made once.
+// The rows by key, made once (every mnemonic is short enough for a key).
 const std::vector<KeyedRow> &rows_by_key() {
     static const std::vector<KeyedRow> rows = [] {
         std::vector<KeyedRow> keyed;
         for (const InstructionRow &row : kInstructions)
-            keyed.emplace_back(key_of(row.tasm, std::strlen(row.tasm)), &row);
+            keyed.emplace_back(word_key(row.tasm), &row);
         std::sort(keyed.begin(), keyed.end());
         return keyed;
     }();
@@ -92,7 +81,7 @@ const std::vector<KeyedRow> &rows_by_key() {
 }  // namespace
 
 const InstructionRow *find_instruction(const std::string &lowered) {
-    const uint64_t key = key_of(lowered.data(), lowered.size());
+    const uint64_t key = word_key(lowered);
     if (key == 0) return nullptr;
     const std::vector<KeyedRow> &rows = rows_by_key();
     auto found = std::lower_bound(rows.begin(), rows.end(), key,

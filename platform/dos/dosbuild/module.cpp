@@ -1,9 +1,10 @@
 #include "module.h"
 
-#include <string_view>
+#include <algorithm>
 #include <utility>
 
 #include "expr.h"
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -34,16 +35,14 @@ struct Reader {
             error("'" + name + "' is a reserved word and cannot be a name");
             return;
         }
-        auto found = m.symbols.find(name);
-        if (found != m.symbols.end()) {
+        // A name defined before keeps its first definition.
+        auto placed = m.symbols.emplace(name, sym);
+        if (!placed.second)
             error("'" + name + "' is defined twice (first at line " +
-                  std::to_string(found->second.line) + ")");
-            return;
-        }
-        m.symbols[name] = sym;
+                  std::to_string(placed.first->second.line) + ")");
     }
 
-    bool constant_value(const std::vector<Token> &toks, uint32_t &value) {
+    bool constant_value(TokenSpan toks, uint32_t &value) {
         Expr e;
         std::string err;
         if (!parse_expr(toks, 0, toks.size(), e, err)) {
@@ -68,7 +67,7 @@ struct Reader {
 
     void extrn(const Statement &st) {
         if (st.args.empty()) error("extrn needs a name");
-        for (const std::vector<Token> &a : st.args) {
+        for (TokenSpan a : st.args) {
             // "name" or "name:type"; the type (near, proc, byte, word) is not needed here.
             bool typed = a.size() == 3 && is_punct(a[1], ':') && a[2].kind == TokKind::ident;
             if (a.empty() || a[0].kind != TokKind::ident || !(a.size() == 1 || typed)) {
@@ -81,7 +80,7 @@ struct Reader {
 
     void publics(const Statement &st) {
         if (st.args.empty()) error("public needs a name");
-        for (const std::vector<Token> &a : st.args) {
+        for (TokenSpan a : st.args) {
             if (a.size() != 1 || a[0].kind != TokKind::ident) {
                 error("public takes names");
                 continue;
@@ -165,14 +164,14 @@ struct Reader {
     }
 
     // The name that proc, endp and equ need in front of them, and the
-    // segment directives' lack of operands.
-    bool well_formed(const Statement &st) {
-        const std::string_view op = st.op;
-        if ((op == "proc" || op == "equ") && st.label.empty())
+    // segment directives' lack of operands; op is the key of st.op.
+    bool well_formed(const Statement &st, uint64_t op) {
+        if ((op == word_key("proc") || op == word_key("equ")) && st.label.empty())
             error(st.op + " needs a name before it");
-        else if (op == "endp" && st.endp_name.empty())
+        else if (op == word_key("endp") && st.endp_name.empty())
             error("endp needs the name of its proc before it");
-        else if ((op == ".code" || op == ".data" || op == ".data?") && !st.args.empty())
+        else if ((op == word_key(".code") || op == word_key(".data") || op == word_key(".data?")) &&
+                 !st.args.empty())
             error(st.op + " takes no operands");
         else
             return true;
@@ -181,38 +180,26 @@ struct Reader {
 
     // Takes the statement's contents when it places it.
     void statement(Statement &st) {
-        const std::string_view op = st.op;
-        if (!well_formed(st)) return;
-        if (op == ".model")
-            model(st);
-        else if (op == ".stack")
-            stack(st);
-        else if (op == ".code")
-            seg = Segment::code;
-        else if (op == ".data")
-            seg = Segment::data;
-        else if (op == ".data?")
-            seg = Segment::udata;
-        else if (op == "extrn")
-            extrn(st);
-        else if (op == "public")
-            publics(st);
-        else if (op == "proc")
-            proc(st);
-        else if (op == "endp")
-            endp(st);
-        else if (op == "end")
-            end(st);
-        else if (op == "equ")
-            equ(st);
-        else if (op.empty() && st.label.empty())
-            return;
-        else {
-            place(st);
-            return;
+        const uint64_t op = word_key(st.op);
+        if (!well_formed(st, op)) return;
+        switch (op) {
+            case word_key(".model"): model(st); break;
+            case word_key(".stack"): stack(st); break;
+            case word_key(".code"): seg = Segment::code; break;
+            case word_key(".data"): seg = Segment::data; break;
+            case word_key(".data?"): seg = Segment::udata; break;
+            case word_key("extrn"): extrn(st); break;
+            case word_key("public"): publics(st); break;
+            case word_key("proc"): proc(st); return;  // a proc's name is its label
+            case word_key("endp"): endp(st); break;
+            case word_key("end"): end(st); break;
+            case word_key("equ"): equ(st); return;  // as is an equ's
+            default:
+                // A bare label line, an instruction or data.
+                if (!st.op.empty() || !st.label.empty()) place(st);
+                return;
         }
-        if (!st.label.empty() && op != "proc" && op != "equ")
-            error("a label cannot stand before " + st.op);
+        if (!st.label.empty()) error("a label cannot stand before " + st.op);
     }
 };
 
@@ -224,8 +211,11 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     m.path = path;
     m.index = index;
     Reader r{m, diag, Segment::none, "", 0, false};
+    // Room for a statement a line, made at once.
+    m.statements.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     // One line at a time, in a buffer that keeps its room from line to line.
     std::string line;
+    std::vector<Token> toks;
     Statement st;
     std::string error;
     size_t start = 0;
@@ -237,7 +227,7 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++r.line;
         error.clear();
-        if (!parse_statement(line, r.line, st, error)) {
+        if (!parse_statement(line, r.line, st, toks, error)) {
             r.error(error);
             continue;
         }

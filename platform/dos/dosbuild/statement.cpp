@@ -1,26 +1,44 @@
 #include "statement.h"
 
-#include <cctype>
+#include "word_key.h"
+
 #include <iterator>
 #include <string_view>
 
 namespace dosbuild {
 
-namespace {
-
-bool starts_with(const std::string &s, const std::string &p) {
-    return s.compare(0, p.size(), p) == 0;
+void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end) {
+    const auto first = toks.begin() + static_cast<long>(begin);
+    const auto last = toks.begin() + static_cast<long>(end);
+    tokens_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
 }
 
-bool ends_with(const std::string &s, const std::string &p) {
-    return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+void Operands::add_end(size_t end) {
+    if (count_ < kFewOperands) {
+        few_ends_[count_++] = end;
+        return;
+    }
+    if (count_ == kFewOperands) many_ends_.assign(few_ends_, few_ends_ + kFewOperands);
+    many_ends_.push_back(end);
+    ++count_;
+}
+
+namespace {
+
+bool starts_with(const std::string &s, std::string_view p) {
+    return s.compare(0, p.size(), p.data(), p.size()) == 0;
+}
+
+bool ends_with(const std::string &s, std::string_view p) {
+    return s.size() >= p.size() &&
+           s.compare(s.size() - p.size(), p.size(), p.data(), p.size()) == 0;
 }
 
 // "nN: db 'NAME'", the name line of a dictionary header.
 bool header_name_line(const std::string &text, Statement &out) {
     size_t i = 1;
     if (text.empty() || text[0] != 'n') return false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     if (i == 1 || text.compare(i, 6, ": db '") != 0) return false;
     size_t open = i + 6;
     if (text.size() < open + 1 || text.back() != '\'') return false;
@@ -33,7 +51,7 @@ bool header_name_line(const std::string &text, Statement &out) {
 
 // ' db "TEXT",0', the line of an ascii directive.
 bool ascii_line(const std::string &text, Statement &out) {
-    const std::string head = " db \"", tail = "\",0";
+    constexpr std::string_view head = " db \"", tail = "\",0";
     if (!starts_with(text, head) || !ends_with(text, tail) ||
         text.size() < head.size() + tail.size())
         return false;
@@ -45,15 +63,7 @@ bool ascii_line(const std::string &text, Statement &out) {
     return true;
 }
 
-// Moves toks[begin, end) into a new operand of out.
-void take_arg(std::vector<Token> &toks, size_t begin, size_t end, Statement &out) {
-    const auto first = toks.begin() + static_cast<long>(begin);
-    const auto last = toks.begin() + static_cast<long>(end);
-    out.args.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
-}
-
-// Moves toks[from, end) into out.args, one operand per run of tokens
-// between commas outside [ ] and ( ); each operand gets its tokens at once.
+// Cuts toks[from, end) into out.args at the commas outside [ ] and ( ).
 bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::string &error) {
     int depth = 0;
     size_t start = from;
@@ -70,7 +80,7 @@ bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::stri
                 error = "empty operand";
                 return false;
             }
-            take_arg(toks, start, i, out);
+            out.args.add_end(i - from);
             start = i + 1;
         }
     }
@@ -79,11 +89,12 @@ bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::stri
         return false;
     }
     if (start < toks.size())
-        take_arg(toks, start, toks.size(), out);
+        out.args.add_end(toks.size() - from);
     else if (!out.args.empty()) {
         error = "empty operand";
         return false;
     }
+    if (!out.args.empty()) out.args.take_tokens(toks, from, toks.size());
     return true;
 }
 
@@ -92,18 +103,29 @@ bool is_name_directive(const Token &t) {
            is_word(t, "equ");
 }
 
-bool is_rep_prefix(std::string_view w) {
-    return w == "rep" || w == "repe" || w == "repz" || w == "repne" || w == "repnz";
+bool is_rep_prefix(const std::string &w) {
+    switch (word_key(w)) {
+        case word_key("rep"):
+        case word_key("repe"):
+        case word_key("repz"):
+        case word_key("repne"):
+        case word_key("repnz"): return true;
+        default: return false;
+    }
 }
 
 }  // namespace
 
 bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
+    std::vector<Token> toks;
+    return parse_statement(text, line, out, toks, error);
+}
+
+bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+                     std::string &error) {
     out = Statement{};
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
-    std::vector<Token> toks;
-    toks.reserve(16);  // room for the tokens of every usual line at once
     if (!tokenize(text, toks, error)) return false;
     size_t i = 0;
     if (toks.size() >= 2 && toks[0].kind == TokKind::ident && is_punct(toks[1], ':')) {

@@ -8,15 +8,62 @@
 
 namespace dosbuild {
 
+// A statement's operands: their tokens in one list, with the commas between
+// them, and where each operand ends. Most statements have few operands,
+// whose ends are held in place; a longer list (a db of many values) gets a
+// list of its own.
+class Operands {
+public:
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    TokenSpan operator[](size_t i) const {
+        const size_t from = i == 0 ? 0 : end_of(i - 1) + 1;  // after the comma
+        return {tokens_.data() + from, end_of(i) - from};
+    }
+
+    class const_iterator {
+    public:
+        const_iterator(const Operands &ops, size_t i) : ops_(&ops), i_(i) {}
+        TokenSpan operator*() const { return (*ops_)[i_]; }
+        const_iterator &operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const const_iterator &other) const { return i_ != other.i_; }
+
+    private:
+        const Operands *ops_;
+        size_t i_;
+    };
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, count_}; }
+
+    // Moves toks[begin, end) here as the operands' tokens, commas included.
+    void take_tokens(std::vector<Token> &toks, size_t begin, size_t end);
+    // Adds an operand that ends before the token at end (counted from the
+    // first token taken).
+    void add_end(size_t end);
+
+private:
+    static constexpr size_t kFewOperands = 4;
+
+    size_t end_of(size_t i) const { return count_ <= kFewOperands ? few_ends_[i] : many_ends_[i]; }
+
+    std::vector<Token> tokens_;
+    size_t count_ = 0;
+    size_t few_ends_[kFewOperands] = {};
+    std::vector<size_t> many_ends_;  // every end, once there are more than kFewOperands
+};
+
 struct Statement {
     int line = 0;
-    std::string label;      // the name this line defines ("x:", "x proc", "x db", "x equ")
-    std::string op;         // lower-case mnemonic or directive; empty for a bare label line
-    std::string prefix;     // rep, repe, repz, repne or repnz before a string instruction
-    std::string endp_name;  // the name before "endp"
-    std::vector<std::vector<Token>> args;  // operands, split at commas outside [ ] and ( )
-    bool verbatim = false;                 // a string line of qel's, bytes taken as written
-    std::vector<uint8_t> bytes;            // its bytes
+    std::string label;           // the name this line defines ("x:", "x proc", "x db", "x equ")
+    std::string op;              // lower-case mnemonic or directive; empty for a bare label line
+    std::string prefix;          // rep, repe, repz, repne or repnz before a string instruction
+    std::string endp_name;       // the name before "endp"
+    Operands args;               // operands, split at commas outside [ ] and ( )
+    bool verbatim = false;       // a string line of qel's, bytes taken as written
+    std::vector<uint8_t> bytes;  // its bytes
 };
 
 // Parses one line (its line end removed). Two shapes that qel writes are read
@@ -24,5 +71,10 @@ struct Statement {
 // a header name "nN: db 'NAME'" and an ascii text ' db "TEXT",0'; the name or
 // text is everything between the outer quotes, quotes included.
 bool parse_statement(const std::string &text, int line, Statement &out, std::string &error);
+
+// The same, tokenizing into toks, a buffer of the caller's that keeps its
+// room from one line to the next.
+bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+                     std::string &error);
 
 }  // namespace dosbuild

@@ -1,5 +1,6 @@
 #include "translate.h"
 
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -77,10 +78,16 @@ struct Insn {
         return true;
     }
 
-    bool emit(std::vector<std::string> &out, const std::vector<std::string> &texts) {
-        std::string line = " " + std::string(row.nasm);
-        for (size_t i = 0; i < texts.size(); ++i) line += (i ? "," : " ") + texts[i];
-        out.push_back(line);
+    bool emit(std::vector<std::string> &out, std::initializer_list<std::string_view> texts) {
+        std::string line = " ";
+        line += row.nasm;
+        const char *separator = " ";
+        for (std::string_view text : texts) {
+            line += separator;
+            line += text;
+            separator = ",";
+        }
+        out.push_back(std::move(line));
         return true;
     }
 
@@ -300,7 +307,7 @@ bool translate_instruction(const Statement &st, Segment seg, const Resolver &res
     }
     Insn insn{st, *row, resolve, {}, error};
     insn.ops.reserve(st.args.size());
-    for (const std::vector<Token> &arg : st.args) {
+    for (TokenSpan arg : st.args) {
         Operand op;
         if (!parse_operand(arg, op, error)) return false;
         insn.ops.push_back(std::move(op));
