@@ -1,8 +1,9 @@
 #include "expr.h"
 
-#include <string_view>
+#include <utility>
 
 #include "registers.h"
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -12,15 +13,22 @@ bool Expr::has_symbol() const {
     return false;
 }
 
+constexpr uint64_t kOffset = word_key("offset");
+
 bool is_reserved_word(const std::string &w) {
-    // Compared as string views: a word of another length is refused without
-    // comparing its letters.
-    static constexpr std::string_view kWords[] = {"byte",  "word", "ptr", "offset", "dup",
-                                                  "short", "near", "far", "?"};
     if (register_class(w) != RegClass::none) return true;
-    for (std::string_view k : kWords)
-        if (w == k) return true;
-    return false;
+    switch (word_key(w)) {
+        case word_key("byte"):
+        case word_key("word"):
+        case word_key("ptr"):
+        case word_key("offset"):
+        case word_key("dup"):
+        case word_key("short"):
+        case word_key("near"):
+        case word_key("far"):
+        case word_key("?"): return true;
+        default: return false;
+    }
 }
 
 namespace {
@@ -43,7 +51,7 @@ bool parse_term(TokenSpan toks, size_t &i, size_t end, Term &term, std::string &
     }
     if (t.kind == TokKind::ident) {
         std::string w = lower(t.text);
-        if (w == std::string_view("offset")) {
+        if (word_key(w) == kOffset) {
             if (i + 1 >= end || toks[i + 1].kind != TokKind::ident ||
                 is_reserved_word(lower(toks[i + 1].text))) {
                 error = "offset needs a name after it";
@@ -89,7 +97,7 @@ bool parse_expr(TokenSpan toks, size_t begin, size_t end, Expr &out, std::string
             return false;
         }
         if (!parse_term(toks, i, end, term, error)) return false;
-        out.terms.push_back(term);
+        out.terms.push_back(std::move(term));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lexer.h"
+#include "small_list.h"
 
 namespace dosbuild {
 
@@ -17,7 +18,7 @@ struct Term {
 };
 
 struct Expr {
-    std::vector<Term> terms;
+    SmallList<Term, 2> terms;  // most expressions have one or two
     bool has_symbol() const;
 };
 

@@ -25,7 +25,11 @@ const char *const kUdataEnd = "dosbuild_udata_end";
 constexpr size_t kTrailerBytes = 12;  // image end, uninitialised end, entry: 32 bits each
 
 std::string nasm_name(int module, const std::string &name) {
-    return "m" + std::to_string(module) + "_" + name;
+    std::string text = "m";
+    text += std::to_string(module);
+    text += '_';
+    text += name;
+    return text;
 }
 
 // A file's path as NASM's %line directive may hold it: on one line.

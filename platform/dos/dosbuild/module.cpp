@@ -166,16 +166,24 @@ struct Reader {
     // The name that proc, endp and equ need in front of them, and the
     // segment directives' lack of operands; op is the key of st.op.
     bool well_formed(const Statement &st, uint64_t op) {
-        if ((op == word_key("proc") || op == word_key("equ")) && st.label.empty())
-            error(st.op + " needs a name before it");
-        else if (op == word_key("endp") && st.endp_name.empty())
-            error("endp needs the name of its proc before it");
-        else if ((op == word_key(".code") || op == word_key(".data") || op == word_key(".data?")) &&
-                 !st.args.empty())
-            error(st.op + " takes no operands");
-        else
-            return true;
-        return false;
+        switch (op) {
+            case word_key("proc"):
+            case word_key("equ"):
+                if (!st.label.empty()) return true;
+                error(st.op + " needs a name before it");
+                return false;
+            case word_key("endp"):
+                if (!st.endp_name.empty()) return true;
+                error("endp needs the name of its proc before it");
+                return false;
+            case word_key(".code"):
+            case word_key(".data"):
+            case word_key(".data?"):
+                if (st.args.empty()) return true;
+                error(st.op + " takes no operands");
+                return false;
+            default: return true;
+        }
     }
 
     // Takes the statement's contents when it places it.

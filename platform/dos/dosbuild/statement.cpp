@@ -13,16 +13,6 @@ void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end) {
     tokens_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
 }
 
-void Operands::add_end(size_t end) {
-    if (count_ < kFewOperands) {
-        few_ends_[count_++] = end;
-        return;
-    }
-    if (count_ == kFewOperands) many_ends_.assign(few_ends_, few_ends_ + kFewOperands);
-    many_ends_.push_back(end);
-    ++count_;
-}
-
 namespace {
 
 bool starts_with(const std::string &s, std::string_view p) {

@@ -5,17 +5,16 @@
 #include <vector>
 
 #include "lexer.h"
+#include "small_list.h"
 
 namespace dosbuild {
 
 // A statement's operands: their tokens in one list, with the commas between
-// them, and where each operand ends. Most statements have few operands,
-// whose ends are held in place; a longer list (a db of many values) gets a
-// list of its own.
+// them, and where each operand ends.
 class Operands {
 public:
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
     TokenSpan operator[](size_t i) const {
         const size_t from = i == 0 ? 0 : end_of(i - 1) + 1;  // after the comma
         return {tokens_.data() + from, end_of(i) - from};
@@ -36,23 +35,19 @@ public:
         size_t i_;
     };
     const_iterator begin() const { return {*this, 0}; }
-    const_iterator end() const { return {*this, count_}; }
+    const_iterator end() const { return {*this, ends_.size()}; }
 
     // Moves toks[begin, end) here as the operands' tokens, commas included.
     void take_tokens(std::vector<Token> &toks, size_t begin, size_t end);
     // Adds an operand that ends before the token at end (counted from the
     // first token taken).
-    void add_end(size_t end);
+    void add_end(size_t end) { ends_.push_back(end); }
 
 private:
-    static constexpr size_t kFewOperands = 4;
-
-    size_t end_of(size_t i) const { return count_ <= kFewOperands ? few_ends_[i] : many_ends_[i]; }
+    size_t end_of(size_t i) const { return ends_[i]; }
 
     std::vector<Token> tokens_;
-    size_t count_ = 0;
-    size_t few_ends_[kFewOperands] = {};
-    std::vector<size_t> many_ends_;  // every end, once there are more than kFewOperands
+    SmallList<size_t, 4> ends_;
 };
 
 struct Statement {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "instructions.h"
+#include "small_list.h"
 #include "operand.h"
 #include "value.h"
 
@@ -21,7 +22,7 @@ struct Insn {
     const Statement &st;
     const InstructionRow &row;
     const Resolver &resolve;
-    std::vector<Operand> ops;
+    SmallList<Operand, 2> ops;  // as many as an instruction takes, in place
     std::string &error;
 
     bool fail(const std::string &message) {
@@ -306,7 +307,6 @@ bool translate_instruction(const Statement &st, Segment seg, const Resolver &res
         return false;
     }
     Insn insn{st, *row, resolve, {}, error};
-    insn.ops.reserve(st.args.size());
     for (TokenSpan arg : st.args) {
         Operand op;
         if (!parse_operand(arg, op, error)) return false;
