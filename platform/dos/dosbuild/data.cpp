@@ -14,7 +14,7 @@ struct DataLine {
     const Statement &st;
     Segment seg;
     const Resolver &resolve;
-    std::vector<std::string> &out;
+    NasmLines &out;
     std::string &error;
     int size;                       // 1 for db, 2 for dw
     std::vector<uint32_t> pending;  // constants not yet written
@@ -126,14 +126,14 @@ struct DataLine {
 
 }  // namespace
 
-bool translate_data(const Statement &st, Segment seg, const Resolver &resolve,
-                    std::vector<std::string> &out, std::string &error) {
+bool translate_data(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                    std::string &error) {
     DataLine d{st, seg, resolve, out, error, st.op == "db" ? 1 : 2, {}};
     return d.run();
 }
 
-bool translate_align(const Statement &st, Segment seg, const Resolver &resolve,
-                     std::vector<std::string> &out, std::string &error) {
+bool translate_align(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                     std::string &error) {
     Expr e;
     Value v;
     if (st.args.size() != 1 || !parse_expr(st.args[0], 0, st.args[0].size(), e, error) ||

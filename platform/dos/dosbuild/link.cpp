@@ -145,7 +145,7 @@ struct Linker {
     // The NASM text of one segment of every file, in file order.
     std::string segment_text(Segment seg) {
         std::string text;
-        std::vector<std::string> lines;
+        NasmLines lines;
         std::string error;
         for (const Module &m : modules) {
             Resolver resolve = resolver(m);
@@ -167,10 +167,7 @@ struct Linker {
                 text += std::to_string(p.st.line);
                 text += "+0";
                 text += path_mark;
-                for (const std::string &l : lines) {
-                    text += l;
-                    text += '\n';
-                }
+                text += lines.text();
             }
         }
         return text;

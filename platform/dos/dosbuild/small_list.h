@@ -25,17 +25,21 @@ public:
         heap_.clear();
     }
 
-    void push_back(T item) {
+    void push_back(T item) { add() = std::move(item); }
+
+    // A new last item, as made by T{}, for the caller to fill in.
+    T &add() {
         if (count_ < N) {
-            in_place_[count_++] = std::move(item);
-            return;
+            in_place_[count_] = T{};
+            return in_place_[count_++];
         }
         // Past N every item moves to the heap, so that the items stay in one run.
         if (count_ == N)
             heap_.assign(std::make_move_iterator(in_place_),
                          std::make_move_iterator(in_place_ + N));
-        heap_.push_back(std::move(item));
+        heap_.emplace_back();
         ++count_;
+        return heap_.back();
     }
 
 private:

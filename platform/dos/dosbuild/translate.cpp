@@ -79,16 +79,16 @@ struct Insn {
         return true;
     }
 
-    bool emit(std::vector<std::string> &out, std::initializer_list<std::string_view> texts) {
-        std::string line = " ";
-        line += row.nasm;
+    bool emit(NasmLines &out, std::initializer_list<std::string_view> texts) {
+        out.append(" ");
+        out.append(row.nasm);
         const char *separator = " ";
         for (std::string_view text : texts) {
-            line += separator;
-            line += text;
+            out.append(separator);
+            out.append(text);
             separator = ",";
         }
-        out.push_back(std::move(line));
+        out.end_line();
         return true;
     }
 
@@ -114,14 +114,14 @@ struct Insn {
         return true;
     }
 
-    bool two(std::vector<std::string> &out, int size) {
+    bool two(NasmLines &out, int size) {
         std::string ta, tb;
         if (!text_of(ops[0], size, Use::value, ta) || !text_of(ops[1], size, Use::value, tb))
             return false;
         return emit(out, {ta, tb});
     }
 
-    bool alu(std::vector<std::string> &out) {
+    bool alu(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
         if (is(st.op, "mov") &&
@@ -143,7 +143,7 @@ struct Insn {
         return two(out, size);
     }
 
-    bool segment_move(std::vector<std::string> &out) {
+    bool segment_move(NasmLines &out) {
         const Operand &a = ops[0], &b = ops[1];
         const Operand &other = a.reg_class == RegClass::segment ? b : a;
         if (is(a.reg, "cs")) return fail("mov cannot load cs");
@@ -153,14 +153,14 @@ struct Insn {
         return two(out, 2);
     }
 
-    bool unary(std::vector<std::string> &out) {
+    bool unary(NasmLines &out) {
         if (!want(1)) return false;
         int size = 0;
         std::string t;
         return rm_size(ops[0], size) && text_of(ops[0], size, Use::value, t) && emit(out, {t});
     }
 
-    bool shift(std::vector<std::string> &out) {
+    bool shift(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &count = ops[1];
         bool one = count.kind == OpKind::imm && !count.expr.has_symbol() &&
@@ -174,7 +174,7 @@ struct Insn {
                emit(out, {t, one ? "1" : "cl"});
     }
 
-    bool push_pop(std::vector<std::string> &out) {
+    bool push_pop(NasmLines &out) {
         if (!want(1)) return false;
         const Operand &a = ops[0];
         if (a.kind == OpKind::imm) return fail("the 8086 cannot push a number");
@@ -187,7 +187,7 @@ struct Insn {
     }
 
     // lea of a plain address is a move of the address, as TASM encodes it.
-    bool lea(std::vector<std::string> &out) {
+    bool lea(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
         if (a.kind != OpKind::reg || a.reg_class != RegClass::word)
@@ -211,14 +211,14 @@ struct Insn {
         return true;
     }
 
-    bool jshort(std::vector<std::string> &out) {
+    bool jshort(NasmLines &out) {
         if (!want(1)) return false;
         if (ops[0].kind != OpKind::imm) return fail(st.op + " jumps to a label");
         std::string t;
         return target(ops[0], t) && emit(out, {(row.form == Form::loop ? "" : "short ") + t});
     }
 
-    bool jmp_call(std::vector<std::string> &out) {
+    bool jmp_call(NasmLines &out) {
         if (!want(1)) return false;
         const Operand &a = ops[0];
         if (a.short_jump && row.form == Form::call) return fail("a call cannot be short");
@@ -244,18 +244,18 @@ struct Insn {
         return true;
     }
 
-    bool intr(std::vector<std::string> &out) {
+    bool intr(NasmLines &out) {
         uint32_t n = 0;
         return want(1) && constant_operand(0xFF, n) && emit(out, {hex(n)});
     }
 
-    bool ret(std::vector<std::string> &out) {
+    bool ret(NasmLines &out) {
         if (ops.empty()) return emit(out, {});
         uint32_t n = 0;
         return want(1) && constant_operand(0xFFFF, n) && emit(out, {hex(n)});
     }
 
-    bool xchg(std::vector<std::string> &out) {
+    bool xchg(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
         if (!is_rm(a) || !is_rm(b) || (a.kind == OpKind::mem && b.kind == OpKind::mem))
@@ -264,13 +264,13 @@ struct Insn {
         return pair_size(a, b, size) && two(out, size);
     }
 
-    bool plain(std::vector<std::string> &out) {
+    bool plain(NasmLines &out) {
         if (!want(0)) return false;
         out.push_back(" " + (st.prefix.empty() ? "" : st.prefix + " ") + row.nasm);
         return true;
     }
 
-    bool run(std::vector<std::string> &out) {
+    bool run(NasmLines &out) {
         if (!st.prefix.empty() && row.form != Form::string)
             return fail(st.prefix + " goes before a string instruction only");
         switch (row.form) {
@@ -296,7 +296,7 @@ struct Insn {
 };
 
 bool translate_instruction(const Statement &st, Segment seg, const Resolver &resolve,
-                           std::vector<std::string> &out, std::string &error) {
+                           NasmLines &out, std::string &error) {
     const InstructionRow *row = find_instruction(st.op);
     if (!row) {
         error = "unknown instruction or directive '" + st.op + "'";
@@ -307,27 +307,25 @@ bool translate_instruction(const Statement &st, Segment seg, const Resolver &res
         return false;
     }
     Insn insn{st, *row, resolve, {}, error};
-    for (TokenSpan arg : st.args) {
-        Operand op;
-        if (!parse_operand(arg, op, error)) return false;
-        insn.ops.push_back(std::move(op));
-    }
+    for (TokenSpan arg : st.args)
+        if (!parse_operand(arg, insn.ops.add(), error)) return false;
     return insn.run(out);
 }
 
 }  // namespace
 
-bool translate_data(const Statement &st, Segment seg, const Resolver &resolve,
-                    std::vector<std::string> &out, std::string &error);
-bool translate_align(const Statement &st, Segment seg, const Resolver &resolve,
-                     std::vector<std::string> &out, std::string &error);
+bool translate_data(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                    std::string &error);
+bool translate_align(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                     std::string &error);
 
-bool translate(const Statement &st, Segment seg, const Resolver &resolve,
-               std::vector<std::string> &out, std::string &error) {
+bool translate(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+               std::string &error) {
     if (!st.label.empty()) {
         Resolved self;
         if (!resolve(st.label, self, error)) return false;
-        out.push_back(self.nasm + ":");
+        out.append(self.nasm);
+        out.push_back(":");
     }
     if (st.op.empty() || is(st.op, "proc")) return true;
     if (is(st.op, "db") || is(st.op, "dw")) return translate_data(st, seg, resolve, out, error);
