@@ -15,6 +15,7 @@ namespace {
 // so that a message quoting the input cannot steer the terminal.
 std::string printable(const std::string &text) {
     std::string out;
+    out.reserve(text.size());
     for (char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
         if ((byte < 0x20 && c != '\n') || byte == 0x7F) {

@@ -13,6 +13,17 @@ void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end) {
     tokens_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
 }
 
+void Statement::clear() {
+    line = 0;
+    label.clear();
+    op.clear();
+    prefix.clear();
+    endp_name.clear();
+    args.clear();
+    verbatim = false;
+    bytes.clear();
+}
+
 namespace {
 
 bool starts_with(const std::string &s, std::string_view p) {
@@ -113,7 +124,7 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::str
 
 bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
                      std::string &error) {
-    out = Statement{};
+    out.clear();
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
     if (!tokenize(text, toks, error)) return false;

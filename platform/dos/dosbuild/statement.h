@@ -37,6 +37,10 @@ public:
     const_iterator begin() const { return {*this, 0}; }
     const_iterator end() const { return {*this, ends_.size()}; }
 
+    void clear() {
+        tokens_.clear();
+        ends_.clear();
+    }
     // Moves toks[begin, end) here as the operands' tokens, commas included.
     void take_tokens(std::vector<Token> &toks, size_t begin, size_t end);
     // Adds an operand that ends before the token at end (counted from the
@@ -59,6 +63,9 @@ struct Statement {
     Operands args;               // operands, split at commas outside [ ] and ( )
     bool verbatim = false;       // a string line of qel's, bytes taken as written
     std::vector<uint8_t> bytes;  // its bytes
+
+    // Back to a statement as made, keeping the room its parts have.
+    void clear();
 };
 
 // Parses one line (its line end removed). Two shapes that qel writes are read
