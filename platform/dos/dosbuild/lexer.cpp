@@ -95,6 +95,13 @@ bool parse_number(const std::string &word, uint32_t &value) {
     }
 }
 
+// A new last token of the kind, made in its place in the list.
+Token &add_token(std::vector<Token> &out, TokKind kind) {
+    out.emplace_back();
+    out.back().kind = kind;
+    return out.back();
+}
+
 }  // namespace
 
 bool tokenize(const std::string &line, std::vector<Token> &out, std::string &error) {
@@ -132,20 +139,20 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
         } else if (has_class(c, kDigit)) {
             size_t j = i;
             while (j < n && has_class(line[j], kLetter | kDigit)) ++j;
-            Token t{TokKind::number, line.substr(i, j - i), 0};
+            Token &t = add_token(out, TokKind::number);
+            t.text.assign(line, i, j - i);
             if (!parse_number(t.text, t.value)) {
                 error = "bad number '" + t.text + "'";
                 return false;
             }
-            out.push_back(std::move(t));
             i = j;
         } else if (ident_start(c) || (c == '.' && i + 1 < n && ident_start(line[i + 1]))) {
             size_t j = i + 1;
             while (j < n && ident_char(line[j])) ++j;
-            out.push_back({TokKind::ident, line.substr(i, j - i), 0});
+            add_token(out, TokKind::ident).text.assign(line, i, j - i);
             i = j;
         } else if (has_class(c, kPunctuation)) {
-            out.push_back({TokKind::punct, std::string(1, c), 0});
+            add_token(out, TokKind::punct).text.assign(1, c);
             ++i;
         } else {
             const unsigned char byte = static_cast<unsigned char>(c);

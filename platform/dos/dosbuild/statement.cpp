@@ -70,13 +70,14 @@ bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::stri
     size_t start = from;
     for (size_t i = from; i < toks.size(); ++i) {
         const Token &t = toks[i];
-        if (is_punct(t, '[') || is_punct(t, '(')) ++depth;
-        if (is_punct(t, ']') || is_punct(t, ')')) --depth;
+        const char mark = t.kind == TokKind::punct && t.text.size() == 1 ? t.text[0] : '\0';
+        if (mark == '[' || mark == '(') ++depth;
+        if (mark == ']' || mark == ')') --depth;
         if (depth < 0) {
             error = "unbalanced brackets";
             return false;
         }
-        if (depth == 0 && is_punct(t, ',')) {
+        if (depth == 0 && mark == ',') {
             if (i == start) {
                 error = "empty operand";
                 return false;
