@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diag.h"
@@ -90,23 +91,25 @@ std::string translate(const std::vector<dosbuild::Source> &sources) {
     dosbuild::Diagnostics diag;
     bool ok = dosbuild::translate_sources(sources, out, diag);
     if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
-    std::string result = out.nasm_text;
+    if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
+    std::string result = std::move(out.nasm_text);
     for (const dosbuild::Diagnostic &d : diag.all()) {
         const std::string message = dosbuild::format(d);
         if (d.message.empty() || !printable_lines(message)) std::abort();
-        result += "\n" + message;
+        result += '\n';
+        result += message;
     }
-    if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
     return result;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    const std::vector<dosbuild::Source> alone{
+        {"fuzz.asm", std::string(reinterpret_cast<const char *>(data), size)}};
     // The same text gives the same result every time: nothing of a run stays.
-    if (translate({{"fuzz.asm", text}}) != translate({{"fuzz.asm", text}})) std::abort();
-    if (text.find("extrn") != std::string::npos)
-        translate({{"fuzz.asm", text}, {"rtlib.asm", rtlib_stand_in()}});
+    if (translate(alone) != translate(alone)) std::abort();
+    if (alone[0].text.find("extrn") != std::string::npos)
+        translate({alone[0], {"rtlib.asm", rtlib_stand_in()}});
     return 0;
 }

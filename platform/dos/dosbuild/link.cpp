@@ -142,9 +142,8 @@ struct Linker {
         for (const auto &u : uses) diag.error(u.second.file, u.second.line, u.second.message);
     }
 
-    // The NASM text of one segment of every file, in file order.
-    std::string segment_text(Segment seg) {
-        std::string text;
+    // Appends the NASM text of one segment of every file, in file order.
+    void segment_text(Segment seg, std::string &text) {
         NasmLines lines;
         std::string error;
         for (const Module &m : modules) {
@@ -170,18 +169,17 @@ struct Linker {
                 text += lines.text();
             }
         }
-        return text;
     }
 
     std::string program_text(const std::string &entry) {
         std::string text = "bits 16\ncpu 8086\n";
-        text += segment_text(Segment::code);
-        text += segment_text(Segment::data);
+        segment_text(Segment::code, text);
+        segment_text(Segment::data, text);
         text += "%line 0+0 dosbuild\n";
         text += std::string(kImageEnd) + ":\n";
         text += " dd " + std::string(kImageEnd) + "," + kUdataEnd + "," + entry + "\n";
         text += "absolute " + hex(stack_top) + "\n";
-        text += segment_text(Segment::udata);
+        segment_text(Segment::udata, text);
         text += "%line 0+0 dosbuild\n";
         text += std::string(kUdataEnd) + ":\n";
         report_unknown();
