@@ -9,6 +9,9 @@
 # lands in build-fuzz/fuzz-work/NAME/artifacts (a run lists what it added).
 # One summary line per target (runs, runs per second per process, findings);
 # the status is 1 when any target found something.
+# A target's own libFuzzer flags (for instance a -max_len that keeps its
+# inputs to the sizes where its checks mean something) are in
+# fuzz/NAME/flags, one flag a line; lines starting with # are comments.
 set -u
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -31,9 +34,15 @@ fuzz_one() { # name
   mkdir -p "$work/corpus" "$work/artifacts"
   find "fuzz/$name/corpus" "fuzz/$name/crashes" -type f ! -name .keep -exec cp -n {} "$work/corpus/" \;
   touch "$work/started"
+  local flags=()
+  if [ -f "fuzz/$name/flags" ]; then
+    while IFS= read -r flag; do
+      case $flag in '' | '#'*) ;; *) flags+=("$flag") ;; esac
+    done < "fuzz/$name/flags"
+  fi
   # The fork mode's workers write their logs to the work folder.
   (cd "$work" && "$target" -fork="$jobs" -max_total_time="$seconds" -timeout=10 \
-    -artifact_prefix="artifacts/" corpus > log 2>&1)
+    -artifact_prefix="artifacts/" "${flags[@]}" corpus > log 2>&1)
   local rc=$? runs new_artifacts findings
   runs=$(grep -o '^#[0-9]*' "$work/log" | tail -1 | tr -d '#')
   # An artifact is a finding when it fails again on its own: the fork mode
