@@ -1,9 +1,9 @@
 #include "statement.h"
 
-#include "word_key.h"
-
 #include <iterator>
 #include <string_view>
+
+#include "word_key.h"
 
 namespace dosbuild {
 
