@@ -182,7 +182,8 @@ bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &wo
     instr numbers[maxnumbers] = {};
     for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
     for (const form &f : forms)
-        if (std::strcmp(opcode, f.pattern) == 0) return encode(f, numbers, uadr(adr), word);
+        if (f.pattern[0] == opcode[0] && std::strcmp(opcode, f.pattern) == 0)
+            return encode(f, numbers, uadr(adr), word);
     return false;
 }
 
@@ -218,8 +219,11 @@ int conditionprefix(const char *&p) {
     int best = alwayscode;
     size_t bestlength = 0;
     for (int c = 0; c < 14; ++c) {
-        size_t length = std::strlen(cond[c]);
-        if (length > bestlength && std::strncmp(p, cond[c], length) == 0) {
+        const char *name = cond[c];
+        if (name[0] != p[0]) continue;  // the first character rules out most names
+        size_t length = 1;
+        while (name[length] != '\0' && name[length] == p[length]) ++length;
+        if (name[length] == '\0' && length > bestlength) {
             best = c;
             bestlength = length;
         }
@@ -295,27 +299,34 @@ uint64_t stringextent(const char *line, uint32_t at) {
     return bytes;
 }
 
+// The bytes of a scanned line that is not a string: a reservation's, or a word.
+uint64_t scannedextent(const scannedline &s) {
+    return s.oplength > 0 && isreservation(s) ? reservation(s) : 4;
+}
+
 }  // namespace
 
 uint64_t lineextent(const char *line, uint32_t at) {
     if (isstringline(line)) return stringextent(line, at);
     scannedline s;
     scan(line, s);
-    return s.oplength > 0 && isreservation(s) ? reservation(s) : 4;
+    return scannedextent(s);
 }
 
+// The line is scanned once, for its extent and its word.
 lineresult assembleline(assembler &a, const char *line, uint32_t at) {
-    lineresult r{at, lineextent(line, at), false, false};
+    bool string = isstringline(line);
+    scannedline s;
+    if (!string) scan(line, s);
+    lineresult r{at, string ? stringextent(line, at) : scannedextent(s), false, false};
     r.next = static_cast<uint32_t>(at + r.bytes);
     unsigned char *p = a.hostbytes(at, r.bytes);
     if (!p) return r;
     r.fits = true;
-    if (isstringline(line)) {
+    if (string) {
         storestring(p, line, r.bytes);
         return r;
     }
-    scannedline s;
-    scan(line, s);
     if (s.oplength > 0 && isreservation(s)) return r;
     storeword(p, lineword(s, at, r.marked));
     return r;

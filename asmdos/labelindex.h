@@ -1,0 +1,26 @@
+// The label table in the order of its names, so that the second pass finds the
+// names that begin a text by narrowing a range a character at a time instead
+// of comparing every name at every position of a line.
+#pragma once
+#include <cstdint>
+
+#include "labels.h"
+
+namespace asmdos {
+
+struct labelindex {
+    // Fills the index from the first `count` entries of `labels`, which must
+    // stay as they are while the index is used.
+    void build(const arm_label *labels, int count);
+
+    // The first entry of the table whose name begins the text at `p`, or -1.
+    int find(const char *p) const;
+
+    const arm_label *table = nullptr;
+    int entries = 0;                      // in `order`: the entries with a name
+    uint16_t order[max_arm_labels] = {};  // entries by name, equal names by entry
+    uint8_t length[max_arm_labels] = {};  // the name length of each entry
+    uint16_t firstbyte[256 + 1] = {};     // order[firstbyte[c]..firstbyte[c+1]) begin with c
+};
+
+}  // namespace asmdos
