@@ -1,4 +1,10 @@
 // The label table in the order of its names.
+//
+// The names that begin a text all begin the last name that sorts at or before
+// the text (a name sorts before the longer names it begins), and they are the
+// names along that name's chain of shorter beginnings that are no longer than
+// what it shares with the text. Each place keeps the first entry of its chain,
+// so a search is one binary search and a short walk down the chain.
 #include "labelindex.h"
 
 #include <algorithm>
@@ -11,6 +17,29 @@ namespace {
 constexpr int longestname = static_cast<int>(sizeof arm_label{}.name);
 
 unsigned char byteof(const char *p, int at) { return static_cast<unsigned char>(p[at]); }
+
+// True when the name of entry x begins the name of entry y (or equals it).
+bool begins(const labelindex &names, int x, int y) {
+    return names.length[x] <= names.length[y] &&
+           std::memcmp(names.table[x].name, names.table[y].name, names.length[x]) == 0;
+}
+
+// True when the name of `entry` sorts at or before the text at p: a name that
+// begins the text does. The text ends at a NUL, which no name holds.
+bool notafter(const labelindex &names, int entry, const char *p) {
+    const char *name = names.table[entry].name;
+    for (int i = 0; i < names.length[entry]; ++i)
+        if (name[i] != p[i]) return byteof(name, i) < byteof(p, i);
+    return true;
+}
+
+// The characters that the name of `entry` and the text at p begin with alike.
+int common(const labelindex &names, int entry, const char *p) {
+    const char *name = names.table[entry].name;
+    int n = 0;
+    while (n < names.length[entry] && name[n] == p[n]) ++n;
+    return n;
+}
 
 }  // namespace
 
@@ -26,63 +55,40 @@ void labelindex::build(const arm_label *labels, int count) {
     // Bytes compare unsigned, a name sorts before the longer names it begins,
     // and equal names keep the order of their entries.
     std::sort(order, order + entries, [this](uint16_t x, uint16_t y) {
-        int common = std::min(length[x], length[y]);
-        int c = std::memcmp(table[x].name, table[y].name, static_cast<size_t>(common));
+        int shared = std::min(length[x], length[y]);
+        int c = std::memcmp(table[x].name, table[y].name, static_cast<size_t>(shared));
         if (c != 0) return c < 0;
         if (length[x] != length[y]) return length[x] < length[y];
         return x < y;
     });
-    int at = 0;
+    // The places whose names begin the current one, shortest at the bottom.
+    int16_t chain[max_arm_labels];
+    int depth = 0;
+    for (int place = 0; place < entries; ++place) {
+        while (depth > 0 && !begins(*this, order[chain[depth - 1]], order[place])) --depth;
+        shorter[place] = depth > 0 ? chain[depth - 1] : -1;
+        first[place] =
+            shorter[place] < 0 ? order[place] : std::min(order[place], first[shorter[place]]);
+        chain[depth++] = static_cast<int16_t>(place);
+    }
+    int place = 0;
     for (int c = 0; c <= 256; ++c) {
-        while (at < entries && byteof(table[order[at]].name, 0) < c) ++at;
-        firstbyte[c] = static_cast<uint16_t>(at);
+        while (place < entries && byteof(table[order[place]].name, 0) < c) ++place;
+        firstbyte[c] = static_cast<uint16_t>(place);
     }
 }
 
-namespace {
-
-// An entry's character at `depth`, or 0 for a name that ends before it: the
-// text's own character is never 0 where it is compared.
-int characterat(const labelindex &names, uint16_t entry, int depth) {
-    return names.length[entry] > depth ? byteof(names.table[entry].name, depth) : 0;
-}
-
-// Narrows order[lo..hi), sorted by the character at `depth`, to the entries
-// whose character there is `next`. A range that holds only such entries, or
-// none, is told by its ends.
-void narrow(const labelindex &names, int &lo, int &hi, int depth, int next) {
-    const uint16_t *begin = names.order + lo, *end = names.order + hi;
-    int low = characterat(names, *begin, depth), high = characterat(names, end[-1], depth);
-    if (low == next && high == next) return;
-    if (low > next || high < next) {
-        lo = hi;
-        return;
-    }
-    const uint16_t *first = std::partition_point(
-        begin, end, [&](uint16_t e) { return characterat(names, e, depth) < next; });
-    const uint16_t *last = std::partition_point(
-        first, end, [&](uint16_t e) { return characterat(names, e, depth) == next; });
-    lo = static_cast<int>(first - names.order);
-    hi = static_cast<int>(last - names.order);
-}
-
-}  // namespace
-
-// The entries of order[lo..hi) share the first `depth` characters of the text,
-// and those whose name is exactly that long come first. Each step keeps the
-// entries whose next character is the text's next one.
 int labelindex::find(const char *p) const {
     unsigned char c = byteof(p, 0);
     if (c == 0) return -1;
-    int lo = firstbyte[c], hi = firstbyte[c + 1];
-    int found = -1;
-    for (int depth = 1; lo < hi; ++depth) {
-        int shortest = order[lo];
-        if (length[shortest] == depth && (found < 0 || shortest < found)) found = shortest;
-        if (depth >= longestname || p[depth] == '\0') break;
-        narrow(*this, lo, hi, depth, byteof(p, depth));
-    }
-    return found;
+    const uint16_t *begin = order + firstbyte[c], *end = order + firstbyte[c + 1];
+    const uint16_t *after =
+        std::partition_point(begin, end, [&](uint16_t e) { return notafter(*this, e, p); });
+    if (after == begin) return -1;
+    int place = static_cast<int>(after - order) - 1;
+    int shared = common(*this, order[place], p);
+    while (place >= 0 && length[order[place]] > shared) place = shorter[place];
+    return place < 0 ? -1 : first[place];
 }
 
 }  // namespace asmdos

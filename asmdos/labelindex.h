@@ -1,6 +1,6 @@
 // The label table in the order of its names, so that the second pass finds the
-// names that begin a text by narrowing a range a character at a time instead
-// of comparing every name at every position of a line.
+// names that begin a text with one binary search instead of comparing every
+// name at every position of a line.
 #pragma once
 #include <cstdint>
 
@@ -17,10 +17,16 @@ struct labelindex {
     int find(const char *p) const;
 
     const arm_label *table = nullptr;
-    int entries = 0;                      // in `order`: the entries with a name
-    uint16_t order[max_arm_labels] = {};  // entries by name, equal names by entry
-    uint8_t length[max_arm_labels] = {};  // the name length of each entry
-    uint16_t firstbyte[256 + 1] = {};     // order[firstbyte[c]..firstbyte[c+1]) begin with c
+    int entries = 0;                       // in `order`: the entries with a name
+    uint16_t order[max_arm_labels] = {};   // entries by name, equal names by entry
+    uint8_t length[max_arm_labels] = {};   // the name length of each entry
+    int16_t shorter[max_arm_labels] = {};  // by place in `order`: the place of the
+                                           // longest earlier name that begins this
+                                           // one, or -1
+    uint16_t first[max_arm_labels] = {};   // by place: the first entry among this
+                                           // name and the names that begin it
+    uint16_t firstbyte[256 + 1] = {};      // order[firstbyte[c]..firstbyte[c+1])
+                                           // begin with the byte c
 };
 
 }  // namespace asmdos

@@ -53,6 +53,7 @@ const substitution_case cases[] = {
     {{{"x", 0xA}, {"A", 0x5}}, "x A", "A 5"},
     // Names and text past ASCII, and a text where no name begins.
     {{{"\xE9t\xE9", 0x30}, {"\xE9", 0x31}}, "\xE9t\xE9 \xE9t", "30 31t"},
+    {{{"a\xE9", 0x1}, {"ab", 0x2}, {"a", 0x3}}, "a\xE9x abx ax", "1x 2x 3x"},
     {{{"zz", 0x1}}, "R1=R2 % E1A01002", "R1=R2 % E1A01002"},
     // An empty name matches nothing.
     {{{"", 0x7}, {"q", 0x8}}, "q", "8"},
@@ -141,12 +142,12 @@ TEST_F(substitution, namesofthirtytwocharacters) {
 // their pieces, offsets and other text.
 TEST_F(substitution, generatedtablesfollowtherule) {
     sequence s{1};
-    const char *alphabet = "01ab+ ";
+    const char *alphabet = "01ab\xE9+ ";
     for (int round = 0; round < 300; ++round) {
         int entries = static_cast<int>(s.next(round % 10 == 0 ? max_arm_labels + 1 : 12));
         a.nl = 0;
         for (int i = 0; i < entries; ++i) {
-            std::string name = word(s, "01ab", 6);
+            std::string name = word(s, "01ab\xE9", 6);
             std::snprintf(a.labels[i].name, sizeof a.labels[i].name, "%s", name.c_str());
             a.labels[i].adr = s.next(0x10000);
             a.nl = i + 1;
