@@ -280,7 +280,7 @@ long long assembler::measure(const char *filename, uint32_t base) {
 
 const char *getline(const char *ptr, char *line) {
     int n = 0;
-    while (n < maxline - 1 && !endofline(*ptr)) line[n++] = *ptr++;
+    while (n < maxline - 1 && kindof(*ptr) != charkind::lineend) line[n++] = *ptr++;
     if (n < maxline - 1 && (*ptr == '\n' || *ptr == '\r')) line[n++] = *ptr++;
     line[n] = '\0';
     return ptr;

@@ -50,10 +50,8 @@ instr rotate(instr x, int r) {
 // Statement start and string lines.
 
 const char *statementstart(const char *line) {
-    const char *start = line;
-    for (const char *p = line; *p; ++p)
-        if (*p == ':') start = p + 1;
-    return start;
+    const char *colon = std::strrchr(line, ':');
+    return colon ? colon + 1 : line;
 }
 
 bool isstringline(const char *line) { return std::strchr(line, '"') != nullptr; }
@@ -232,8 +230,6 @@ int conditionprefix(const char *&p) {
     return best;
 }
 
-instr digitvalue(char c) { return static_cast<instr>(c <= '9' ? c - '0' : c - 'A' + 10); }
-
 void scan(const char *line, scannedline &s) {
     std::memset(&s, 0, sizeof s);
     s.com = "BADC0DE";
@@ -242,23 +238,24 @@ void scan(const char *line, scannedline &s) {
     s.condition = conditionprefix(p);
     for (;;) {
         char c = *p;
-        if (endofline(c)) break;
-        if (c == '%') {
-            s.comment = true;
-            s.com = p + 1;
-            break;
-        }
-        if (blank(c)) {
-            ++p;
-        } else if (isd(c)) {
-            instr value = 0;
-            for (; isd(*p); ++p) value = value * 16 + digitvalue(*p);
-            if (s.nargs < maxnumbers) s.numbers[s.nargs] = value;
-            if (s.nargs < maxnumbers) ++s.nargs;
-        } else {
-            if (s.oplength < maxoptext) s.optext[s.oplength] = c;
-            ++s.oplength;
-            ++p;
+        switch (kindof(c)) {
+            case charkind::lineend: return;
+            case charkind::comment:
+                s.comment = true;
+                s.com = p + 1;
+                return;
+            case charkind::blank: ++p; break;
+            case charkind::digit: {
+                instr value = 0;
+                for (; kindof(*p) == charkind::digit; ++p) value = value * 16 + digitof(*p);
+                if (s.nargs < maxnumbers) s.numbers[s.nargs++] = value;
+                break;
+            }
+            case charkind::other:
+                if (s.oplength < maxoptext) s.optext[s.oplength] = c;
+                ++s.oplength;
+                ++p;
+                break;
         }
     }
 }
