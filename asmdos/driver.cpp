@@ -278,9 +278,16 @@ long long assembler::measure(const char *filename, uint32_t base) {
     return whole ? static_cast<long long>(measured) : -1;
 }
 
+// The line runs to its line end, the end of the text or the 299th character,
+// each found within those 299 characters.
 const char *getline(const char *ptr, char *line) {
-    int n = 0;
-    while (n < maxline - 1 && kindof(*ptr) != charkind::lineend) line[n++] = *ptr++;
+    size_t n = strnlen(ptr, maxline - 1);
+    if (const void *lf = std::memchr(ptr, '\n', n))
+        n = static_cast<size_t>(static_cast<const char *>(lf) - ptr);
+    if (const void *cr = std::memchr(ptr, '\r', n))
+        n = static_cast<size_t>(static_cast<const char *>(cr) - ptr);
+    std::memcpy(line, ptr, n);
+    ptr += n;
     if (n < maxline - 1 && (*ptr == '\n' || *ptr == '\r')) line[n++] = *ptr++;
     line[n] = '\0';
     return ptr;
@@ -296,10 +303,17 @@ void substitutelabels(assembler &a, const labelindex &names, const char *line, c
     tracestep(a, "substlabels <%s> nl=%d\n", line, a.nl);
     size_t n = 0;
     auto append = [&](const char *text, size_t length) {
-        for (size_t i = 0; i < length && n < maxline - 1; ++i) line1[n++] = text[i];
+        size_t room = maxline - 1 - n;
+        if (length > room) length = room;
+        std::memcpy(line1 + n, text, length);
+        n += length;
     };
     const char *p = line;
-    while (*p) {
+    for (;;) {
+        const char *run = p;  // the characters where no name begins
+        while (!names.stops(*p)) ++p;
+        append(run, static_cast<size_t>(p - run));
+        if (*p == '\0') break;
         int found = names.find(p);
         if (found < 0) {
             append(p++, 1);

@@ -71,17 +71,22 @@ void labelindex::build(const arm_label *labels, int count) {
             shorter[place] < 0 ? order[place] : std::min(order[place], first[shorter[place]]);
         chain[depth++] = static_cast<int16_t>(place);
     }
-    int place = 0;
-    for (int c = 0; c <= 256; ++c) {
-        while (place < entries && byteof(table[order[place]].name, 0) < c) ++place;
-        firstbyte[c] = static_cast<uint16_t>(place);
+    std::memset(bytestart, 0, sizeof bytestart);
+    std::memset(byteend, 0, sizeof byteend);
+    std::memset(stop, 0, sizeof stop);
+    stop[0] = 1;
+    for (int place = 0; place < entries; ++place) {
+        unsigned char c = byteof(table[order[place]].name, 0);
+        if (byteend[c] == 0) bytestart[c] = static_cast<uint16_t>(place);
+        byteend[c] = static_cast<uint16_t>(place + 1);
+        stop[c] = 1;
     }
 }
 
 int labelindex::find(const char *p) const {
     unsigned char c = byteof(p, 0);
     if (c == 0) return -1;
-    const uint16_t *begin = order + firstbyte[c], *end = order + firstbyte[c + 1];
+    const uint16_t *begin = order + bytestart[c], *end = order + byteend[c];
     const uint16_t *after =
         std::partition_point(begin, end, [&](uint16_t e) { return notafter(*this, e, p); });
     if (after == begin) return -1;

@@ -16,6 +16,10 @@ struct labelindex {
     // The first entry of the table whose name begins the text at `p`, or -1.
     int find(const char *p) const;
 
+    // True for the NUL and the first characters of names: where a search for
+    // names along a text stops.
+    bool stops(char c) const { return stop[static_cast<unsigned char>(c)] != 0; }
+
     const arm_label *table = nullptr;
     int entries = 0;                       // in `order`: the entries with a name
     uint16_t order[max_arm_labels] = {};   // entries by name, equal names by entry
@@ -25,8 +29,9 @@ struct labelindex {
                                            // one, or -1
     uint16_t first[max_arm_labels] = {};   // by place: the first entry among this
                                            // name and the names that begin it
-    uint16_t firstbyte[256 + 1] = {};      // order[firstbyte[c]..firstbyte[c+1])
-                                           // begin with the byte c
+    uint8_t stop[256] = {};                // see stops
+    uint16_t bytestart[256] = {};          // order[bytestart[c]..byteend[c]) begin
+    uint16_t byteend[256] = {};            // with the byte c
 };
 
 }  // namespace asmdos
