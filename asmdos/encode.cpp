@@ -93,7 +93,7 @@ struct form {
     placement put[4];
 };
 
-const form forms[] = {
+constexpr form forms[] = {
     {"PUSHR", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},  // STMDB Rn!, {list}
     {"PUSHR,", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},
     {"POPR", 0x08B00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},  // LDMIA Rn!, {list}
@@ -128,6 +128,19 @@ const form forms[] = {
 };
 
 namespace {
+
+constexpr size_t formcount = sizeof forms / sizeof forms[0];
+
+// The length of every pattern, to pass over most forms before comparing.
+struct patternlengths {
+    size_t of[formcount] = {};
+    constexpr patternlengths() {
+        for (size_t i = 0; i < formcount; ++i)
+            while (forms[i].pattern[of[i]] != '\0') ++of[i];
+    }
+};
+
+constexpr patternlengths patternlength{};
 
 // The hexadecimal number at the start of a comment, leading blanks skipped.
 instr commentword(const char *com) {
@@ -179,9 +192,10 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
 bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
     instr numbers[maxnumbers] = {};
     for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
-    for (const form &f : forms)
-        if (f.pattern[0] == opcode[0] && std::strcmp(opcode, f.pattern) == 0)
-            return encode(f, numbers, uadr(adr), word);
+    size_t length = std::strlen(opcode);
+    for (size_t i = 0; i < formcount; ++i)
+        if (patternlength.of[i] == length && std::strcmp(opcode, forms[i].pattern) == 0)
+            return encode(forms[i], numbers, uadr(adr), word);
     return false;
 }
 
@@ -209,16 +223,26 @@ struct scannedline {
     const char *com;  // the text after "%", else "BADC0DE"
 };
 
+// The conditions whose names begin with each character, as bits by code.
+struct conditionstarts {
+    uint16_t of[256] = {};
+    conditionstarts() {
+        for (int c = 0; c < 14; ++c) of[static_cast<unsigned char>(cond[c][0])] |= 1u << c;
+    }
+};
+
 // A condition prefix is told apart on the text as written, before numbers are
 // cut out of it, so that names holding hexadecimal digits ("<0", ">=0",
 // "OVF", "!OVF") are seen whole; of names that begin alike the longest wins
 // (">=0" before ">=" before ">").
 int conditionprefix(const char *&p) {
+    static const conditionstarts starts;
     int best = alwayscode;
     size_t bestlength = 0;
-    for (int c = 0; c < 14; ++c) {
+    unsigned candidates = starts.of[static_cast<unsigned char>(p[0])];
+    for (int c = 0; candidates != 0; ++c, candidates >>= 1) {
+        if ((candidates & 1u) == 0) continue;
         const char *name = cond[c];
-        if (name[0] != p[0]) continue;  // the first character rules out most names
         size_t length = 1;
         while (name[length] != '\0' && name[length] == p[length]) ++length;
         if (name[length] == '\0' && length > bestlength) {

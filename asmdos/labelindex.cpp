@@ -18,17 +18,32 @@ constexpr int longestname = static_cast<int>(sizeof arm_label{}.name);
 
 unsigned char byteof(const char *p, int at) { return static_cast<unsigned char>(p[at]); }
 
-// True when the name of entry x begins the name of entry y (or equals it).
-bool begins(const labelindex &names, int x, int y) {
-    return names.length[x] <= names.length[y] &&
-           std::memcmp(names.table[x].name, names.table[y].name, names.length[x]) == 0;
+// The first four characters of a text of `length` characters at most, ending
+// at a NUL too, as a number: the first the highest byte, missing ones 0. Keys
+// sort as the texts do, so most comparisons need no more.
+uint32_t keyof(const char *p, int length) {
+    uint32_t key = 0;
+    int n = 0;
+    for (; n < 4 && n < length && p[n] != '\0'; ++n) key = key << 8 | byteof(p, n);
+    return n == 0 ? 0 : key << (8 * (4 - n));
 }
 
-// True when the name of `entry` sorts at or before the text at p: a name that
-// begins the text does. The text ends at a NUL, which no name holds.
-bool notafter(const labelindex &names, int entry, const char *p) {
+// True when the name of entry x begins the name of entry y (or equals it).
+bool begins(const labelindex &names, int x, int y) {
+    int n = names.length[x];
+    if (n > names.length[y]) return false;
+    if (n <= 4) return names.key[x] >> (8 * (4 - n)) == names.key[y] >> (8 * (4 - n));
+    return names.key[x] == names.key[y] &&
+           std::memcmp(names.table[x].name + 4, names.table[y].name + 4, n - 4) == 0;
+}
+
+// True when the name of `entry` sorts at or before the text at p, whose key is
+// `textkey`: a name that begins the text does. The text ends at a NUL, which
+// no name holds; with equal keys both have four characters before it.
+bool notafter(const labelindex &names, int entry, const char *p, uint32_t textkey) {
+    if (names.key[entry] != textkey) return names.key[entry] < textkey;
     const char *name = names.table[entry].name;
-    for (int i = 0; i < names.length[entry]; ++i)
+    for (int i = 4; i < names.length[entry]; ++i)
         if (name[i] != p[i]) return byteof(name, i) < byteof(p, i);
     return true;
 }
@@ -50,13 +65,17 @@ void labelindex::build(const arm_label *labels, int count) {
     if (count > max_arm_labels) count = max_arm_labels;
     for (int i = 0; i < count; ++i) {
         length[i] = static_cast<uint8_t>(strnlen(labels[i].name, longestname));
+        key[i] = keyof(labels[i].name, length[i]);
         if (length[i] > 0) order[entries++] = static_cast<uint16_t>(i);
     }
     // Bytes compare unsigned, a name sorts before the longer names it begins,
     // and equal names keep the order of their entries.
     std::sort(order, order + entries, [this](uint16_t x, uint16_t y) {
+        if (key[x] != key[y]) return key[x] < key[y];
         int shared = std::min(length[x], length[y]);
-        int c = std::memcmp(table[x].name, table[y].name, static_cast<size_t>(shared));
+        int c = shared > 4 ? std::memcmp(table[x].name + 4, table[y].name + 4,
+                                         static_cast<size_t>(shared - 4))
+                           : 0;
         if (c != 0) return c < 0;
         if (length[x] != length[y]) return length[x] < length[y];
         return x < y;
@@ -87,8 +106,9 @@ int labelindex::find(const char *p) const {
     unsigned char c = byteof(p, 0);
     if (c == 0) return -1;
     const uint16_t *begin = order + bytestart[c], *end = order + byteend[c];
-    const uint16_t *after =
-        std::partition_point(begin, end, [&](uint16_t e) { return notafter(*this, e, p); });
+    uint32_t textkey = keyof(p, 4);
+    const uint16_t *after = std::partition_point(
+        begin, end, [&](uint16_t e) { return notafter(*this, e, p, textkey); });
     if (after == begin) return -1;
     int place = static_cast<int>(after - order) - 1;
     int shared = common(*this, order[place], p);
