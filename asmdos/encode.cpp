@@ -20,21 +20,18 @@ int match(instr x, instr pattern, instr mask) { return (x & mask) == (pattern & 
 
 int isd(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
+// A field's bits come down by the count of zero bits below its mask.
 instr field(instr x, instr mask) {
     if (mask == 0) return 0;
-    while ((mask & 1u) == 0) {
-        mask >>= 1;
-        x >>= 1;
-    }
-    return x & mask;
+    int low = __builtin_ctz(mask);
+    return (x >> low) & (mask >> low);
 }
 
 int sfield(instr x, instr mask) {
     if (mask == 0) return 0;
-    while ((mask & 1u) == 0) {
-        mask >>= 1;
-        x >>= 1;
-    }
+    int low = __builtin_ctz(mask);
+    mask >>= low;
+    x >>= low;
     instr sign = (mask >> 1) + 1;  // top bit of the field: (mask + 1) >> 1 without overflow
     instr value = (x & sign) ? ((x & mask) | ~mask) : (x & mask);
     return static_cast<int>(value);

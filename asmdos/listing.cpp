@@ -271,10 +271,32 @@ const wordclass classes[] = {
     {0x00000000, 0x00000000, nullptr},         // 35 anything else
 };
 
+constexpr int classcount = static_cast<int>(sizeof classes / sizeof classes[0]);
+
+// The rows that a word of each primary class (bits 27-25) can belong to, in
+// their order: the rows whose mask and value allow those three bits. The last
+// row, with no bits, is among them for every class.
+struct primaryrows {
+    uint8_t rows[8][classcount] = {};
+    uint8_t count[8] = {};
+    primaryrows() {
+        constexpr instr primary = 0x0E000000;
+        for (instr k = 0; k < 8; ++k)
+            for (int r = 0; r < classcount; ++r)
+                if (((k << 25) & classes[r].mask & primary) ==
+                    (classes[r].value & classes[r].mask & primary))
+                    rows[k][count[k]++] = static_cast<uint8_t>(r);
+    }
+};
+
 const wordclass &classof(instr x) {
-    for (const wordclass &c : classes)
+    static const primaryrows candidates;
+    instr k = (x >> 25) & 7u;
+    for (int i = 0; i < candidates.count[k]; ++i) {
+        const wordclass &c = classes[candidates.rows[k][i]];
         if (match(x, c.value, c.mask)) return c;
-    return classes[sizeof classes / sizeof classes[0] - 1];
+    }
+    return classes[classcount - 1];
 }
 
 void copytext(char *s, size_t size, const textbuf &t) {
