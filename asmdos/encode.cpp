@@ -128,16 +128,22 @@ namespace {
 
 constexpr size_t formcount = sizeof forms / sizeof forms[0];
 
-// The length of every pattern, to pass over most forms before comparing.
-struct patternlengths {
-    size_t of[formcount] = {};
-    constexpr patternlengths() {
-        for (size_t i = 0; i < formcount; ++i)
-            while (forms[i].pattern[of[i]] != '\0') ++of[i];
+// The forms by the length of their patterns, each length's in table order,
+// so that a pattern is compared only with the forms of its length.
+struct formsbylength {
+    static constexpr int longest = maxoptext;
+    uint8_t count[longest + 1] = {};
+    uint8_t form[longest + 1][formcount] = {};
+    constexpr formsbylength() {
+        for (size_t i = 0; i < formcount; ++i) {
+            int length = 0;
+            while (forms[i].pattern[length] != '\0') ++length;
+            form[length][count[length]++] = static_cast<uint8_t>(i);
+        }
     }
 };
 
-constexpr patternlengths patternlength{};
+constexpr formsbylength bylength{};
 
 // The hexadecimal number at the start of a comment, leading blanks skipped.
 instr commentword(const char *com) {
@@ -189,10 +195,12 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
 bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
     instr numbers[maxnumbers] = {};
     for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
-    size_t length = std::strlen(opcode);
-    for (size_t i = 0; i < formcount; ++i)
-        if (patternlength.of[i] == length && std::strcmp(opcode, forms[i].pattern) == 0)
-            return encode(forms[i], numbers, uadr(adr), word);
+    size_t length = strnlen(opcode, formsbylength::longest + 1);
+    if (length > static_cast<size_t>(formsbylength::longest)) return false;
+    for (int i = 0; i < bylength.count[length]; ++i) {
+        const form &f = forms[bylength.form[length][i]];
+        if (std::strcmp(opcode, f.pattern) == 0) return encode(f, numbers, uadr(adr), word);
+    }
     return false;
 }
 
