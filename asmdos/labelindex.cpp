@@ -69,8 +69,9 @@ void labelindex::build(const arm_label *labels, int count) {
         if (length[i] > 0) order[entries++] = static_cast<uint16_t>(i);
     }
     // Bytes compare unsigned, a name sorts before the longer names it begins,
-    // and equal names keep the order of their entries.
-    std::sort(order, order + entries, [this](uint16_t x, uint16_t y) {
+    // and equal names keep the order of their entries. A table entered in
+    // that order (the addresses of a listing) needs no sorting.
+    auto before = [this](uint16_t x, uint16_t y) {
         if (key[x] != key[y]) return key[x] < key[y];
         int shared = std::min(length[x], length[y]);
         int c = shared > 4 ? std::memcmp(table[x].name + 4, table[y].name + 4,
@@ -79,7 +80,8 @@ void labelindex::build(const arm_label *labels, int count) {
         if (c != 0) return c < 0;
         if (length[x] != length[y]) return length[x] < length[y];
         return x < y;
-    });
+    };
+    if (!std::is_sorted(order, order + entries, before)) std::sort(order, order + entries, before);
     // The places whose names begin the current one, shortest at the bottom.
     int16_t chain[max_arm_labels];
     int depth = 0;
