@@ -334,6 +334,7 @@ uint64_t scannedextent(const scannedline &s) {
 
 uint64_t lineextent(const char *line, uint32_t at) {
     if (isstringline(line)) return stringextent(line, at);
+    if (!std::strchr(line, 'S')) return 4;  // no reservation: its pattern "RS" holds an S
     scannedline s;
     scan(line, s);
     return scannedextent(s);
