@@ -2,36 +2,41 @@
 // instruction) and "t" (the tracer: the same display, no commands).
 #include "core/hostint.h"
 #include "core/machine.h"
+#include "debugger/text_buffer.h"
+
+namespace {
 
 // The word at a, or ???????? when a is outside VM memory.
-void machine::show_word(vmaddr a) {
+void put_word(text_buffer &line, const machine &vm, vmaddr a) {
     uint32_t w;
-    if (peek32(a, &w))
-        std::fprintf(out, "%08X", w);
+    if (vm.peek32(a, &w))
+        line.hex8(w);
     else
-        std::fputs("????????", out);
+        line.text("????????");
 }
 
-void machine::show_registers() {
-    std::fprintf(out, "\nr0=%08X\nr1=%08X\nr2=%08X\n", reg[R0].u, reg[R1].u, reg[R2].u);
-    std::fprintf(out, "rA=%08X [rA]=", reg[RA].u);
-    show_word(reg[RA].u);
-    std::fprintf(out, "\nrB=%08X [rB]=", reg[RB].u);
-    show_word(reg[RB].u);
-    std::fprintf(out, "\nrC=%08X\n", reg[RC].u);
+void put_registers(text_buffer &line, const machine &vm) {
+    line.text("\nr0=").hex8(vm.reg[R0].u).text("\nr1=").hex8(vm.reg[R1].u);
+    line.text("\nr2=").hex8(vm.reg[R2].u).text("\nrA=").hex8(vm.reg[RA].u).text(" [rA]=");
+    put_word(line, vm, vm.reg[RA].u);
+    line.text("\nrB=").hex8(vm.reg[RB].u).text(" [rB]=");
+    put_word(line, vm, vm.reg[RB].u);
+    line.text("\nrC=").hex8(vm.reg[RC].u).text("\n");
 }
 
 // The instruction about to run: its address, word and name, and the word
 // after it (its operand, if it has one).
-void machine::show_instruction(codeptr ip) {
+void put_instruction(text_buffer &line, const machine &vm, codeptr ip) {
     uint32_t w;
-    const char *name = peek32(ip, &w) ? instr_name((instr)w) : "";
-    std::fprintf(out, "%X: ", ip);
-    show_word(ip);
-    std::fprintf(out, " %s ", name);
-    show_word(addr_step(ip, 4));
-    std::fprintf(out, "\n");
+    const char *name = vm.peek32(ip, &w) ? instr_name((instr)w) : "";
+    line.hex(ip).text(": ");
+    put_word(line, vm, ip);
+    line.text(" ").text(name).text(" ");
+    put_word(line, vm, addr_step(ip, 4));
+    line.text("\n");
 }
+
+}  // namespace
 
 // "d [address [length]]": a hexadecimal VM address and word count, read as
 // host ints (16 bits in the DOS build, where the address then names segment
@@ -51,9 +56,11 @@ void machine::dump_command(const char *args) {
 }
 
 bool machine::tracer_step(codeptr ip) {
-    show_registers();
-    show_instruction(ip);
-    std::fprintf(out, "debug> ");
+    text_buffer step(out);
+    put_registers(step, *this);
+    put_instruction(step, *this, ip);
+    step.text("debug> ");
+    step.write();
     char command[console_line_size] = "";
     if (mode == 'd' && !read_console_line(command)) {
         std::fprintf(out, "\n");  // end of input: quit as q does
