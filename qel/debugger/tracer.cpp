@@ -1,39 +1,71 @@
 // The tracer step of the modes "d" (the debugger: one command before every
 // instruction) and "t" (the tracer: the same display, no commands).
+#include <cstring>
 #include "core/hostint.h"
 #include "core/machine.h"
 #include "debugger/text_buffer.h"
 
 namespace {
 
-// The word at a, or ???????? when a is outside VM memory.
-void put_word(text_buffer &line, const machine &vm, vmaddr a) {
+// The word at a (eight characters at to), or ???????? when a is outside VM
+// memory.
+void put_word(char *to, const machine &vm, vmaddr a) {
     uint32_t w;
     if (vm.peek32(a, &w))
-        line.hex8(w);
+        text_buffer::put_hex8(to, w);
     else
-        line.text("????????");
+        std::memcpy(to, "????????", 8);
 }
 
-void put_registers(text_buffer &line, const machine &vm) {
-    line.text("\nr0=").hex8(vm.reg[R0].u).text("\nr1=").hex8(vm.reg[R1].u);
-    line.text("\nr2=").hex8(vm.reg[R2].u).text("\nrA=").hex8(vm.reg[RA].u).text(" [rA]=");
-    put_word(line, vm, vm.reg[RA].u);
-    line.text("\nrB=").hex8(vm.reg[RB].u).text(" [rB]=");
-    put_word(line, vm, vm.reg[RB].u);
-    line.text("\nrC=").hex8(vm.reg[RC].u).text("\n");
+// The register block: each run of X holds the eight characters of a word,
+// in the order of enum field.
+constexpr char register_block[] = "\nr0=XXXXXXXX\nr1=XXXXXXXX\nr2=XXXXXXXX\n"
+                                  "rA=XXXXXXXX [rA]=XXXXXXXX\nrB=XXXXXXXX [rB]=XXXXXXXX\n"
+                                  "rC=XXXXXXXX\n";
+constexpr size_t register_block_size = sizeof register_block - 1;
+enum field : int { f_r0, f_r1, f_r2, f_ra, f_at_ra, f_rb, f_at_rb, f_rc, nfields };
+
+// Where a field of the block starts.
+constexpr size_t field_at(int k) {
+    size_t i = 0;
+    for (int seen = 0;; i += 8, seen++) {
+        while (register_block[i] != 'X') i++;
+        if (seen == k) return i;
+    }
+}
+constexpr size_t field_offset[nfields] = {field_at(0), field_at(1), field_at(2), field_at(3),
+                                          field_at(4), field_at(5), field_at(6), field_at(7)};
+static_assert(field_offset[nfields - 1] + 8 + 1 == register_block_size,
+              "the block has a field for each of enum field and ends after the last one");
+
+void put_registers(text_buffer &step, const machine &vm) {
+    char *block = step.extend<register_block_size>();
+    std::memcpy(block, register_block, register_block_size);
+    text_buffer::put_hex8(block + field_offset[f_r0], vm.reg[R0].u);
+    text_buffer::put_hex8(block + field_offset[f_r1], vm.reg[R1].u);
+    text_buffer::put_hex8(block + field_offset[f_r2], vm.reg[R2].u);
+    text_buffer::put_hex8(block + field_offset[f_ra], vm.reg[RA].u);
+    put_word(block + field_offset[f_at_ra], vm, vm.reg[RA].u);
+    text_buffer::put_hex8(block + field_offset[f_rb], vm.reg[RB].u);
+    put_word(block + field_offset[f_at_rb], vm, vm.reg[RB].u);
+    text_buffer::put_hex8(block + field_offset[f_rc], vm.reg[RC].u);
 }
 
 // The instruction about to run: its address, word and name, and the word
 // after it (its operand, if it has one).
-void put_instruction(text_buffer &line, const machine &vm, codeptr ip) {
+void put_instruction(text_buffer &step, const machine &vm, codeptr ip) {
     uint32_t w;
     const char *name = vm.peek32(ip, &w) ? instr_name((instr)w) : "";
-    line.hex(ip).text(": ");
-    put_word(line, vm, ip);
-    line.text(" ").text(name).text(" ");
-    put_word(line, vm, addr_step(ip, 4));
-    line.text("\n");
+    step.hex(ip);
+    char *word = step.extend<11>();  // ": WWWWWWWW "
+    std::memcpy(word, ": ", 2);
+    put_word(word + 2, vm, ip);
+    word[10] = ' ';
+    step.text(name);
+    char *next = step.extend<10>();  // " WWWWWWWW\n"
+    next[0] = ' ';
+    put_word(next + 1, vm, addr_step(ip, 4));
+    next[9] = '\n';
 }
 
 }  // namespace
@@ -61,8 +93,9 @@ bool machine::tracer_step(codeptr ip) {
     put_instruction(step, *this, ip);
     step.text("debug> ");
     step.write();
-    char command[console_line_size] = "";
-    if (mode == 'd' && !read_console_line(command)) {
+    if (mode != 'd') return true;  // the tracer reads no command
+    char command[console_line_size];
+    if (!read_console_line(command)) {
         std::fprintf(out, "\n");  // end of input: quit as q does
         return false;
     }
