@@ -33,6 +33,7 @@
 #include <algorithm>
 #include "core/decode.h"
 #include "core/hostint.h"
+#include "core/text_buffer.h"
 #include "core/translator.h"
 #include "core/machine.h"
 
@@ -673,7 +674,15 @@ op_ror_r0:
 op_endcode:
 unknown:
     BEGIN(1);
-    std::fprintf(out, "Instruction %X not implemented\n", word_at(mem, AT(1)));
+    {
+        // Made by hand: a run of words that are no instructions prints it
+        // at every step.
+        text_buffer message(out);
+        char *p = message.room<sizeof "Instruction FFFFFFFF not implemented\n">();
+        p = text_buffer::put_text(p, "Instruction ");
+        p = text_buffer::put_hex(p, word_at(mem, AT(1)));
+        message.keep(text_buffer::put_text(p, " not implemented\n"));
+    }
     NEXT;
 
 out_of_steps:

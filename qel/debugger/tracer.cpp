@@ -1,20 +1,20 @@
 // The tracer step of the modes "d" (the debugger: one command before every
 // instruction) and "t" (the tracer: the same display, no commands).
+#include <algorithm>
 #include <cstring>
 #include "core/hostint.h"
 #include "core/machine.h"
-#include "debugger/text_buffer.h"
+#include "core/text_buffer.h"
 
 namespace {
 
 // The word at a (eight characters at to), or ???????? when a is outside VM
-// memory.
-void put_word(char *to, const machine &vm, vmaddr a) {
+// memory; the end of it.
+char *put_word(char *to, const machine &vm, vmaddr a) {
     uint32_t w;
-    if (vm.peek32(a, &w))
-        text_buffer::put_hex8(to, w);
-    else
-        std::memcpy(to, "????????", 8);
+    if (vm.peek32(a, &w)) return text_buffer::put_hex8(to, w);
+    std::memcpy(to, "????????", 8);
+    return to + 8;
 }
 
 // The register block: each run of X holds the eight characters of a word,
@@ -38,8 +38,7 @@ constexpr size_t field_offset[nfields] = {field_at(0), field_at(1), field_at(2),
 static_assert(field_offset[nfields - 1] + 8 + 1 == register_block_size,
               "the block has a field for each of enum field and ends after the last one");
 
-void put_registers(text_buffer &step, const machine &vm) {
-    char *block = step.extend<register_block_size>();
+char *put_registers(char *block, const machine &vm) {
     std::memcpy(block, register_block, register_block_size);
     text_buffer::put_hex8(block + field_offset[f_r0], vm.reg[R0].u);
     text_buffer::put_hex8(block + field_offset[f_r1], vm.reg[R1].u);
@@ -49,23 +48,51 @@ void put_registers(text_buffer &step, const machine &vm) {
     text_buffer::put_hex8(block + field_offset[f_rb], vm.reg[RB].u);
     put_word(block + field_offset[f_at_rb], vm, vm.reg[RB].u);
     text_buffer::put_hex8(block + field_offset[f_rc], vm.reg[RC].u);
+    return block + register_block_size;
 }
 
+// The longest name of a code word: one of the table's, or a register move.
+constexpr size_t longest_name() {
+    size_t longest = sizeof "rF=rF" - 1;
+    for (const codeword_row &row : codewords) {
+        size_t n = 0;
+        while (row.name[n]) n++;
+        if (n > longest) longest = n;
+    }
+    return longest;
+}
+constexpr size_t name_room = longest_name();
+
+constexpr char prompt[] = "debug> ";
+// The instruction line: "ADDRESS: WORD NAME WORD\n", the address in up to
+// eight digits; then the prompt.
+constexpr size_t instruction_room = 8 + 2 + 8 + 1 + name_room + 1 + 8 + 1 + sizeof prompt - 1;
+
 // The instruction about to run: its address, word and name, and the word
-// after it (its operand, if it has one).
-void put_instruction(text_buffer &step, const machine &vm, codeptr ip) {
+// after it (its operand, if it has one); then the prompt.
+char *put_instruction(char *line, const machine &vm, codeptr ip, const char *name,
+                      size_t name_size) {
+    char *p = text_buffer::put_hex(line, ip);
+    p = text_buffer::put_text(p, ": ");
+    p = put_word(p, vm, ip);
+    *p++ = ' ';
+    std::memcpy(p, name, name_size);
+    p += name_size;
+    *p++ = ' ';
+    p = put_word(p, vm, addr_step(ip, 4));
+    *p++ = '\n';
+    return text_buffer::put_text(p, prompt);
+}
+
+// The registers, the instruction line and the prompt, made in place. Every
+// name instr_name gives fits in name_room (a longer one would be cut there).
+void put_step(text_buffer &step, const machine &vm, codeptr ip) {
     uint32_t w;
     const char *name = vm.peek32(ip, &w) ? instr_name((instr)w) : "";
-    step.hex(ip);
-    char *word = step.extend<11>();  // ": WWWWWWWW "
-    std::memcpy(word, ": ", 2);
-    put_word(word + 2, vm, ip);
-    word[10] = ' ';
-    step.text(name);
-    char *next = step.extend<10>();  // " WWWWWWWW\n"
-    next[0] = ' ';
-    put_word(next + 1, vm, addr_step(ip, 4));
-    next[9] = '\n';
+    const size_t name_size = std::min(std::strlen(name), name_room);
+    char *p = step.room<register_block_size + instruction_room>();
+    p = put_registers(p, vm);
+    step.keep(put_instruction(p, vm, ip, name, name_size));
 }
 
 }  // namespace
@@ -89,9 +116,7 @@ void machine::dump_command(const char *args) {
 
 bool machine::tracer_step(codeptr ip) {
     text_buffer step(out);
-    put_registers(step, *this);
-    put_instruction(step, *this, ip);
-    step.text("debug> ");
+    put_step(step, *this, ip);
     step.write();
     if (mode != 'd') return true;  // the tracer reads no command
     char command[console_line_size];
