@@ -1,5 +1,6 @@
 // The options of qel, one row each: a new option is one more row.
 #include "cli/options.h"
+#include "core/printable.h"
 #include <cstring>
 
 namespace {
@@ -33,11 +34,12 @@ const option_def options[] = {
 
 const char *const usage_line = "usage: " QEL_PROGRAM_NAME " [OPTION]... MODE SOURCE [X86-OUTPUT]";
 
+// The argument is quoted with its control characters written as \xNN, so
+// that a stray argument cannot steer the terminal the message is shown on.
 int usage_error(const char *what, const char *arg) {
-    std::fprintf(stderr,
-                 QEL_PROGRAM_NAME ": %s '%s'\nTry '" QEL_PROGRAM_NAME
-                                  " --help' for more information.\n",
-                 what, arg);
+    std::fprintf(stderr, QEL_PROGRAM_NAME ": %s '", what);
+    put_printable(stderr, arg);
+    std::fputs("'\nTry '" QEL_PROGRAM_NAME " --help' for more information.\n", stderr);
     return 2;
 }
 

@@ -37,5 +37,11 @@ cp p.qel ./-p.qel
 check "-- ends the options" test "$dash" = 0
 check "a source after -- is read" grep -q '^file -p.qel$' dash.out
 
+"$prog" "--x$(printf '\033')]0;t$(printf '\a')" > esc.out 2>&1; esc=$?
+check "an unknown option is a usage error (status 2)" test "$esc" = 2
+check "an unknown option is quoted with its control characters escaped" \
+  grep -qF "unknown option '--x\\x1B]0;t\\x07'" esc.out
+check "no raw escape character reaches the terminal" test "$(tr -d -c '\033\007' < esc.out | wc -c)" = 0
+
 [ $fail = 0 ] && echo "options: all passed"
 exit $fail
