@@ -1,15 +1,16 @@
 // Fuzz target: dosrun's loader and a bounded run of the loaded program, in
-// process, with empty standard input and the output dropped. The run takes
-// place in an empty temporary directory, so that the program finds no file to
-// open (DOS function 3Dh opens existing files only) and writes none.
+// process, with empty standard input and the output dropped. The program's
+// folder is an empty temporary directory, so that it finds no file to open
+// (DOS function 3Dh opens existing files only) and writes none; the process
+// stays where it was started, where libFuzzer writes what it finds.
 // One emulator serves every input, reset before each run (making one costs
 // far more than a run).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "console.h"
@@ -28,12 +29,17 @@ public:
     void writeError(const uint8_t *, size_t) override {}
 };
 
-// Made once; the fuzzer's own paths stay relative to where it was started,
-// so the run goes there and back.
-const char *emptyDirectory() {
-    static char directory[] = "/tmp/dosrun_fuzz.XXXXXX";
-    static const bool made = mkdtemp(directory) != nullptr;
-    if (!made) std::abort();
+char empty_directory[] = "/tmp/dosrun_fuzz.XXXXXX";
+
+void removeEmptyDirectory() { rmdir(empty_directory); }
+
+// Made once, removed when the process ends.
+const std::string &emptyDirectory() {
+    static const std::string directory = [] {
+        if (mkdtemp(empty_directory) == nullptr) std::abort();
+        std::atexit(removeEmptyDirectory);
+        return std::string(empty_directory);
+    }();
     return directory;
 }
 
@@ -44,6 +50,15 @@ const char *emptyDirectory() {
 // would take for a leak and answer with a scan of the whole heap every time.
 // Leaks are checked once, at the end of the process; a -detect_leaks given
 // on the command line wins.
+// The emulator library itself loses a 512-byte map of the code in a page,
+// which it makes when a program writes again and again to a page that it
+// translated code from: a program that runs the load module of
+// crashes/unicorn_code_bitmap_leak.exe on the library alone, with no code of
+// dosrun's, leaks it too. Only that allocation is exempt from the check.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:tb_invalidate_phys_page_fast_x86_64\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     static std::vector<char *> args(*argv, *argv + *argc);
     static char no_leak_check[] = "-detect_leaks=0";
@@ -61,10 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!cpu.ready()) std::abort();
     std::vector<uint8_t> file(data, data + size);
     SilentConsole console;
-    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (here < 0 || chdir(emptyDirectory()) != 0) std::abort();
-    dosrun::runExecutable(cpu, file, "FUZZ.EXE", kMaxSteps, console);
-    if (fchdir(here) != 0) std::abort();
-    close(here);
+    dosrun::runExecutable(cpu, file, "FUZZ.EXE", kMaxSteps, console, nullptr, emptyDirectory());
     return 0;
 }

@@ -3,8 +3,11 @@
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
+
+#include <sys/mman.h>
 
 #include "encoding.h"
 
@@ -17,20 +20,18 @@ const int kRegisterIds[] = {
     UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_SP, UC_X86_REG_CS,    UC_X86_REG_DS,
     UC_X86_REG_ES, UC_X86_REG_SS, UC_X86_REG_IP, UC_X86_REG_FLAGS,
 };
-static_assert(std::size(kRegisterIds) == static_cast<size_t>(Reg::flags) + 1,
-              "one emulator register per Reg");
+static_assert(std::size(kRegisterIds) == Cpu::kRegisterCount, "one emulator register per Reg");
 
 constexpr uint16_t kCarryFlag = 0x0001;
 constexpr uint64_t kPageSize = 0x1000;
 
-// What reset() puts back as a new processor has it; a program may have
-// changed any of them (with operand-size prefixes, segment and control
-// register moves).
-const int kResetRegisterIds[] = {UC_X86_REG_EAX, UC_X86_REG_EBX,    UC_X86_REG_ECX, UC_X86_REG_EDX,
-                                 UC_X86_REG_ESI, UC_X86_REG_EDI,    UC_X86_REG_EBP, UC_X86_REG_ESP,
-                                 UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS,  UC_X86_REG_DS,
-                                 UC_X86_REG_ES,  UC_X86_REG_SS,     UC_X86_REG_FS,  UC_X86_REG_GS,
-                                 UC_X86_REG_CR0, UC_X86_REG_CR2,    UC_X86_REG_CR3, UC_X86_REG_CR4};
+// Written through the emulator before the rest of a new processor's state
+// is put back at once: a change of paging or protection there flushes the
+// emulator's address translations, which restoring the state does not.
+const int kControlRegisterIds[] = {UC_X86_REG_CR0, UC_X86_REG_CR3, UC_X86_REG_CR4};
+// Bytes of a changed page that differ no further apart than this are
+// dropped as one range: each drop costs more than comparing them.
+constexpr size_t kDropGap = 64;
 // Linear addresses 1 MiB to 1 MiB + 64 KiB - 16 are reachable from real
 // mode; the 8086 wraps them to the bottom of memory, and so does this map.
 constexpr uint32_t kWrapSize = 0x10000;
@@ -77,8 +78,10 @@ struct CpuHooks {
             cpu.code_pages_[address / kPageSize] = true;
         if (cpu.refused_) return false;
         if (cpu.isStop(address)) return true;
-        uint64_t segment_end = (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
-        if (address < segment_end && !cpu.cannotRunAt(address)) return true;
+        // Below 64 KiB every address lies within the code segment.
+        bool in_segment =
+            address < kSegmentSize || address < (uint64_t{cpu.get(Reg::cs)} << 4) + kSegmentSize;
+        if (in_segment && !cpu.cannotRunAt(address)) return true;
         cpu.refused_ = true;
         cpu.refused_at_ = address;
         return false;
@@ -89,56 +92,132 @@ struct CpuHooks {
     }
 };
 
-Cpu::Cpu() : memory_(kMemorySize, 0) {
+Cpu::Cpu() {
+    void *memory =
+        mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        error_ = std::strerror(errno);
+        return;
+    }
+    memory_ = static_cast<uint8_t *>(memory);
     uc_engine *uc = nullptr;
     uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
     if (err != UC_ERR_OK) {
         error_ = uc_strerror(err);
         return;
     }
-    err = uc_mem_map_ptr(uc, 0, kMemorySize, kMemoryAccess, memory_.data());
-    if (err == UC_ERR_OK)
-        err = uc_mem_map_ptr(uc, kMemorySize, kWrapSize, kMemoryAccess, memory_.data());
+    err = uc_mem_map_ptr(uc, 0, kMemorySize, kMemoryAccess, memory_);
+    if (err == UC_ERR_OK) err = uc_mem_map_ptr(uc, kMemorySize, kWrapSize, kMemoryAccess, memory_);
     if (err == UC_ERR_OK) err = uc_ctl_exits_enable(uc);
     if (err == UC_ERR_OK) {
         stops_.push_back(kNoEndAddress);
         err = uc_ctl_set_exits(uc, stops_.data(), stops_.size());
     }
+    // The state of the new processor, put back for every program.
+    if (err == UC_ERR_OK) err = uc_context_alloc(uc, &fresh_state_);
+    if (err == UC_ERR_OK) err = uc_context_save(uc, fresh_state_);
     if (err != UC_ERR_OK) {
         error_ = uc_strerror(err);
+        if (fresh_state_) uc_context_free(fresh_state_);
+        fresh_state_ = nullptr;
         uc_close(uc);
         return;
     }
     engine_ = uc;
-    start_registers_.resize(std::size(kResetRegisterIds));
-    for (size_t i = 0; i < start_registers_.size(); ++i)
-        uc_reg_read(uc, kResetRegisterIds[i], &start_registers_[i]);
+    fresh_control_.resize(std::size(kControlRegisterIds));
+    for (size_t i = 0; i < fresh_control_.size(); ++i)
+        uc_reg_read(uc, kControlRegisterIds[i], &fresh_control_[i]);
 }
 
 Cpu::~Cpu() {
+    if (fresh_state_) uc_context_free(fresh_state_);
     if (engine_) uc_close(engine_);
+    if (memory_) munmap(memory_, kMemorySize);
 }
 
 void Cpu::reset() {
-    std::memset(memory_.data(), 0, memory_.size());
-    for (size_t i = 0; i < start_registers_.size(); ++i)
-        uc_reg_write(engine_, kResetRegisterIds[i], &start_registers_[i]);
+    for (size_t i = 0; i < fresh_control_.size(); ++i)
+        uc_reg_write(engine_, kControlRegisterIds[i], &fresh_control_[i]);
+    uc_context_restore(engine_, fresh_state_);
+    // A refused translation that was never dropped (the run ended before)
+    // holds zeros for code: drop everything.
+    if (refused_) dropAllTranslations();
     if (stops_.size() > 1) {
+        for (uint64_t stop : stops_)
+            if (stop != kNoEndAddress) dropTranslationsAtStop(stop);
         stops_.assign(1, kNoEndAddress);
         uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
     }
-    // What the emulator translated lies in the pages where its translator
-    // read code (dropping translations costs a lot for every page asked).
+    // A reset after another one with no run between keeps the bytes the
+    // translations were made from, not those of the program never run.
+    if (!check_translations_) keepTranslatedBytes();
+    check_translations_ = true;
+    // Private anonymous pages read as zeros once they are given back.
+    if (madvise(memory_, kMemorySize, MADV_DONTNEED) != 0) std::memset(memory_, 0, kMemorySize);
+    fault_address_ = last_code_read_ = next_instruction_ = 0;
+    last_error_ = 0;
+    refused_ = false;
+    refused_at_ = 0;
+}
+
+// The bytes of every page that may hold translations, as the last run
+// left them: the emulator has dropped what the program wrote over, and
+// poke() what the DOS services wrote, so what it keeps matches them.
+void Cpu::keepTranslatedBytes() {
+    if (translated_bytes_.empty()) translated_bytes_.resize(kMemorySize);
+    for (size_t page = 0; page < code_pages_.size(); ++page)
+        if (code_pages_[page]) {
+            uint32_t begin = static_cast<uint32_t>(page * kPageSize) & kAddressMask;
+            std::memcpy(&translated_bytes_[begin], &memory_[begin], kPageSize);
+        }
+}
+
+// Before the first run after reset(): drops the translations of every
+// byte that differs from what they were made from; the emulator drops each
+// translation that covers any byte of the range.
+void Cpu::dropChangedTranslations() {
+    check_translations_ = false;
+    for (size_t page = 0; page < code_pages_.size(); ++page) {
+        if (!code_pages_[page]) continue;
+        uint64_t page_begin = uint64_t{page} * kPageSize;
+        const uint8_t *was = &translated_bytes_[page_begin & kAddressMask];
+        const uint8_t *now = &memory_[page_begin & kAddressMask];
+        if (std::memcmp(was, now, kPageSize) == 0) continue;
+        size_t at = 0;
+        while (at < kPageSize) {
+            while (at < kPageSize && was[at] == now[at]) ++at;
+            if (at == kPageSize) break;
+            size_t end = at + 1, same = 0;
+            for (size_t i = end; i < kPageSize && same < kDropGap; ++i) {
+                if (was[i] != now[i]) {
+                    end = i + 1;
+                    same = 0;
+                } else {
+                    ++same;
+                }
+            }
+            uc_ctl_remove_cache(engine_, page_begin + at, page_begin + end);
+            at = end;
+        }
+    }
+}
+
+// Page by page: the library's flush of all translations clears its whole
+// code buffer (a gigabyte) each time.
+void Cpu::dropAllTranslations() {
     for (size_t page = 0; page < code_pages_.size(); ++page)
         if (code_pages_[page]) {
             uint64_t begin = uint64_t{page} * kPageSize;
             uc_ctl_remove_cache(engine_, begin, begin + kPageSize);
             code_pages_[page] = false;
         }
-    fault_address_ = last_code_read_ = next_instruction_ = 0;
-    last_error_ = 0;
-    refused_ = false;
-    refused_at_ = 0;
+}
+
+// The translations that a stop shaped: those that end there (they hold the
+// byte before it) and the one that halts there (it starts there), at the
+// address and at its alias.
+void Cpu::dropTranslationsAtStop(uint64_t linear) {
+    dropTranslations(static_cast<uint32_t>(linear - 1) & kAddressMask, 2);
 }
 
 uint16_t Cpu::get(Reg reg) const {
@@ -151,6 +230,23 @@ uint16_t Cpu::get(Reg reg) const {
 void Cpu::set(Reg reg, uint16_t value) {
     uint64_t cell = value;
     uc_reg_write(engine_, kRegisterIds[static_cast<size_t>(reg)], &cell);
+}
+
+Cpu::RegisterBatch::RegisterBatch(std::initializer_list<Reg> regs) {
+    for (Reg reg : regs) {
+        if (count_ == kRegisterCount) break;
+        ids_[count_] = kRegisterIds[static_cast<size_t>(reg)];
+        places_[count_] = &cells_[count_];
+        ++count_;
+    }
+}
+
+void Cpu::read(RegisterBatch &batch) const {
+    uc_reg_read_batch(engine_, batch.ids_, batch.places_, static_cast<int>(batch.count_));
+}
+
+void Cpu::write(RegisterBatch &batch) {
+    uc_reg_write_batch(engine_, batch.ids_, batch.places_, static_cast<int>(batch.count_));
 }
 
 void Cpu::setCarry(bool on) {
@@ -173,6 +269,7 @@ void Cpu::dropTranslations(uint32_t linear, size_t count) {
 }
 
 bool Cpu::cannotRunAt(uint64_t linear) const {
+    if (!mayStartUnrunnable(peek(static_cast<uint32_t>(linear)))) return false;
     uint8_t code[kMaxInstructionLength];
     for (size_t i = 0; i < kMaxInstructionLength; ++i)
         code[i] = peek(static_cast<uint32_t>(linear + i));
@@ -186,7 +283,7 @@ bool Cpu::isStop(uint64_t linear) const {
 // The emulator checks its stops when it translates. A new stop needs no
 // other translation dropped than the spoiled one: no translated instruction
 // starts there, the translator never got one that cannot run. A stop that
-// goes may be built into translations that end there: all of them go.
+// goes is built into the translations that end or halt there: they go.
 void Cpu::setStop(uint64_t linear, bool on) {
     auto place = std::lower_bound(stops_.begin(), stops_.end(), linear);
     if (on)
@@ -194,7 +291,7 @@ void Cpu::setStop(uint64_t linear, bool on) {
     else
         stops_.erase(place);
     uc_ctl_set_exits(engine_, stops_.data(), stops_.size());
-    if (!on) uc_ctl_flush_tlb(engine_);
+    if (!on) dropTranslationsAtStop(linear);
 }
 
 uint32_t Cpu::linearIp() const { return (uint32_t{get(Reg::cs)} << 4) + get(Reg::ip); }
@@ -269,12 +366,18 @@ RunEnd Cpu::run(const InterruptHandler &handler, uint64_t max_steps) {
         hooked_ = true;
     }
     if (max_steps > 0 && !counting_) {
+        // Code translated before has no call to the counter.
+        dropAllTranslations();
         uc_hook hook = 0;
         uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(&CpuHooks::instruction),
                     this, 1, 0);
         counting_ = true;
     }
 
+    if (check_translations_) {
+        dropChangedTranslations();
+        last_code_read_ = 0;  // the library may read code to find what it drops
+    }
     bool unrunnable = false;
     int err = runOnce(linearIp());
     while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());

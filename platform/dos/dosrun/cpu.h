@@ -10,10 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 struct uc_struct;
+struct uc_context;
 
 namespace dosrun {
 
@@ -31,6 +33,8 @@ enum class RunEnd {
 
 class Cpu {
 public:
+    static constexpr size_t kRegisterCount = static_cast<size_t>(Reg::flags) + 1;
+
     static constexpr uint32_t kMemorySize = 0x100000;  // the 8086's 1 MiB
     static constexpr uint32_t kAddressMask = kMemorySize - 1;
 
@@ -41,9 +45,12 @@ public:
 
     // False when the emulator could not be set up; error() says why.
     bool ready() const { return engine_ != nullptr; }
-    // The processor as it was new, for another program: its registers (the
-    // general, segment, flag and control registers; the FPU's are left),
-    // memory cleared, and nothing kept of what the emulator translated.
+    // The processor as it was new, for another program: all of its state
+    // (every register, the FPU's and the vector unit's included, descriptor
+    // tables, machine-specific registers) and memory cleared. What the
+    // emulator translated for earlier programs is kept where the bytes it
+    // was translated from are the same when the next run starts (a new
+    // translation costs far more than the run of most programs).
     void reset();
     const std::string &error() const { return error_; }
 
@@ -53,6 +60,10 @@ public:
     uint8_t high(Reg reg) const { return get(reg) >> 8; }
     void setLow(Reg reg, uint8_t value) { set(reg, (get(reg) & 0xFF00) | value); }
     void setCarry(bool on);
+    class RegisterBatch;
+    // Every register of the batch in one call into the emulator.
+    void read(RegisterBatch &batch) const;
+    void write(RegisterBatch &batch);
 
     // Memory by linear address; addresses wrap at 1 MiB as on the 8086.
     uint8_t peek(uint32_t linear) const { return memory_[linear & kAddressMask]; }
@@ -60,7 +71,7 @@ public:
     // bytes is dropped.
     void poke(uint32_t linear, const uint8_t *bytes, size_t count);
     // The whole memory, for loading a program before the first run.
-    uint8_t *memory() { return memory_.data(); }
+    uint8_t *memory() { return memory_; }
 
     using InterruptHandler = std::function<void(unsigned number)>;
     // Runs from the current CS:IP until a handler stops it or the processor
@@ -78,6 +89,10 @@ private:
     friend struct CpuHooks;  // the emulator's callbacks, in cpu.cpp
 
     void dropTranslations(uint32_t linear, size_t count);
+    void keepTranslatedBytes();
+    void dropChangedTranslations();
+    void dropAllTranslations();
+    void dropTranslationsAtStop(uint64_t linear);
     bool cannotRunAt(uint64_t linear) const;
     bool isStop(uint64_t linear) const;
     void setStop(uint64_t linear, bool on);
@@ -87,11 +102,14 @@ private:
     int runOnce(uint32_t start);
 
     uc_struct *engine_ = nullptr;
-    std::vector<uint64_t> start_registers_;  // of a new processor (cpu.cpp)
-    bool hooked_ = false;                    // the hooks of every run are in place
-    bool counting_ = false;                  // so is the one that counts steps
+    uc_context *fresh_state_ = nullptr;    // the processor as new
+    std::vector<uint64_t> fresh_control_;  // its control registers (cpu.cpp)
+    bool hooked_ = false;                  // the hooks of every run are in place
+    bool counting_ = false;                // so is the one that counts steps
     std::string error_;
-    std::vector<uint8_t> memory_;
+    // Mapped from the system, which gives back cleared pages on request:
+    // cheaper than clearing all of it for each program, which touches few.
+    uint8_t *memory_ = nullptr;
     const InterruptHandler *handler_ = nullptr;
     uint64_t max_steps_ = 0;
     uint64_t steps_ = 0;
@@ -102,8 +120,13 @@ private:
     int last_error_ = 0;
     uint64_t last_code_read_ = 0;
     // The 4 KiB pages, alias above 1 MiB included, whose code the
-    // translator read since reset().
+    // translator read since its translations were last dropped all at once.
     std::vector<bool> code_pages_ = std::vector<bool>((kMemorySize + 0x10000) / 0x1000);
+    // The bytes of those pages as the last run left them, which is what the
+    // translations still kept were made from; compared with the memory of
+    // the next program when it starts to run.
+    std::vector<uint8_t> translated_bytes_;
+    bool check_translations_ = false;
     // Addresses at which the emulator stops before translating an
     // instruction (sorted): each holds, or held, an encoding it cannot run.
     std::vector<uint64_t> stops_;
@@ -111,6 +134,31 @@ private:
     // yet among stops_: what it translated then is discarded unrun.
     bool refused_ = false;
     uint64_t refused_at_ = 0;
+};
+
+// Registers read and set together (a DOS call reads and sets most of
+// them): made once, used for many calls; value(i) is of the i-th register
+// named when it was made.
+class Cpu::RegisterBatch {
+public:
+    RegisterBatch(std::initializer_list<Reg> regs);
+    RegisterBatch(const RegisterBatch &) = delete;
+    RegisterBatch &operator=(const RegisterBatch &) = delete;
+
+    size_t size() const { return count_; }
+    uint16_t value(size_t i) const { return i < count_ ? static_cast<uint16_t>(cells_[i]) : 0; }
+    void setValue(size_t i, uint16_t value) {
+        if (i < count_) cells_[i] = value;
+    }
+
+private:
+    friend class Cpu;
+    size_t count_ = 0;
+    int ids_[kRegisterCount] = {};
+    // Each as wide as any register the emulator writes; it writes and reads
+    // the low bytes only.
+    uint64_t cells_[kRegisterCount] = {};
+    void *places_[kRegisterCount] = {};
 };
 
 }  // namespace dosrun

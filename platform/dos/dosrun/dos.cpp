@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <iterator>
-#include <utility>
 
 namespace dosrun {
 namespace {
@@ -62,28 +61,36 @@ private:
     Cpu &cpu_;
 };
 
-dos::Registers registersOf(const Cpu &cpu) {
+// Where each register of a DOS call is in its batch (Dos::call_).
+enum CallRegister : size_t { kAx, kBx, kCx, kDx, kSi, kDi, kDs, kEs, kFlags };
+
+dos::Registers registersOf(const Cpu::RegisterBatch &batch) {
     dos::Registers r;
-    r.ax = cpu.get(Reg::ax);
-    r.bx = cpu.get(Reg::bx);
-    r.cx = cpu.get(Reg::cx);
-    r.dx = cpu.get(Reg::dx);
-    r.si = cpu.get(Reg::si);
-    r.di = cpu.get(Reg::di);
-    r.ds = cpu.get(Reg::ds);
-    r.es = cpu.get(Reg::es);
-    r.carry = (cpu.get(Reg::flags) & kCarryFlag) != 0;
+    r.ax = batch.value(kAx);
+    r.bx = batch.value(kBx);
+    r.cx = batch.value(kCx);
+    r.dx = batch.value(kDx);
+    r.si = batch.value(kSi);
+    r.di = batch.value(kDi);
+    r.ds = batch.value(kDs);
+    r.es = batch.value(kEs);
+    r.carry = (batch.value(kFlags) & kCarryFlag) != 0;
     return r;
 }
 
-// Every register goes back as the services left it.
-void setRegisters(Cpu &cpu, const dos::Registers &r) {
-    const std::pair<Reg, uint16_t> values[] = {
-        {Reg::ax, r.ax}, {Reg::bx, r.bx}, {Reg::cx, r.cx}, {Reg::dx, r.dx},
-        {Reg::si, r.si}, {Reg::di, r.di}, {Reg::ds, r.ds}, {Reg::es, r.es},
-    };
-    for (const auto &[reg, value] : values) cpu.set(reg, value);
-    cpu.setCarry(r.carry);
+// Every register goes back as the services left it; of the flags only the
+// carry changes.
+void setRegisters(Cpu::RegisterBatch &batch, const dos::Registers &r) {
+    const uint16_t flags = batch.value(kFlags);
+    batch.setValue(kAx, r.ax);
+    batch.setValue(kBx, r.bx);
+    batch.setValue(kCx, r.cx);
+    batch.setValue(kDx, r.dx);
+    batch.setValue(kSi, r.si);
+    batch.setValue(kDi, r.di);
+    batch.setValue(kDs, r.ds);
+    batch.setValue(kEs, r.es);
+    batch.setValue(kFlags, r.carry ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
 }
 
 }  // namespace
@@ -108,8 +115,8 @@ void Dos::fail(const std::string &message) {
 
 void Dos::interrupt(unsigned number) {
     if (finished_) return;  // a fault raised while the run is being stopped
-    uint16_t cs = cpu_.get(Reg::cs);
-    uint16_t ip = cpu_.get(Reg::ip);
+    cpu_.read(place_);
+    uint16_t cs = place_.value(0), ip = place_.value(1);
     // A software interrupt leaves IP behind its two-byte INT instruction, and
     // so do the one-byte INT3 and INTO behind theirs; a processor exception
     // (divide error and the like) leaves it on the faulting instruction.
@@ -129,10 +136,12 @@ void Dos::interrupt(unsigned number) {
 // The place is written into a message only when there is one: a program
 // makes many DOS calls, and formatting it for each was a large part of a run.
 void Dos::callDos(uint16_t cs, uint16_t site) {
-    dos::Registers registers = registersOf(cpu_);
+    cpu_.read(call_);
+    dos::Registers registers = registersOf(call_);
     ProcessorMemory memory(cpu_);
     dos::Outcome outcome = services_.interrupt21(registers, memory);
-    setRegisters(cpu_, registers);
+    setRegisters(call_, registers);
+    cpu_.write(call_);
     switch (outcome.next) {
         case dos::Outcome::Next::resume: return;
         case dos::Outcome::Next::end: finish(outcome.status); return;

@@ -30,6 +30,10 @@ private:
 
     Cpu &cpu_;
     dos::Services &services_;
+    // In the order of CallRegister (dos.cpp).
+    Cpu::RegisterBatch call_{Reg::ax, Reg::bx, Reg::cx, Reg::dx,   Reg::si,
+                             Reg::di, Reg::ds, Reg::es, Reg::flags};
+    Cpu::RegisterBatch place_{Reg::cs, Reg::ip};
     int status_ = 0;
     bool finished_ = false;
 };

@@ -76,4 +76,8 @@ bool emulatorCannotRun(const uint8_t *code, size_t count) {
     return farThroughRegister(opcode, modrm) || (locked && lockedCompare(opcode, modrm));
 }
 
+bool mayStartUnrunnable(uint8_t first) {
+    return isPrefix(first) || first == 0xFF || first == kTwoByteEscape;
+}
+
 }  // namespace dosrun

@@ -26,4 +26,8 @@ constexpr size_t kMaxInstructionLength = 15;
 // the number of bytes available (at most kMaxInstructionLength are read).
 bool emulatorCannotRun(const uint8_t *code, size_t count);
 
+// False when no such instruction starts with this byte (each starts with a
+// prefix, FFh or 0Fh): a quick test before the whole one.
+bool mayStartUnrunnable(uint8_t first);
+
 }  // namespace dosrun

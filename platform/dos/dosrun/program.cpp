@@ -72,14 +72,15 @@ int runExecutable(const std::vector<uint8_t> &file, const std::string &name, uin
 }
 
 int runExecutable(Cpu &cpu, const std::vector<uint8_t> &file, const std::string &name,
-                  uint64_t max_steps, dos::Console &console, CpuWatch watch) {
+                  uint64_t max_steps, dos::Console &console, CpuWatch watch,
+                  const std::string &folder) {
     cpu.reset();
     ProgramStart start{};
     std::string error = loadExecutable(file, cpu.memory(), start);
     if (!error.empty()) return complain(console, name + ": " + error);
     setStartRegisters(cpu, start);
 
-    dos::Services services(console);
+    dos::Services services(console, folder);
     Dos dos(cpu, services);
     if (watch) watch(&cpu);
     RunEnd end = cpu.run([&dos](unsigned number) { dos.interrupt(number); }, max_steps);

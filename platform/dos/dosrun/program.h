@@ -26,8 +26,10 @@ using CpuWatch = void (*)(const Cpu *cpu);
 int runExecutable(const std::vector<uint8_t> &file, const std::string &name, uint64_t max_steps,
                   dos::Console &console, CpuWatch watch = nullptr);
 // The same on a processor of the caller's (ready), reset first: a host that
-// runs program after program makes the emulator once.
+// runs program after program makes the emulator once. folder: where the
+// program's files are, empty for the current directory.
 int runExecutable(Cpu &cpu, const std::vector<uint8_t> &file, const std::string &name,
-                  uint64_t max_steps, dos::Console &console, CpuWatch watch = nullptr);
+                  uint64_t max_steps, dos::Console &console, CpuWatch watch = nullptr,
+                  const std::string &folder = "");
 
 }  // namespace dosrun

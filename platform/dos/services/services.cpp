@@ -80,10 +80,26 @@ Outcome openFile(Call &call) {
 // 3Eh: close handle BX.
 Outcome closeFile(Call &call) { return report(call, call.files.close(call.regs.bx)); }
 
+// The bytes a call moves: in the object when few (most calls move a byte or
+// a line, and a program makes many), from the heap otherwise.
+class CallBuffer {
+public:
+    explicit CallBuffer(size_t count) : count_(count) {
+        if (count > sizeof few_) many_.resize(count);
+    }
+    uint8_t *data() { return count_ > sizeof few_ ? many_.data() : few_; }
+    size_t size() const { return count_; }
+
+private:
+    size_t count_;
+    uint8_t few_[256];
+    std::vector<uint8_t> many_;
+};
+
 // 3Fh: read CX bytes from handle BX to DS:DX. A buffer that leaves the
 // memory is refused before anything is read.
 Outcome readFile(Call &call) {
-    std::vector<uint8_t> buffer(call.regs.cx);
+    CallBuffer buffer(call.regs.cx);
     if (!call.memory.read(call.regs.ds, call.regs.dx, buffer.data(), buffer.size()))
         return report(call, DosResult::failure(kAccessDenied));
     DosResult result = call.files.read(call.regs.bx, buffer.data(), call.regs.cx);
@@ -93,7 +109,7 @@ Outcome readFile(Call &call) {
 
 // 40h: write CX bytes from DS:DX to handle BX.
 Outcome writeFile(Call &call) {
-    std::vector<uint8_t> buffer(call.regs.cx);
+    CallBuffer buffer(call.regs.cx);
     if (!call.memory.read(call.regs.ds, call.regs.dx, buffer.data(), buffer.size()))
         return report(call, DosResult::failure(kAccessDenied));
     return report(call, call.files.write(call.regs.bx, buffer.data(), call.regs.cx));

@@ -1,6 +1,7 @@
 // One processor running program after program ends each as a new processor
 // would: nothing of the programs before it (their code, translated or not,
-// their registers) shows in the next.
+// their registers, the FPU's and the rest of the processor's state) shows in
+// the next.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -49,12 +50,72 @@ TEST(ProcessorReuse, EveryProgramRunsAsOnANewProcessor) {
     ASSERT_TRUE(cpu.ready());
     // The same start address every time: code translated for one program
     // must not run for the next.
-    for (const char *name : {"hello.exe", "reloc.exe", "psp.exe", "hello.exe", "ip_wrap.exe",
-                             "psp.exe", "wrap.exe", "reloc.exe"}) {
+    // state.exe prints what it finds of the processor's state and changes
+    // it, so its second run shows what the first left; selfmod.exe rewrites
+    // its code while it runs, so its second run starts on bytes other than
+    // those the first left.
+    for (const char *name :
+         {"hello.exe", "reloc.exe", "psp.exe", "hello.exe", "ip_wrap.exe", "psp.exe", "wrap.exe",
+          "reloc.exe", "state.exe", "state.exe", "selfmod.exe", "selfmod.exe"}) {
         const ending alone = run(nullptr, name);
         const ending after_others = run(&cpu, name);
         EXPECT_EQ(after_others.status, alone.status) << name;
         EXPECT_EQ(after_others.text, alone.text) << name;
+    }
+}
+
+// An MZ executable of one segment: the code from offset 0, the stack at
+// the top of the segment.
+std::vector<uint8_t> executable(const std::vector<uint8_t> &code) {
+    const size_t size = 32 + code.size();
+    const uint16_t header[16] = {0x5A4D,
+                                 static_cast<uint16_t>(size % 512),
+                                 static_cast<uint16_t>((size + 511) / 512),
+                                 0,
+                                 2,
+                                 0x1000,
+                                 0xFFFF,
+                                 0,
+                                 0xFFFE,
+                                 0,
+                                 0,
+                                 0,
+                                 0x1C,
+                                 0,
+                                 0,
+                                 0};
+    std::vector<uint8_t> file;
+    for (uint16_t word : header) {
+        file.push_back(word & 0xFF);
+        file.push_back(word >> 8);
+    }
+    file.insert(file.end(), code.begin(), code.end());
+    return file;
+}
+
+// NOPs, then MOV AL, status and the DOS call that ends with it.
+std::vector<uint8_t> endingWith(size_t nops, uint8_t status) {
+    std::vector<uint8_t> code(nops, 0x90);
+    const uint8_t end[] = {0xB0, status, 0xB4, 0x4C, 0xCD, 0x21};
+    code.insert(code.end(), std::begin(end), std::end(end));
+    return executable(code);
+}
+
+TEST(ProcessorReuse, AProgramRunsItsOwnBytesWhereTheLastOneDiffered) {
+    dosrun::Cpu cpu;
+    ASSERT_TRUE(cpu.ready());
+    // Each differs from the one before it in one byte, at the start of the
+    // code, inside it, or in the length of the code.
+    const struct {
+        size_t nops;
+        uint8_t status;
+    } programs[] = {{0, 1}, {0, 2}, {3, 2}, {3, 5}, {3, 5}, {4, 5}, {0, 1}, {3, 1}, {3, 9}};
+    for (const auto &program : programs) {
+        RecordingConsole console;
+        const int status = dosrun::runExecutable(cpu, endingWith(program.nops, program.status),
+                                                 "P.EXE", 1000, console);
+        EXPECT_EQ(status, program.status) << program.nops << " NOPs";
+        EXPECT_EQ(console.text, "");
     }
 }
 
