@@ -16,10 +16,12 @@
 // text of kernel/kernel.qel with its last two, the templates fixture of the
 // dosbuild tests in qel's frame, and that folder's two-file link (prog.asm,
 // lib.asm).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "diag.h"
@@ -45,21 +47,42 @@ const std::string &rtlib_stand_in() {
     return text;
 }
 
-bool printable_lines(const std::string &text) {
-    for (char c : text)
-        if (c != '\n' &&
-            (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F))
-            return false;
-    return true;
+// What a byte is to the checks below: a line end or a printable ASCII
+// character (0), a control character (kControl), or a byte from 80h up
+// (kHigh), which messages may quote but NASM text may not hold.
+enum : uint8_t { kControl = 1, kHigh = 2 };
+
+constexpr std::array<uint8_t, 256> make_byte_kinds() {
+    std::array<uint8_t, 256> kinds{};
+    for (int c = 0; c < 0x20; ++c) kinds[c] = kControl;
+    kinds['\n'] = 0;
+    kinds[0x7F] = kControl;
+    for (int c = 0x80; c < 0x100; ++c) kinds[c] = kHigh;
+    return kinds;
 }
 
+constexpr std::array<uint8_t, 256> kByteKinds = make_byte_kinds();
+
+// The kinds of byte the text holds, together; one pass, no test per byte.
+uint8_t byte_kinds(const std::string &text) {
+    uint8_t kinds = 0;
+    for (char c : text) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    return kinds;
+}
+
+bool printable_lines(const std::string &text) { return (byte_kinds(text) & kControl) == 0; }
+
+// Read in place, line by line: a copy of every line cost more than the check.
 bool plain_nasm_text(const std::string &text) {
-    for (const std::string &line : dosbuild::split_lines(text)) {
-        if (!line.empty() && line[0] == '%' && line.compare(0, 6, "%line ") != 0) return false;
-        for (char c : line)
-            if (static_cast<unsigned char>(c) > 0x7E) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        // "%line " holds no line end, so the compare never passes one.
+        if (text[start] == '%' && text.compare(start, 6, "%line ") != 0) return false;
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) break;
+        start = end + 1;
     }
-    return printable_lines(text);
+    return byte_kinds(text) == 0;
 }
 
 // The NASM text and the messages of one translation, as one text.
@@ -68,23 +91,25 @@ std::string translate(const std::vector<dosbuild::Source> &sources) {
     dosbuild::Diagnostics diag;
     bool ok = dosbuild::translate_sources(sources, out, diag);
     if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
-    std::string result = out.nasm_text;
+    if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
+    std::string result = std::move(out.nasm_text);
     for (const dosbuild::Diagnostic &d : diag.all()) {
         const std::string message = dosbuild::format(d);
         if (d.message.empty() || !printable_lines(message)) std::abort();
-        result += "\n" + message;
+        result += '\n';
+        result += message;
     }
-    if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
     return result;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    const std::vector<dosbuild::Source> alone{
+        {"fuzz.asm", std::string(reinterpret_cast<const char *>(data), size)}};
     // The same text gives the same result every time: nothing of a run stays.
-    if (translate({{"fuzz.asm", text}}) != translate({{"fuzz.asm", text}})) std::abort();
-    if (text.find("extrn") != std::string::npos)
-        translate({{"fuzz.asm", text}, {"rtlib.asm", rtlib_stand_in()}});
+    if (translate(alone) != translate(alone)) std::abort();
+    if (alone[0].text.find("extrn") != std::string::npos)
+        translate({alone[0], {"rtlib.asm", rtlib_stand_in()}});
     return 0;
 }

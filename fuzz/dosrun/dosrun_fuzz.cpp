@@ -18,8 +18,12 @@
 
 namespace {
 
-// Enough for the corpus programs to end by themselves; loops stop at the bound.
-constexpr uint64_t kMaxSteps = 20000;
+// Enough for the corpus programs to end by themselves (files.exe, the
+// longest, ends after 3 148 instructions); loops stop at the bound. Most
+// fuzzed programs loop until the bound, so it sets the rate: at 5 000 the
+// target runs three times as many inputs a second as at 20 000, and reaches
+// more code in the same time.
+constexpr uint64_t kMaxSteps = 5000;
 
 class SilentConsole : public dos::Console {
 public:

@@ -10,7 +10,8 @@
 // follows the NUL is the program's input.
 //
 // One machine serves every input. Its files are kept in a private folder,
-// emptied before each run.
+// emptied before each run. The output of a run goes to a string kept from
+// run to run.
 //
 // The inputs in corpus/ are those of qel_words (code words) and qel_source
 // (sources), each behind a step limit of 4000 and its kind.
@@ -28,19 +29,31 @@
 
 namespace {
 
+// How a run ended. The two kept by the target serve every input, so that
+// the room for the output and the memory is made once.
 struct outcome {
     int status = 0;
     std::string out;
     any reg[nregs];
     host_int sp = 0;
     codeptr stack[stack_size];
-    std::vector<unsigned char> memory;
+    std::vector<unsigned char> memory = std::vector<unsigned char>(arena_size);
     bool operator!=(const outcome &o) const {
         return status != o.status || out != o.out || sp != o.sp ||
                std::memcmp(reg, o.reg, sizeof reg) != 0 ||
                std::memcmp(stack, o.stack, sizeof(codeptr) * (size_t)sp) != 0 || memory != o.memory;
     }
 };
+
+// A stream that appends what is written to a string.
+ssize_t append_to(void *text, const char *bytes, size_t n) {
+    static_cast<std::string *>(text)->append(bytes, n);
+    return (ssize_t)n;
+}
+FILE *stream_into(std::string &text) {
+    text.clear();
+    return fopencookie(&text, "w", cookie_io_functions_t{nullptr, append_to, nullptr, nullptr});
+}
 
 FILE *null_stream(const char *mode) {
     FILE *null = std::fopen("/dev/null", mode);
@@ -74,12 +87,10 @@ bool load(machine &vm, bool words, const std::string &payload) {
     return vm.program_kept;
 }
 
-outcome run(machine &vm, bool translate, const std::string &input) {
+void run(machine &vm, bool translate, const std::string &input, outcome &o) {
     vm_workdir::empty();
-    outcome o;
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
+    o.status = 0;
+    FILE *out = stream_into(o.out);
     FILE *in = input.empty() ? nullptr : fmemopen((void *)input.data(), input.size(), "r");
     if (!out || (!in && !input.empty())) std::abort();
     vm.set_console(in ? in : null_in);
@@ -97,13 +108,10 @@ outcome run(machine &vm, bool translate, const std::string &input) {
     vm.set_console(null_in);
     if (in) std::fclose(in);
     std::fclose(out);
-    o.out.assign(text, size);
-    std::free(text);
     std::memcpy(o.reg, vm.reg, sizeof o.reg);
     o.sp = vm.sp;
     std::memcpy(o.stack, vm.stack, sizeof o.stack);
-    o.memory.assign(vm.arena, vm.arena + arena_size);
-    return o;
+    std::memcpy(o.memory.data(), vm.arena, arena_size);
 }
 
 }  // namespace
@@ -119,8 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string payload = rest.substr(0, nul);
     const std::string input = words ? rest : nul == std::string::npos ? "" : rest.substr(nul + 1);
     if (!load(vm, words, payload)) return 0;
-    const outcome translated = run(vm, true, input);
-    const outcome interpreted = run(vm, false, input);
+    static outcome translated, interpreted;
+    run(vm, true, input, translated);
+    run(vm, false, input, interpreted);
     if (translated != interpreted) std::abort();
     vm_workdir::empty();
     return 0;

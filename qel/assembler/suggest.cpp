@@ -36,6 +36,30 @@ int distance(const char *a, const char *b) {
     return row[m];
 }
 
+// A lower bound of the edit distance of a and b (each cut to compared_max
+// characters), from the lengths and the characters the two have in common:
+// an insertion or a deletion removes at most one character from those of
+// either that the other lacks, a change at most two.
+class distance_floor {
+public:
+    explicit distance_floor(const char *a) : n_((int)std::min(std::strlen(a), compared_max)) {
+        for (int i = 0; i < n_; i++) count_[(unsigned char)a[i]]++;
+    }
+    int operator()(const char *b) {
+        const int m = (int)std::min(std::strlen(b), compared_max);
+        int common = 0;
+        for (int j = 0; j < m; j++)
+            if (count_[(unsigned char)b[j]]-- > 0) common++;
+        for (int j = 0; j < m; j++) count_[(unsigned char)b[j]]++;
+        const int unmatched = n_ + m - 2 * common;
+        return std::max(std::abs(n_ - m), (unmatched + 1) / 2);
+    }
+
+private:
+    int n_;
+    int count_[256] = {};
+};
+
 // text without its blanks, up to a comment or the line end.
 void without_blanks(const char *text, char *out, size_t size) {
     size_t n = 0;
@@ -49,10 +73,52 @@ struct candidate {
     int form_distance, text_distance;
 };
 
-bool nearer(const candidate &a, const candidate &b) {
-    if (a.form_distance != b.form_distance) return a.form_distance < b.form_distance;
-    return a.text_distance < b.text_distance;
-}
+// The nearest candidates so far, nearest first, of those considered in turn:
+// by form distance, then text distance, and of equals the one considered
+// first. A candidate that cannot be among them is not worked out further.
+class nearest_candidates {
+public:
+    nearest_candidates(const char *text, int most) : text_(text), text_floor_(text), most_(most) {}
+
+    // A form within the allowed distance, with its example.
+    void add(const char *row_example, int form_distance) {
+        if (count_ == most_) return;
+        count_++;
+        const candidate *last = kept_ == max_suggestions ? &best_[kept_ - 1] : nullptr;
+        if (last && form_distance > last->form_distance) return;
+        // Of equal form distance, only a nearer text displaces the last one.
+        const bool must_be_nearer = last && form_distance == last->form_distance;
+        char example[compared_max + 1];
+        without_blanks(row_example, example, sizeof example);
+        if (must_be_nearer && text_floor_(example) >= last->text_distance) return;
+        const int text_distance = distance(text_, example);
+        if (must_be_nearer && text_distance >= last->text_distance) return;
+        insert({row_example, form_distance, text_distance});
+    }
+    int count() const { return count_; }  // every candidate added, kept or not
+    const candidate &operator[](int i) const { return best_[i]; }
+
+private:
+    void insert(const candidate &c) {
+        int at = std::min(kept_, max_suggestions - 1);
+        while (at > 0 && nearer(c, best_[at - 1])) {
+            best_[at] = best_[at - 1];
+            at--;
+        }
+        best_[at] = c;
+        kept_ = std::min(kept_ + 1, max_suggestions);
+    }
+    static bool nearer(const candidate &a, const candidate &b) {
+        if (a.form_distance != b.form_distance) return a.form_distance < b.form_distance;
+        return a.text_distance < b.text_distance;
+    }
+
+    const char *text_;
+    distance_floor text_floor_;
+    int most_;
+    int count_ = 0, kept_ = 0;
+    candidate best_[max_suggestions];
+};
 
 // How far a misspelt form may be from a form of the table.
 int allowed_distance(const char *form) { return std::max(1, (int)std::strlen(form) / 3); }
@@ -88,31 +154,30 @@ void written_form(const char *line, char *out, size_t size) {
 }
 
 void suggest_forms(const char *form, const char *line, bool form_known, char *out, size_t size) {
-    char text[compared_max + 1], example[compared_max + 1];
+    char text[compared_max + 1];
     without_blanks(line, text, sizeof text);
     constexpr int most = OP_COUNT + sizeof directive_examples / sizeof directive_examples[0];
-    candidate found[most];
-    int n = 0;
+    nearest_candidates found(text, most);
     const int allowed = allowed_distance(form);
+    distance_floor form_floor(form);
     auto consider = [&](const char *row_form, const char *row_example) {
         // Forms whose lengths differ by more than allowed are not near: no
         // distance is worked out for them.
         const int length_gap = (int)std::strlen(form) - (int)std::strlen(row_form);
         if (!form_known && std::abs(length_gap) > allowed) return;
+        if (!form_known && form_floor(row_form) > allowed) return;
         const int fd =
             form_known ? (std::strcmp(row_form, form) == 0 ? 0 : -1) : distance(form, row_form);
-        if (fd < 0 || fd > allowed || n == most) return;
-        without_blanks(row_example, example, sizeof example);
-        found[n++] = {row_example, fd, distance(text, example)};
+        if (fd >= 0 && fd <= allowed) found.add(row_example, fd);
     };
     for (int i = 0; i < n_form_examples; i++)
         consider(codewords[form_examples[i].id].form, form_examples[i].example);
     for (const directive_example &d : directive_examples) consider(d.form, d.example);
-    std::stable_sort(found, found + n, nearer);
     out[0] = 0;
     size_t len = 0;
-    for (int i = 0; i < n && i < max_suggestions && len < size; i++) {
-        const bool last = i == std::min(n, max_suggestions) - 1;
+    const int shown = std::min(found.count(), max_suggestions);
+    for (int i = 0; i < shown && len < size; i++) {
+        const bool last = i == shown - 1;
         const char *before = i == 0 ? "; did you mean " : last ? " or " : ", ";
         len += std::snprintf(out + len, size - len, "%s'%s'%s", before, found[i].example,
                              last ? "?" : "");

@@ -33,7 +33,6 @@
 #include <algorithm>
 #include "core/decode.h"
 #include "core/hostint.h"
-#include "core/text_buffer.h"
 #include "core/translator.h"
 #include "core/machine.h"
 
@@ -57,6 +56,26 @@ uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewo
                                                              uint32_t insn) {
     m.fault_ip = vm_address_of(insn);
     m.vm_fault_at("execute past the end of the segment", addr);
+}
+
+// "Instruction %X not implemented" and a line end, for the word w, written
+// without printf's formatting and without a compare (code that is not a
+// program meets it at nearly every word, and a build for coverage counts
+// every compare): all eight digits are laid down, and the text starts so
+// that the first of them shown follows "Instruction ".
+__attribute__((noinline)) void report_not_implemented(FILE *out, uint32_t w) {
+    static const char prefix[] = "Instruction ", suffix[] = " not implemented\n";
+    constexpr size_t lead = sizeof prefix - 1;
+    char text[lead + 8 + sizeof suffix];
+    for (int i = 0; i < 8; i++) {
+        const int digit = (int)(w >> (28 - 4 * i)) & 15;
+        text[lead + i] = (char)('0' + digit + (digit + 6) / 16 * 7);  // from 10 on: A to F
+    }
+    std::memcpy(text + lead + 8, suffix, sizeof suffix - 1);
+    // The leading zero digits: all but one for 0.
+    const size_t zeros = (size_t)__builtin_clz(w | 1) / 4;
+    std::memcpy(text + zeros, prefix, lead);
+    std::fwrite(text + zeros, 1, lead + 8 - zeros + sizeof suffix - 1, out);
 }
 
 // In the DOS build the instruction position wraps within its segment
@@ -239,10 +258,13 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         if (limited && steps-- == 0) goto out_of_steps;                                            \
         goto *cache[pc];                                                                           \
     } while (0)
-// After a jump, call or return: a run that stops after a block stops here.
+// After a jump, call or return: a run that stops after a block stops here,
+// unless the run would go on off the end of the arena (a branch not taken
+// in its last word): that is this instruction's fault, which `undecoded`
+// reports as in a whole run.
 #define NEXT_AFTER_TRANSFER                                                                        \
     do {                                                                                           \
-        if (Stop == interp_stop::after_block) goto leave;                                          \
+        if (Stop == interp_stop::after_block && code_fits(pc, 4)) goto leave;                      \
         NEXT;                                                                                      \
     } while (0)
 // Starts a handler of an instruction of n words: pc passes them all.
@@ -674,15 +696,7 @@ op_ror_r0:
 op_endcode:
 unknown:
     BEGIN(1);
-    {
-        // Made by hand: a run of words that are no instructions prints it
-        // at every step.
-        text_buffer message(out);
-        char *p = message.room<sizeof "Instruction FFFFFFFF not implemented\n">();
-        p = text_buffer::put_text(p, "Instruction ");
-        p = text_buffer::put_hex(p, word_at(mem, AT(1)));
-        message.keep(text_buffer::put_text(p, " not implemented\n"));
-    }
+    report_not_implemented(out, word_at(mem, AT(1)));
     NEXT;
 
 out_of_steps:

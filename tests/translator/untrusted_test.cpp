@@ -59,6 +59,31 @@ TEST(UntrustedPrograms, AStepLimitEndsATranslatedRunWhereTheInterpreterEndsIt) {
     EXPECT_EQ(run_program(counting_loop, true, 250).status, QEL_STATUS_STEP_LIMIT);
 }
 
+TEST(UntrustedPrograms, ABranchNotTakenInTheLastWordFaultsAsInTheInterpreter) {
+    // The code at 00119FF4 is "r0=r0-r1", then "bp rA" back to it twice, the
+    // second in the arena's last word: the count falls below 0 and the run
+    // falls through both branches off the end of VM memory, which is the
+    // last branch's fault. From 0 it falls through in the first round, which
+    // the translator leaves to the interpreter; from 5, in a round that runs
+    // translated. Every limit up to past the fault ends both runs alike.
+    for (const char *count : {"0", "5"}) {
+        const std::string source =
+            std::string(" rA=00119FF4\n r0=00030001\n [rA]=r0\n rA=00119FF8\n r0=000C0AFF\n"
+                        " [rA]=r0\n rA=00119FFC\n [rA]=r0\n rA=00119FF4\n r1=1\n r0=") +
+            count + "\n bp rA\n";
+        const program_outcome interpreted = run_program(source, false);
+        EXPECT_EQ(interpreted.status, 3) << count;
+        EXPECT_EQ(interpreted.out,
+                  "\nVM fault: execute at address 0011A000 outside VM memory (instruction at "
+                  "00119FFC)\n")
+            << count;
+        expect_same(run_program(source, true), interpreted, count);
+        for (unsigned long long limit = 1; limit <= 40; limit++)
+            expect_same(run_program(source, true, limit), run_program(source, false, limit),
+                        std::string(count) + " at " + std::to_string(limit));
+    }
+}
+
 TEST(UntrustedPrograms, ADumpCostsAStepALine) {
     // Two dumps of a program of 5 words, each line a step: the limit of 9
     // ends the run in the second dump's list.

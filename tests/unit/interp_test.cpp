@@ -122,6 +122,16 @@ TEST_F(VmTest, UnknownWordsAreReportedAndSkipped) {
     EXPECT_EQ(vm.reg[R1].u, 1u);
 }
 
+TEST_F(VmTest, UnknownWordsAreWrittenInHexWithoutLeadingZeros) {
+    run_result r = run({"dw 9ABCDEF0", "dw 0ABCDEF1", "dw 00FEDCBA", "dw 0000BEEF", "dw 00000010",
+                        "dw 00000001", "dw 00000000", "ret"});
+    EXPECT_EQ(r.out, "Instruction 9ABCDEF0 not implemented\nInstruction ABCDEF1 not implemented\n"
+                     "Instruction FEDCBA not implemented\nInstruction BEEF not implemented\n"
+                     "Instruction 10 not implemented\nInstruction 1 not implemented\n"
+                     "Instruction 0 not implemented\n" +
+                         underflow);
+}
+
 TEST_F(VmTest, ReturnStackHoldsThousandCalls) {
     // Recursion 1000 deep succeeds; the 1001st call overflows.
     run_result r =

@@ -11,30 +11,39 @@ namespace dosbuild {
 
 namespace {
 
-// The text with its control characters but the line end written as \xNN,
-// so that a message quoting the input cannot steer the terminal.
-std::string printable(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+// Appends the text with its control characters but the line end written as
+// \xNN, so that a message quoting the input cannot steer the terminal; runs
+// of plain characters are appended whole.
+void append_printable(std::string &out, const std::string &text) {
+    size_t plain_from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            out.append(text, plain_from, i - plain_from);
             char code[5];
             std::snprintf(code, sizeof code, "\\x%02X", byte);
             out += code;
-        } else {
-            out += c;
+            plain_from = i + 1;
         }
     }
-    return out;
+    out.append(text, plain_from, std::string::npos);
 }
 
 }  // namespace
 
 std::string format(const Diagnostic &d) {
-    std::string where = d.file.empty() ? ""
-                        : d.line == 0  ? d.file + ": "
-                                       : d.file + ":" + std::to_string(d.line) + ": ";
-    return printable(where + d.message);
+    std::string text;
+    text.reserve(d.file.size() + d.message.size() + 16);
+    if (!d.file.empty()) {
+        append_printable(text, d.file);
+        if (d.line != 0) {
+            text += ':';
+            text += std::to_string(d.line);
+        }
+        text += ": ";
+    }
+    append_printable(text, d.message);
+    return text;
 }
 
 namespace {

@@ -6,7 +6,7 @@ namespace dosbuild {
 
 namespace {
 
-bool is_unset(const std::vector<Token> &toks) {
+bool is_unset(TokenSpan toks) {
     return toks.size() == 1 && toks[0].kind == TokKind::ident && toks[0].text == "?";
 }
 
@@ -14,7 +14,7 @@ struct DataLine {
     const Statement &st;
     Segment seg;
     const Resolver &resolve;
-    std::vector<std::string> &out;
+    NasmLines &out;
     std::string &error;
     int size;                       // 1 for db, 2 for dw
     std::vector<uint32_t> pending;  // constants not yet written
@@ -43,14 +43,14 @@ struct DataLine {
     }
 
     // The value of a data item, where a bare name stands for its address.
-    bool item_value(const std::vector<Token> &toks, Value &v) {
+    bool item_value(TokenSpan toks, Value &v) {
         Expr e;
         return parse_expr(toks, 0, toks.size(), e, error) &&
                evaluate(e, Use::address, resolve, v, error);
     }
 
     // A constant or address item; in .data? only "?" is accepted.
-    bool item(const std::vector<Token> &toks, uint32_t repeat) {
+    bool item(TokenSpan toks, uint32_t repeat) {
         if (seg == Segment::udata) {
             if (!is_unset(toks)) return fail(".data? holds only uninitialised data (?)");
             flush();
@@ -80,7 +80,7 @@ struct DataLine {
     }
 
     // "count dup (item)".
-    bool dup(const std::vector<Token> &toks, size_t at) {
+    bool dup(TokenSpan toks, size_t at) {
         Expr e;
         Value count;
         if (at == 0 || !parse_expr(toks, 0, at, e, error) ||
@@ -90,7 +90,7 @@ struct DataLine {
             return fail("the count of dup must be a number up to 10000h");
         if (at + 3 > toks.size() || !is_punct(toks[at + 1], '(') || !is_punct(toks.back(), ')'))
             return fail("write dup as: count dup (value)");
-        std::vector<Token> inner(toks.begin() + static_cast<long>(at) + 2, toks.end() - 1);
+        const TokenSpan inner = toks.part(at + 2, toks.size() - 1);
         if (inner.empty()) return fail("dup needs a value in ( )");
         if (seg == Segment::udata || count.number <= 64) return item(inner, count.number);
         // A long run of one value goes out as one line.
@@ -113,7 +113,7 @@ struct DataLine {
             return true;
         }
         if (st.args.empty()) return fail(st.op + " needs a value");
-        for (const std::vector<Token> &arg : st.args) {
+        for (TokenSpan arg : st.args) {
             size_t at = 0;
             while (at < arg.size() && !is_word(arg[at], "dup")) ++at;
             bool ok = at < arg.size() ? dup(arg, at) : item(arg, 1);
@@ -126,14 +126,14 @@ struct DataLine {
 
 }  // namespace
 
-bool translate_data(const Statement &st, Segment seg, const Resolver &resolve,
-                    std::vector<std::string> &out, std::string &error) {
+bool translate_data(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                    std::string &error) {
     DataLine d{st, seg, resolve, out, error, st.op == "db" ? 1 : 2, {}};
     return d.run();
 }
 
-bool translate_align(const Statement &st, Segment seg, const Resolver &resolve,
-                     std::vector<std::string> &out, std::string &error) {
+bool translate_align(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                     std::string &error) {
     Expr e;
     Value v;
     if (st.args.size() != 1 || !parse_expr(st.args[0], 0, st.args[0].size(), e, error) ||

@@ -1,6 +1,9 @@
 #include "expr.h"
 
+#include <utility>
+
 #include "registers.h"
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -10,19 +13,27 @@ bool Expr::has_symbol() const {
     return false;
 }
 
+constexpr uint64_t kOffset = word_key("offset");
+
 bool is_reserved_word(const std::string &w) {
-    static const char *const kWords[] = {"byte",  "word", "ptr", "offset", "dup",
-                                         "short", "near", "far", "?"};
     if (register_class(w) != RegClass::none) return true;
-    for (const char *k : kWords)
-        if (w == k) return true;
-    return false;
+    switch (word_key(w)) {
+        case word_key("byte"):
+        case word_key("word"):
+        case word_key("ptr"):
+        case word_key("offset"):
+        case word_key("dup"):
+        case word_key("short"):
+        case word_key("near"):
+        case word_key("far"):
+        case word_key("?"): return true;
+        default: return false;
+    }
 }
 
 namespace {
 
-bool parse_term(const std::vector<Token> &toks, size_t &i, size_t end, Term &term,
-                std::string &error) {
+bool parse_term(TokenSpan toks, size_t &i, size_t end, Term &term, std::string &error) {
     const Token &t = toks[i];
     if (t.kind == TokKind::number) {
         term.value = t.value;
@@ -40,7 +51,7 @@ bool parse_term(const std::vector<Token> &toks, size_t &i, size_t end, Term &ter
     }
     if (t.kind == TokKind::ident) {
         std::string w = lower(t.text);
-        if (w == "offset") {
+        if (word_key(w) == kOffset) {
             if (i + 1 >= end || toks[i + 1].kind != TokKind::ident ||
                 is_reserved_word(lower(toks[i + 1].text))) {
                 error = "offset needs a name after it";
@@ -65,8 +76,7 @@ bool parse_term(const std::vector<Token> &toks, size_t &i, size_t end, Term &ter
 
 }  // namespace
 
-bool parse_expr(const std::vector<Token> &toks, size_t begin, size_t end, Expr &out,
-                std::string &error) {
+bool parse_expr(TokenSpan toks, size_t begin, size_t end, Expr &out, std::string &error) {
     out.terms.clear();
     size_t i = begin;
     if (i >= end) {
@@ -87,7 +97,7 @@ bool parse_expr(const std::vector<Token> &toks, size_t begin, size_t end, Expr &
             return false;
         }
         if (!parse_term(toks, i, end, term, error)) return false;
-        out.terms.push_back(term);
+        out.terms.push_back(std::move(term));
     }
     return true;
 }

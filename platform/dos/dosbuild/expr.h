@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lexer.h"
+#include "small_list.h"
 
 namespace dosbuild {
 
@@ -17,14 +18,13 @@ struct Term {
 };
 
 struct Expr {
-    std::vector<Term> terms;
+    SmallList<Term, 2> terms;  // most expressions have one or two
     bool has_symbol() const;
 };
 
 // Parses toks[begin, end) as [+|-] term {(+|-) term}, where a term is a number,
 // a one- or two-character string, a name or "offset name".
-bool parse_expr(const std::vector<Token> &toks, size_t begin, size_t end, Expr &out,
-                std::string &error);
+bool parse_expr(TokenSpan toks, size_t begin, size_t end, Expr &out, std::string &error);
 
 // True when the word cannot be a symbol: a register, a size or an operator.
 bool is_reserved_word(const std::string &lowered);

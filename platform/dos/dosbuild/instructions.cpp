@@ -1,5 +1,12 @@
 #include "instructions.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "word_key.h"
+
 namespace dosbuild {
 
 namespace {
@@ -57,12 +64,29 @@ const InstructionRow kInstructions[] = {
     {"stosw", Form::string, "stosw"},
 };
 
+using KeyedRow = std::pair<uint64_t, const InstructionRow *>;
+
+// The rows by key, made once (every mnemonic is short enough for a key).
+const std::vector<KeyedRow> &rows_by_key() {
+    static const std::vector<KeyedRow> rows = [] {
+        std::vector<KeyedRow> keyed;
+        for (const InstructionRow &row : kInstructions)
+            keyed.emplace_back(word_key(row.tasm), &row);
+        std::sort(keyed.begin(), keyed.end());
+        return keyed;
+    }();
+    return rows;
+}
+
 }  // namespace
 
 const InstructionRow *find_instruction(const std::string &lowered) {
-    for (const InstructionRow &row : kInstructions)
-        if (lowered == row.tasm) return &row;
-    return nullptr;
+    const uint64_t key = word_key(lowered);
+    if (key == 0) return nullptr;
+    const std::vector<KeyedRow> &rows = rows_by_key();
+    auto found = std::lower_bound(rows.begin(), rows.end(), key,
+                                  [](const KeyedRow &row, uint64_t k) { return row.first < k; });
+    return found != rows.end() && found->first == key ? found->second : nullptr;
 }
 
 }  // namespace dosbuild

@@ -1,12 +1,44 @@
 #include "lexer.h"
 
-#include <cctype>
+#include <array>
+#include <utility>
 
 namespace dosbuild {
 
+namespace {
+
+// What each byte can be in TASM text, from one table: the program runs in
+// the C locale, where letters are A-Z and a-z only.
+enum CharClass : uint8_t {
+    kLetter = 1,      // A-Z, a-z
+    kDigit = 2,       // 0-9
+    kNameSign = 4,    // _ @ $ ?, which names hold like letters
+    kPunctuation = 8  // , [ ] + - : ( ) *
+};
+
+constexpr std::array<uint8_t, 256> make_classes() {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c) classes[c] = classes[c - 'a' + 'A'] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
+    for (char c : {'_', '@', '$', '?'}) classes[static_cast<unsigned char>(c)] = kNameSign;
+    for (char c : {',', '[', ']', '+', '-', ':', '(', ')', '*'})
+        classes[static_cast<unsigned char>(c)] = kPunctuation;
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = make_classes();
+
+bool has_class(char c, uint8_t classes) {
+    return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
 std::string lower(const std::string &text) {
     std::string out = text;
-    for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : out) c = ascii_lower(c);
     return out;
 }
 
@@ -18,24 +50,19 @@ bool is_word(const Token &t, const char *lowered) {
     if (t.kind != TokKind::ident) return false;
     size_t i = 0;
     for (; i < t.text.size(); ++i)
-        if (lowered[i] == '\0' || std::tolower(static_cast<unsigned char>(t.text[i])) !=
-                                      static_cast<unsigned char>(lowered[i]))
-            return false;
+        if (lowered[i] == '\0' || ascii_lower(t.text[i]) != lowered[i]) return false;
     return lowered[i] == '\0';
 }
 
 namespace {
 
-bool ident_start(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '$' ||
-           c == '?';
-}
+bool ident_start(char c) { return has_class(c, kLetter | kNameSign); }
 
-bool ident_char(char c) { return ident_start(c) || std::isdigit(static_cast<unsigned char>(c)); }
+bool ident_char(char c) { return has_class(c, kLetter | kNameSign | kDigit); }
 
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    c = ascii_lower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return 99;
 }
@@ -56,7 +83,7 @@ bool read_digits(const std::string &digits, unsigned base, uint32_t &value) {
 }
 
 bool parse_number(const std::string &word, uint32_t &value) {
-    char last = static_cast<char>(std::tolower(static_cast<unsigned char>(word.back())));
+    char last = ascii_lower(word.back());
     std::string body = word.substr(0, word.size() - 1);
     switch (last) {
         case 'h': return read_digits(body, 16, value);
@@ -66,6 +93,13 @@ bool parse_number(const std::string &word, uint32_t &value) {
         case 'd': return read_digits(body, 10, value);
         default: return read_digits(word, 10, value);
     }
+}
+
+// A new last token of the kind, made in its place in the list.
+Token &add_token(std::vector<Token> &out, TokKind kind) {
+    out.emplace_back();
+    out.back().kind = kind;
+    return out.back();
 }
 
 }  // namespace
@@ -100,26 +134,25 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
                 error = "string without its closing quote";
                 return false;
             }
-            out.push_back({TokKind::string, text, 0});
+            out.push_back({TokKind::string, std::move(text), 0});
             i = j;
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+        } else if (has_class(c, kDigit)) {
             size_t j = i;
-            while (j < n && std::isalnum(static_cast<unsigned char>(line[j]))) ++j;
-            std::string word = line.substr(i, j - i);
-            Token t{TokKind::number, word, 0};
-            if (!parse_number(word, t.value)) {
-                error = "bad number '" + word + "'";
+            while (j < n && has_class(line[j], kLetter | kDigit)) ++j;
+            Token &t = add_token(out, TokKind::number);
+            t.text.assign(line, i, j - i);
+            if (!parse_number(t.text, t.value)) {
+                error = "bad number '" + t.text + "'";
                 return false;
             }
-            out.push_back(t);
             i = j;
         } else if (ident_start(c) || (c == '.' && i + 1 < n && ident_start(line[i + 1]))) {
             size_t j = i + 1;
             while (j < n && ident_char(line[j])) ++j;
-            out.push_back({TokKind::ident, line.substr(i, j - i), 0});
+            add_token(out, TokKind::ident).text.assign(line, i, j - i);
             i = j;
-        } else if (std::string(",[]+-:()*").find(c) != std::string::npos) {
-            out.push_back({TokKind::punct, std::string(1, c), 0});
+        } else if (has_class(c, kPunctuation)) {
+            add_token(out, TokKind::punct).text.assign(1, c);
             ++i;
         } else {
             const unsigned char byte = static_cast<unsigned char>(c);

@@ -1,5 +1,6 @@
 // Splits one line of TASM text into tokens.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,28 @@ struct Token {
     TokKind kind;
     std::string text;    // identifier as written, string contents, or the punctuation
     uint32_t value = 0;  // numbers only
+};
+
+// A run of tokens held elsewhere (a line's operand, a part of one): a view
+// that is cheap to pass, valid while its holder is unchanged.
+class TokenSpan {
+public:
+    TokenSpan() = default;
+    TokenSpan(const Token *first, size_t count) : first_(first), count_(count) {}
+    TokenSpan(const std::vector<Token> &toks) : first_(toks.data()), count_(toks.size()) {}
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const Token &operator[](size_t i) const { return first_[i]; }
+    const Token &back() const { return first_[count_ - 1]; }
+    const Token *begin() const { return first_; }
+    const Token *end() const { return first_ + count_; }
+    // The tokens [from, to) of this run.
+    TokenSpan part(size_t from, size_t to) const { return {first_ + from, to - from}; }
+
+private:
+    const Token *first_ = nullptr;
+    size_t count_ = 0;
 };
 
 // Tokenizes the line up to its comment (";" outside a string). Identifiers may

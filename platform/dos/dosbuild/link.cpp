@@ -25,7 +25,11 @@ const char *const kUdataEnd = "dosbuild_udata_end";
 constexpr size_t kTrailerBytes = 12;  // image end, uninitialised end, entry: 32 bits each
 
 std::string nasm_name(int module, const std::string &name) {
-    return "m" + std::to_string(module) + "_" + name;
+    std::string text = "m";
+    text += std::to_string(module);
+    text += '_';
+    text += name;
+    return text;
 }
 
 // A file's path as NASM's %line directive may hold it: on one line.
@@ -138,41 +142,44 @@ struct Linker {
         for (const auto &u : uses) diag.error(u.second.file, u.second.line, u.second.message);
     }
 
-    // The NASM text of one segment of every file, in file order.
-    std::string segment_text(Segment seg) {
-        std::string text;
+    // Appends the NASM text of one segment of every file, in file order.
+    void segment_text(Segment seg, std::string &text) {
+        NasmLines lines;
+        std::string error;
         for (const Module &m : modules) {
             Resolver resolve = resolver(m);
+            const std::string path_mark = " " + line_directive_name(m.path) + "\n";
             bool first = true;
             for (const Placed &p : m.statements) {
                 if (p.seg != seg) continue;
                 if (first && seg == Segment::code && m.index > 1) text += " align 2\n";
                 if (first && seg == Segment::data) text += " align 2, db 0\n";
                 first = false;
-                std::vector<std::string> lines;
-                std::string error;
+                lines.clear();
+                error.clear();
                 unknown.clear();
                 if (!translate(p.st, seg, resolve, lines, error)) {
                     refuse(m, p.st.line, error);
                     continue;
                 }
-                text += "%line " + std::to_string(p.st.line) + "+0 " + line_directive_name(m.path) +
-                        "\n";
-                for (const std::string &l : lines) text += l + "\n";
+                text += "%line ";
+                text += std::to_string(p.st.line);
+                text += "+0";
+                text += path_mark;
+                text += lines.text();
             }
         }
-        return text;
     }
 
     std::string program_text(const std::string &entry) {
         std::string text = "bits 16\ncpu 8086\n";
-        text += segment_text(Segment::code);
-        text += segment_text(Segment::data);
+        segment_text(Segment::code, text);
+        segment_text(Segment::data, text);
         text += "%line 0+0 dosbuild\n";
         text += std::string(kImageEnd) + ":\n";
         text += " dd " + std::string(kImageEnd) + "," + kUdataEnd + "," + entry + "\n";
         text += "absolute " + hex(stack_top) + "\n";
-        text += segment_text(Segment::udata);
+        segment_text(Segment::udata, text);
         text += "%line 0+0 dosbuild\n";
         text += std::string(kUdataEnd) + ":\n";
         report_unknown();

@@ -1,7 +1,10 @@
 #include "module.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "expr.h"
-#include "file_text.h"
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -32,16 +35,14 @@ struct Reader {
             error("'" + name + "' is a reserved word and cannot be a name");
             return;
         }
-        auto found = m.symbols.find(name);
-        if (found != m.symbols.end()) {
+        // A name defined before keeps its first definition.
+        auto placed = m.symbols.emplace(name, sym);
+        if (!placed.second)
             error("'" + name + "' is defined twice (first at line " +
-                  std::to_string(found->second.line) + ")");
-            return;
-        }
-        m.symbols[name] = sym;
+                  std::to_string(placed.first->second.line) + ")");
     }
 
-    bool constant_value(const std::vector<Token> &toks, uint32_t &value) {
+    bool constant_value(TokenSpan toks, uint32_t &value) {
         Expr e;
         std::string err;
         if (!parse_expr(toks, 0, toks.size(), e, err)) {
@@ -66,7 +67,7 @@ struct Reader {
 
     void extrn(const Statement &st) {
         if (st.args.empty()) error("extrn needs a name");
-        for (const std::vector<Token> &a : st.args) {
+        for (TokenSpan a : st.args) {
             // "name" or "name:type"; the type (near, proc, byte, word) is not needed here.
             bool typed = a.size() == 3 && is_punct(a[1], ':') && a[2].kind == TokKind::ident;
             if (a.empty() || a[0].kind != TokKind::ident || !(a.size() == 1 || typed)) {
@@ -79,7 +80,7 @@ struct Reader {
 
     void publics(const Statement &st) {
         if (st.args.empty()) error("public needs a name");
-        for (const std::vector<Token> &a : st.args) {
+        for (TokenSpan a : st.args) {
             if (a.size() != 1 || a[0].kind != TokKind::ident) {
                 error("public takes names");
                 continue;
@@ -88,7 +89,7 @@ struct Reader {
         }
     }
 
-    void proc(const Statement &st) {
+    void proc(Statement &st) {
         if (!open_proc.empty()) {
             error("proc '" + st.label + "' inside proc '" + open_proc + "'");
             return;
@@ -153,63 +154,60 @@ struct Reader {
         if (constant_value(st.args[0], sym.value)) define(st.label, sym);
     }
 
-    void place(const Statement &st) {
+    void place(Statement &st) {
         if (seg == Segment::none) {
             error("'" + (st.op.empty() ? st.label + ":" : st.op) + "' before .code or .data");
             return;
         }
         if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});
-        m.statements.push_back({st, seg});
+        m.statements.push_back({std::move(st), seg});
     }
 
     // The name that proc, endp and equ need in front of them, and the
-    // segment directives' lack of operands.
-    bool well_formed(const Statement &st) {
-        const std::string &op = st.op;
-        if ((op == "proc" || op == "equ") && st.label.empty())
-            error(op + " needs a name before it");
-        else if (op == "endp" && st.endp_name.empty())
-            error("endp needs the name of its proc before it");
-        else if ((op == ".code" || op == ".data" || op == ".data?") && !st.args.empty())
-            error(op + " takes no operands");
-        else
-            return true;
-        return false;
+    // segment directives' lack of operands; op is the key of st.op.
+    bool well_formed(const Statement &st, uint64_t op) {
+        switch (op) {
+            case word_key("proc"):
+            case word_key("equ"):
+                if (!st.label.empty()) return true;
+                error(st.op + " needs a name before it");
+                return false;
+            case word_key("endp"):
+                if (!st.endp_name.empty()) return true;
+                error("endp needs the name of its proc before it");
+                return false;
+            case word_key(".code"):
+            case word_key(".data"):
+            case word_key(".data?"):
+                if (st.args.empty()) return true;
+                error(st.op + " takes no operands");
+                return false;
+            default: return true;
+        }
     }
 
-    void statement(const Statement &st) {
-        const std::string &op = st.op;
-        if (!well_formed(st)) return;
-        if (op == ".model")
-            model(st);
-        else if (op == ".stack")
-            stack(st);
-        else if (op == ".code")
-            seg = Segment::code;
-        else if (op == ".data")
-            seg = Segment::data;
-        else if (op == ".data?")
-            seg = Segment::udata;
-        else if (op == "extrn")
-            extrn(st);
-        else if (op == "public")
-            publics(st);
-        else if (op == "proc")
-            proc(st);
-        else if (op == "endp")
-            endp(st);
-        else if (op == "end")
-            end(st);
-        else if (op == "equ")
-            equ(st);
-        else if (op.empty() && st.label.empty())
-            return;
-        else {
-            place(st);
-            return;
+    // Takes the statement's contents when it places it.
+    void statement(Statement &st) {
+        const uint64_t op = word_key(st.op);
+        if (!well_formed(st, op)) return;
+        switch (op) {
+            case word_key(".model"): model(st); break;
+            case word_key(".stack"): stack(st); break;
+            case word_key(".code"): seg = Segment::code; break;
+            case word_key(".data"): seg = Segment::data; break;
+            case word_key(".data?"): seg = Segment::udata; break;
+            case word_key("extrn"): extrn(st); break;
+            case word_key("public"): publics(st); break;
+            case word_key("proc"): proc(st); return;  // a proc's name is its label
+            case word_key("endp"): endp(st); break;
+            case word_key("end"): end(st); break;
+            case word_key("equ"): equ(st); return;  // as is an equ's
+            default:
+                // A bare label line, an instruction or data.
+                if (!st.op.empty() || !st.label.empty()) place(st);
+                return;
         }
-        if (!st.label.empty() && op != "proc" && op != "equ")
-            error("a label cannot stand before " + op);
+        if (!st.label.empty()) error("a label cannot stand before " + st.op);
     }
 };
 
@@ -220,15 +218,24 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     m = Module{};
     m.path = path;
     m.index = index;
-    std::vector<std::string> lines = split_lines(text);
-    for (std::string &line : lines)
-        if (!line.empty() && line.back() == '\r') line.pop_back();
     Reader r{m, diag, Segment::none, "", 0, false};
-    for (size_t i = 0; i < lines.size() && !r.ended; ++i) {
-        r.line = static_cast<int>(i + 1);
-        Statement st;
-        std::string error;
-        if (!parse_statement(lines[i], r.line, st, error)) {
+    // Room for a statement a line, made at once.
+    m.statements.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // One line at a time, in a buffer that keeps its room from line to line.
+    std::string line;
+    std::vector<Token> toks;
+    Statement st;
+    std::string error;
+    size_t start = 0;
+    while (start < text.size() && !r.ended) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        line.assign(text, start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++r.line;
+        error.clear();
+        if (!parse_statement(line, r.line, st, toks, error)) {
             r.error(error);
             continue;
         }

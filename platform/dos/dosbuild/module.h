@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "diag.h"
@@ -29,7 +30,7 @@ struct Module {
     std::string path;                // as named on the command line, for messages
     int index = 0;                   // 1 for the first file; gives its symbols their link prefix
     std::vector<Placed> statements;  // everything that lays down bytes or a label
-    std::map<std::string, Symbol> symbols;
+    std::unordered_map<std::string, Symbol> symbols;
     std::map<std::string, int> externs;  // name -> line of its extrn
     std::map<std::string, int> publics;  // name -> line of its public
     uint32_t stack_top = 0;              // from ".stack", 0 when the file has none

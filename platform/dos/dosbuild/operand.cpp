@@ -10,8 +10,7 @@ int operand_size(const Operand &op) {
 namespace {
 
 // Reads "byte ptr" or "word ptr" at toks[i]; advances i when found.
-bool read_ptr(const std::vector<Token> &toks, size_t &i, size_t end, int &size,
-              std::string &error) {
+bool read_ptr(TokenSpan toks, size_t &i, size_t end, int &size, std::string &error) {
     if (i + 1 >= end || !is_word(toks[i + 1], "ptr")) return true;
     int found = is_word(toks[i], "byte") ? 1 : is_word(toks[i], "word") ? 2 : 0;
     if (found == 0) {
@@ -42,8 +41,7 @@ bool set_address_register(Operand &out, const std::string &r, std::string &error
 }
 
 // The inside of "[...]": address registers joined by "+", and a displacement.
-bool parse_memory(const std::vector<Token> &toks, size_t i, size_t end, Operand &out,
-                  std::string &error) {
+bool parse_memory(TokenSpan toks, size_t i, size_t end, Operand &out, std::string &error) {
     if (!read_ptr(toks, i, end, out.size, error)) return false;
     std::vector<Token> disp;
     while (i < end) {
@@ -78,7 +76,7 @@ bool parse_memory(const std::vector<Token> &toks, size_t i, size_t end, Operand 
 
 }  // namespace
 
-bool parse_operand(const std::vector<Token> &toks, Operand &out, std::string &error) {
+bool parse_operand(TokenSpan toks, Operand &out, std::string &error) {
     out = Operand{};
     size_t i = 0;
     const size_t end = toks.size();

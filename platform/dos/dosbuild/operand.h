@@ -22,7 +22,7 @@ struct Operand {
 
 // Parses one comma-free operand. Memory forms: "[si]", "[si+0Ah]", "[word ptr sdx]",
 // "[byte ptr si+4]", "word ptr [bx]", "[bx+si+2]", "[label]".
-bool parse_operand(const std::vector<Token> &toks, Operand &out, std::string &error);
+bool parse_operand(TokenSpan toks, Operand &out, std::string &error);
 
 // The operand's width in bytes from its register or its ptr, 0 if unknown.
 int operand_size(const Operand &op);

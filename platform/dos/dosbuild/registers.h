@@ -21,9 +21,19 @@ inline constexpr RegisterRow kRegisters[] = {
     {"ss", RegClass::segment}, {"ds", RegClass::segment},
 };
 
-inline RegClass register_class(const std::string &lowered) {
+constexpr bool every_name_has_two_letters() {
     for (const RegisterRow &r : kRegisters)
-        if (lowered == r.name) return r.cls;
+        if (r.name[0] == '\0' || r.name[1] == '\0' || r.name[2] != '\0') return false;
+    return true;
+}
+static_assert(every_name_has_two_letters(), "register_class compares two letters");
+
+// Every register's name has two letters: other words are refused on their
+// length, and the letters are compared one by one.
+inline RegClass register_class(const std::string &lowered) {
+    if (lowered.size() != 2) return RegClass::none;
+    for (const RegisterRow &r : kRegisters)
+        if (lowered[0] == r.name[0] && lowered[1] == r.name[1]) return r.cls;
     return RegClass::none;
 }
 

@@ -1,24 +1,45 @@
 #include "statement.h"
 
-#include <cctype>
+#include <iterator>
+#include <string_view>
+
+#include "word_key.h"
 
 namespace dosbuild {
 
-namespace {
-
-bool starts_with(const std::string &s, const std::string &p) {
-    return s.compare(0, p.size(), p) == 0;
+void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end) {
+    const auto first = toks.begin() + static_cast<long>(begin);
+    const auto last = toks.begin() + static_cast<long>(end);
+    tokens_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
 }
 
-bool ends_with(const std::string &s, const std::string &p) {
-    return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+void Statement::clear() {
+    line = 0;
+    label.clear();
+    op.clear();
+    prefix.clear();
+    endp_name.clear();
+    args.clear();
+    verbatim = false;
+    bytes.clear();
+}
+
+namespace {
+
+bool starts_with(const std::string &s, std::string_view p) {
+    return s.compare(0, p.size(), p.data(), p.size()) == 0;
+}
+
+bool ends_with(const std::string &s, std::string_view p) {
+    return s.size() >= p.size() &&
+           s.compare(s.size() - p.size(), p.size(), p.data(), p.size()) == 0;
 }
 
 // "nN: db 'NAME'", the name line of a dictionary header.
 bool header_name_line(const std::string &text, Statement &out) {
     size_t i = 1;
     if (text.empty() || text[0] != 'n') return false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     if (i == 1 || text.compare(i, 6, ": db '") != 0) return false;
     size_t open = i + 6;
     if (text.size() < open + 1 || text.back() != '\'') return false;
@@ -31,7 +52,7 @@ bool header_name_line(const std::string &text, Statement &out) {
 
 // ' db "TEXT",0', the line of an ascii directive.
 bool ascii_line(const std::string &text, Statement &out) {
-    const std::string head = " db \"", tail = "\",0";
+    constexpr std::string_view head = " db \"", tail = "\",0";
     if (!starts_with(text, head) || !ends_with(text, tail) ||
         text.size() < head.size() + tail.size())
         return false;
@@ -43,38 +64,39 @@ bool ascii_line(const std::string &text, Statement &out) {
     return true;
 }
 
-bool split_args(const std::vector<Token> &toks, size_t from, Statement &out, std::string &error) {
+// Cuts toks[from, end) into out.args at the commas outside [ ] and ( ).
+bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::string &error) {
     int depth = 0;
-    std::vector<Token> current;
+    size_t start = from;
     for (size_t i = from; i < toks.size(); ++i) {
         const Token &t = toks[i];
-        if (is_punct(t, '[') || is_punct(t, '(')) ++depth;
-        if (is_punct(t, ']') || is_punct(t, ')')) --depth;
+        const char mark = t.kind == TokKind::punct && t.text.size() == 1 ? t.text[0] : '\0';
+        if (mark == '[' || mark == '(') ++depth;
+        if (mark == ']' || mark == ')') --depth;
         if (depth < 0) {
             error = "unbalanced brackets";
             return false;
         }
-        if (depth == 0 && is_punct(t, ',')) {
-            if (current.empty()) {
+        if (depth == 0 && mark == ',') {
+            if (i == start) {
                 error = "empty operand";
                 return false;
             }
-            out.args.push_back(current);
-            current.clear();
-            continue;
+            out.args.add_end(i - from);
+            start = i + 1;
         }
-        current.push_back(t);
     }
     if (depth != 0) {
         error = "unbalanced brackets";
         return false;
     }
-    if (!current.empty())
-        out.args.push_back(current);
+    if (start < toks.size())
+        out.args.add_end(toks.size() - from);
     else if (!out.args.empty()) {
         error = "empty operand";
         return false;
     }
+    if (!out.args.empty()) out.args.take_tokens(toks, from, toks.size());
     return true;
 }
 
@@ -84,16 +106,28 @@ bool is_name_directive(const Token &t) {
 }
 
 bool is_rep_prefix(const std::string &w) {
-    return w == "rep" || w == "repe" || w == "repz" || w == "repne" || w == "repnz";
+    switch (word_key(w)) {
+        case word_key("rep"):
+        case word_key("repe"):
+        case word_key("repz"):
+        case word_key("repne"):
+        case word_key("repnz"): return true;
+        default: return false;
+    }
 }
 
 }  // namespace
 
 bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
-    out = Statement{};
+    std::vector<Token> toks;
+    return parse_statement(text, line, out, toks, error);
+}
+
+bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+                     std::string &error) {
+    out.clear();
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
-    std::vector<Token> toks;
     if (!tokenize(text, toks, error)) return false;
     size_t i = 0;
     if (toks.size() >= 2 && toks[0].kind == TokKind::ident && is_punct(toks[1], ':')) {
@@ -112,7 +146,7 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::str
             return false;
         }
         out.op = lower(toks[i + 1].text);
-        if (out.op == "endp")
+        if (out.op == std::string_view("endp"))
             out.endp_name = toks[i].text;
         else
             out.label = toks[i].text;

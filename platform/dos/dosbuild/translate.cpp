@@ -1,6 +1,11 @@
 #include "translate.h"
 
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
 #include "instructions.h"
+#include "small_list.h"
 #include "operand.h"
 #include "value.h"
 
@@ -8,12 +13,16 @@ namespace dosbuild {
 
 namespace {
 
+// Whether the text is the word; a text of another length is refused without
+// comparing its letters.
+bool is(const std::string &text, std::string_view word) { return text == word; }
+
 // One instruction being translated: its row, its operands, the text built.
 struct Insn {
     const Statement &st;
     const InstructionRow &row;
     const Resolver &resolve;
-    std::vector<Operand> ops;
+    SmallList<Operand, 2> ops;  // as many as an instruction takes, in place
     std::string &error;
 
     bool fail(const std::string &message) {
@@ -70,10 +79,16 @@ struct Insn {
         return true;
     }
 
-    bool emit(std::vector<std::string> &out, const std::vector<std::string> &texts) {
-        std::string line = " " + std::string(row.nasm);
-        for (size_t i = 0; i < texts.size(); ++i) line += (i ? "," : " ") + texts[i];
-        out.push_back(line);
+    bool emit(NasmLines &out, std::initializer_list<std::string_view> texts) {
+        out.append(" ");
+        out.append(row.nasm);
+        const char *separator = " ";
+        for (std::string_view text : texts) {
+            out.append(separator);
+            out.append(text);
+            separator = ",";
+        }
+        out.end_line();
         return true;
     }
 
@@ -99,17 +114,17 @@ struct Insn {
         return true;
     }
 
-    bool two(std::vector<std::string> &out, int size) {
+    bool two(NasmLines &out, int size) {
         std::string ta, tb;
         if (!text_of(ops[0], size, Use::value, ta) || !text_of(ops[1], size, Use::value, tb))
             return false;
         return emit(out, {ta, tb});
     }
 
-    bool alu(std::vector<std::string> &out) {
+    bool alu(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
-        if (st.op == "mov" &&
+        if (is(st.op, "mov") &&
             (a.reg_class == RegClass::segment || b.reg_class == RegClass::segment))
             return segment_move(out);
         if (!is_rm(a))
@@ -121,37 +136,37 @@ struct Insn {
         if (!pair_size(a, b, size)) return false;
         // With ax and a number, TASM takes the accumulator form (cmp ax,0 is 3D 00 00);
         // NASM would take the sign-extended byte form of the same size.
-        if (a.reg == "ax" && b.kind == OpKind::imm && st.op != "mov") {
+        if (is(a.reg, "ax") && b.kind == OpKind::imm && !is(st.op, "mov")) {
             std::string tb;
             return text_of(b, 2, Use::value, tb) && emit(out, {"ax", "strict word " + tb});
         }
         return two(out, size);
     }
 
-    bool segment_move(std::vector<std::string> &out) {
+    bool segment_move(NasmLines &out) {
         const Operand &a = ops[0], &b = ops[1];
         const Operand &other = a.reg_class == RegClass::segment ? b : a;
-        if (a.reg == "cs") return fail("mov cannot load cs");
+        if (is(a.reg, "cs")) return fail("mov cannot load cs");
         if (!(other.kind == OpKind::mem && (other.size == 0 || other.size == 2)) &&
             !(other.kind == OpKind::reg && other.reg_class == RegClass::word))
             return fail("a segment register moves to or from a word register or word memory");
         return two(out, 2);
     }
 
-    bool unary(std::vector<std::string> &out) {
+    bool unary(NasmLines &out) {
         if (!want(1)) return false;
         int size = 0;
         std::string t;
         return rm_size(ops[0], size) && text_of(ops[0], size, Use::value, t) && emit(out, {t});
     }
 
-    bool shift(std::vector<std::string> &out) {
+    bool shift(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &count = ops[1];
         bool one = count.kind == OpKind::imm && !count.expr.has_symbol() &&
                    count.expr.terms.size() == 1 && count.expr.terms[0].value == 1 &&
                    !count.expr.terms[0].negative;
-        if (!one && !(count.kind == OpKind::reg && count.reg == "cl"))
+        if (!one && !(count.kind == OpKind::reg && is(count.reg, "cl")))
             return fail("the 8086 shifts by 1 or by cl only");
         int size = 0;
         std::string t;
@@ -159,20 +174,20 @@ struct Insn {
                emit(out, {t, one ? "1" : "cl"});
     }
 
-    bool push_pop(std::vector<std::string> &out) {
+    bool push_pop(NasmLines &out) {
         if (!want(1)) return false;
         const Operand &a = ops[0];
         if (a.kind == OpKind::imm) return fail("the 8086 cannot push a number");
         if (a.kind == OpKind::reg && a.reg_class == RegClass::byte)
             return fail(st.op + " takes a word");
         if (a.kind == OpKind::mem && a.size == 1) return fail(st.op + " takes a word");
-        if (row.form == Form::pop && a.reg == "cs") return fail("pop cannot load cs");
+        if (row.form == Form::pop && is(a.reg, "cs")) return fail("pop cannot load cs");
         std::string t;
         return text_of(a, 2, Use::value, t) && emit(out, {t});
     }
 
     // lea of a plain address is a move of the address, as TASM encodes it.
-    bool lea(std::vector<std::string> &out) {
+    bool lea(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
         if (a.kind != OpKind::reg || a.reg_class != RegClass::word)
@@ -196,14 +211,14 @@ struct Insn {
         return true;
     }
 
-    bool jshort(std::vector<std::string> &out) {
+    bool jshort(NasmLines &out) {
         if (!want(1)) return false;
         if (ops[0].kind != OpKind::imm) return fail(st.op + " jumps to a label");
         std::string t;
         return target(ops[0], t) && emit(out, {(row.form == Form::loop ? "" : "short ") + t});
     }
 
-    bool jmp_call(std::vector<std::string> &out) {
+    bool jmp_call(NasmLines &out) {
         if (!want(1)) return false;
         const Operand &a = ops[0];
         if (a.short_jump && row.form == Form::call) return fail("a call cannot be short");
@@ -229,18 +244,18 @@ struct Insn {
         return true;
     }
 
-    bool intr(std::vector<std::string> &out) {
+    bool intr(NasmLines &out) {
         uint32_t n = 0;
         return want(1) && constant_operand(0xFF, n) && emit(out, {hex(n)});
     }
 
-    bool ret(std::vector<std::string> &out) {
+    bool ret(NasmLines &out) {
         if (ops.empty()) return emit(out, {});
         uint32_t n = 0;
         return want(1) && constant_operand(0xFFFF, n) && emit(out, {hex(n)});
     }
 
-    bool xchg(std::vector<std::string> &out) {
+    bool xchg(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
         if (!is_rm(a) || !is_rm(b) || (a.kind == OpKind::mem && b.kind == OpKind::mem))
@@ -249,13 +264,13 @@ struct Insn {
         return pair_size(a, b, size) && two(out, size);
     }
 
-    bool plain(std::vector<std::string> &out) {
+    bool plain(NasmLines &out) {
         if (!want(0)) return false;
         out.push_back(" " + (st.prefix.empty() ? "" : st.prefix + " ") + row.nasm);
         return true;
     }
 
-    bool run(std::vector<std::string> &out) {
+    bool run(NasmLines &out) {
         if (!st.prefix.empty() && row.form != Form::string)
             return fail(st.prefix + " goes before a string instruction only");
         switch (row.form) {
@@ -281,7 +296,7 @@ struct Insn {
 };
 
 bool translate_instruction(const Statement &st, Segment seg, const Resolver &resolve,
-                           std::vector<std::string> &out, std::string &error) {
+                           NasmLines &out, std::string &error) {
     const InstructionRow *row = find_instruction(st.op);
     if (!row) {
         error = "unknown instruction or directive '" + st.op + "'";
@@ -292,31 +307,29 @@ bool translate_instruction(const Statement &st, Segment seg, const Resolver &res
         return false;
     }
     Insn insn{st, *row, resolve, {}, error};
-    for (const std::vector<Token> &arg : st.args) {
-        Operand op;
-        if (!parse_operand(arg, op, error)) return false;
-        insn.ops.push_back(op);
-    }
+    for (TokenSpan arg : st.args)
+        if (!parse_operand(arg, insn.ops.add(), error)) return false;
     return insn.run(out);
 }
 
 }  // namespace
 
-bool translate_data(const Statement &st, Segment seg, const Resolver &resolve,
-                    std::vector<std::string> &out, std::string &error);
-bool translate_align(const Statement &st, Segment seg, const Resolver &resolve,
-                     std::vector<std::string> &out, std::string &error);
+bool translate_data(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                    std::string &error);
+bool translate_align(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+                     std::string &error);
 
-bool translate(const Statement &st, Segment seg, const Resolver &resolve,
-               std::vector<std::string> &out, std::string &error) {
+bool translate(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
+               std::string &error) {
     if (!st.label.empty()) {
         Resolved self;
         if (!resolve(st.label, self, error)) return false;
-        out.push_back(self.nasm + ":");
+        out.append(self.nasm);
+        out.push_back(":");
     }
-    if (st.op.empty() || st.op == "proc") return true;
-    if (st.op == "db" || st.op == "dw") return translate_data(st, seg, resolve, out, error);
-    if (st.op == "align") return translate_align(st, seg, resolve, out, error);
+    if (st.op.empty() || is(st.op, "proc")) return true;
+    if (is(st.op, "db") || is(st.op, "dw")) return translate_data(st, seg, resolve, out, error);
+    if (is(st.op, "align")) return translate_align(st, seg, resolve, out, error);
     return translate_instruction(st, seg, resolve, out, error);
 }
 

@@ -1,13 +1,18 @@
 #include "value.h"
 
-#include <cstdio>
-
 namespace dosbuild {
 
 std::string hex(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(value));
-    return buf;
+    static const char kDigits[] = "0123456789ABCDEF";
+    char digits[8];
+    size_t count = 0;
+    do {
+        digits[count++] = kDigits[value & 0xFu];
+        value >>= 4;
+    } while (value != 0);
+    std::string text = "0x";
+    while (count > 0) text += digits[--count];
+    return text;
 }
 
 bool fits(uint32_t value, int size) {

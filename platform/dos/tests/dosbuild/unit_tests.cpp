@@ -87,6 +87,33 @@ TEST(Statement, LabelsProcsAndPrefixes) {
     EXPECT_EQ(st.args.size(), 2u);
 }
 
+// Past the few operands a statement holds in place, the rest go to a list
+// of their own; every operand keeps its tokens either way.
+TEST(Statement, ManyOperandsKeepTheirTokens) {
+    Statement st;
+    std::string error;
+    ASSERT_TRUE(parse_statement("x db 1,2,3,4,5,6,'ab',[si+7]", 1, st, error)) << error;
+    ASSERT_EQ(st.args.size(), 8u);
+    for (uint32_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(st.args[i].size(), 1u);
+        EXPECT_EQ(st.args[i][0].value, i + 1);
+    }
+    EXPECT_EQ(st.args[6][0].text, "ab");
+    ASSERT_EQ(st.args[7].size(), 5u);
+    EXPECT_EQ(st.args[7][3].value, 7u);
+    // The next line starts afresh.
+    ASSERT_TRUE(parse_statement(" ret", 2, st, error)) << error;
+    EXPECT_TRUE(st.args.empty());
+    EXPECT_EQ(st.label, "");
+}
+
+TEST(Value, HexIsCapitalsAfter0x) {
+    EXPECT_EQ(hex(0), "0x0");
+    EXPECT_EQ(hex(0x7000), "0x7000");
+    EXPECT_EQ(hex(0xABCDEF12u), "0xABCDEF12");
+    EXPECT_EQ(hex(0xFFFFFFFFu), "0xFFFFFFFF");
+}
+
 TEST(Mz, HeaderCoversTheStackAndTheUninitialisedData) {
     ExeLayout layout;
     layout.image.assign(1000, 0x90);
@@ -144,6 +171,32 @@ TEST(Link, TranslatesTextsAgainAndAgain) {
         EXPECT_FALSE(translate_sources({bad}, refused, errors));
         ASSERT_EQ(errors.all().size(), 1u);
         EXPECT_EQ(format(errors.all()[0]), "q.asm:5: undefined symbol 'gone'");
+    }
+}
+
+// Mnemonics and directives are found whatever their case and length; an
+// instruction with more operands than it takes is refused after they parse.
+TEST(Link, FindsWordsAndCountsOperands) {
+    const std::string head = ".MODEL tiny\n.Stack 07000h\n.CODE\nstart:\n";
+    struct Row {
+        const char *body;
+        const char *message;  // empty when the text translates
+    } rows[] = {
+        {" MOV ax,1\n LoopNZ start\n REPNE scasb\n ret\n", ""},
+        {" mov ax,bx,cx\n", "t.asm:5: mov takes two operands"},
+        {" mov ax,bx,cx,dx,si,di\n", "t.asm:5: mov takes two operands"},
+        {" loopnzz start\n", "t.asm:5: unknown instruction or directive 'loopnzz'"},
+        {" mov ax,[dx],cx\n", "t.asm:5: 'dx' cannot address memory (only bx, bp, si, di)"},
+    };
+    for (const Row &r : rows) {
+        LinkOutput out;
+        Diagnostics diag;
+        const bool ok = translate_sources({{"t.asm", head + r.body + "end start\n"}}, out, diag);
+        EXPECT_EQ(ok, r.message[0] == '\0') << r.body;
+        if (!ok) {
+            ASSERT_EQ(diag.all().size(), 1u) << r.body;
+            EXPECT_EQ(format(diag.all()[0]), r.message);
+        }
     }
 }
 

@@ -1,9 +1,8 @@
-// Text gathered for one write to a stream: the tracer's step, a dump's line
-// and the interpreter's message for a word that is no instruction are put
-// together here and written with one call, where a formatted print per
-// field cost many times the work of the step it shows. The digits are those
-// of printf's "%X" (upper case); a text longer than the buffer is written in
-// parts, so nothing is ever cut.
+// Text gathered for one write to a stream: the tracer's step and a dump's
+// line are put together here and written with one call, where a formatted
+// print per field cost many times the work of the step it shows. The digits
+// are those of printf's "%X" (upper case); a text longer than the buffer is
+// written in parts, so nothing is ever cut.
 //
 // A text of bounded size is best made in place: room<N>() gives the place
 // of at most N characters, the put_ functions fill it, and keep() ends the
