@@ -48,6 +48,8 @@ bool secondpass(assembler &a, const char *asmcode, uint32_t base) {
     tracestep(a, "avant boucle\n");
     char line[maxline];
     sourceline where{textname};
+    labelindex names;
+    indexlabels(a, names);
     do {
         tracestep(a, "debut boucle\n");
         ptr = getline(ptr, line);
@@ -59,7 +61,7 @@ bool secondpass(assembler &a, const char *asmcode, uint32_t base) {
         tracestep(a, "test\n");
         if (!skippedline(line)) {
             tracestep(a, "substlabels\n");
-            if (!secondpassline(a, line, here, passkind::traced)) return false;
+            if (!secondpassline(a, names, line, here, passkind::traced)) return false;
             tracestep(a, "adr=%X\n", uadr(a.adr));
         }
     } while (!endofpass(a, ptr));

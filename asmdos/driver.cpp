@@ -137,6 +137,8 @@ void enterlabels(assembler &a, const char *line, uint32_t at) {
 
 }  // namespace
 
+void indexlabels(const assembler &a, labelindex &names) { names.build(a.labels, labelcount(a)); }
+
 void loglabels(assembler &a) {
     for (int i = 0; i < labelcount(a); ++i)
         logline(a, "%.*s=%X\n", static_cast<int>(namelength(a.labels[i])), a.labels[i].name,
@@ -145,17 +147,6 @@ void loglabels(assembler &a) {
 
 namespace {
 
-// The first entry whose name begins the text at `p`, or -1.
-int labelat(const assembler &a, const char *p) {
-    for (int i = 0; i < labelcount(a); ++i) {
-        // The first character rules out most names before they are measured.
-        if (a.labels[i].name[0] != *p) continue;
-        size_t length = namelength(a.labels[i]);
-        if (length > 0 && std::strncmp(p, a.labels[i].name, length) == 0) return i;
-    }
-    return -1;
-}
-
 // ---------------------------------------------------------------------------
 // The passes over a file. Lines longer than 299 characters are read in pieces
 // of 299, each a line.
@@ -163,12 +154,14 @@ int labelat(const assembler &a, const char *p) {
 bool filepass(assembler &a, FILE *source, const char *name, passkind kind) {
     char line[maxline];
     sourceline where{name};
+    labelindex names;
+    if (kind != passkind::first) indexlabels(a, names);
     while (std::fgets(line, sizeof line, source)) {
         sourceline here = where;
         where.advance(line);
         if (kind == passkind::first)
             firstpassline(a, line);
-        else if (!secondpassline(a, line, here, kind))
+        else if (!secondpassline(a, names, line, here, kind))
             return false;
     }
     return true;
@@ -218,15 +211,17 @@ void firstpassline(assembler &a, const char *line) {
 
 // A line that would leave the memory stops the pass with an error; a line
 // that fits no form is stored as the marker word with a warning.
-bool secondpassline(assembler &a, char *line, const sourceline &where, passkind kind) {
+bool secondpassline(assembler &a, const labelindex &names, char *line, const sourceline &where,
+                    passkind kind) {
     removeterminator(line);
     if (skippedline(line)) return true;
     char line1[maxline];
-    a.substlabels(line, line1);
+    substitutelabels(a, names, line, line1);
     if (kind == passkind::traced) tracestep(a, "adr=%X line1=<%s>\n", uadr(a.adr), line1);
     if (kind == passkind::measure) {
-        a.measured += lineextent(line1, uadr(a.adr));
-        a.adr = iadr(static_cast<uint32_t>(uadr(a.adr) + lineextent(line1, uadr(a.adr))));
+        uint64_t bytes = lineextent(line1, uadr(a.adr));
+        a.measured += bytes;
+        a.adr = iadr(static_cast<uint32_t>(uadr(a.adr) + bytes));
         return true;
     }
     lineresult r = assembleline(a, line1, uadr(a.adr));
@@ -283,35 +278,55 @@ long long assembler::measure(const char *filename, uint32_t base) {
     return whole ? static_cast<long long>(measured) : -1;
 }
 
+// The line runs to its line end, the end of the text or the 299th character,
+// each found within those 299 characters.
 const char *getline(const char *ptr, char *line) {
-    int n = 0;
-    while (n < maxline - 1 && !endofline(*ptr)) line[n++] = *ptr++;
+    size_t n = strnlen(ptr, maxline - 1);
+    if (const void *lf = std::memchr(ptr, '\n', n))
+        n = static_cast<size_t>(static_cast<const char *>(lf) - ptr);
+    if (const void *cr = std::memchr(ptr, '\r', n))
+        n = static_cast<size_t>(static_cast<const char *>(cr) - ptr);
+    std::memcpy(line, ptr, n);
+    ptr += n;
     if (n < maxline - 1 && (*ptr == '\n' || *ptr == '\r')) line[n++] = *ptr++;
     line[n] = '\0';
     return ptr;
 }
 
 void assembler::substlabels(const char *line, char *line1) {
-    tracestep(*this, "substlabels <%s> nl=%d\n", line, nl);
+    labelindex names;
+    indexlabels(*this, names);
+    substitutelabels(*this, names, line, line1);
+}
+
+void substitutelabels(assembler &a, const labelindex &names, const char *line, char *line1) {
+    tracestep(a, "substlabels <%s> nl=%d\n", line, a.nl);
     size_t n = 0;
     auto append = [&](const char *text, size_t length) {
-        for (size_t i = 0; i < length && n < maxline - 1; ++i) line1[n++] = text[i];
+        size_t room = maxline - 1 - n;
+        if (length > room) length = room;
+        std::memcpy(line1 + n, text, length);
+        n += length;
     };
     const char *p = line;
-    while (*p) {
-        int found = labelat(*this, p);
+    for (;;) {
+        const char *run = p;  // the characters where no name begins
+        while (!names.stops(*p)) ++p;
+        append(run, static_cast<size_t>(p - run));
+        if (*p == '\0') break;
+        int found = names.find(p);
         if (found < 0) {
             append(p++, 1);
             continue;
         }
-        p += namelength(labels[found]);
+        p += namelength(a.labels[found]);
         instr offset = 0;
         if (*p == '+') {
             for (++p; isd(*p); ++p)
                 offset = offset * 16 + static_cast<instr>(*p <= '9' ? *p - '0' : *p - 'A' + 10);
         }
         char number[12];
-        int length = std::snprintf(number, sizeof number, "%X", labels[found].adr + offset);
+        int length = std::snprintf(number, sizeof number, "%X", a.labels[found].adr + offset);
         append(number, static_cast<size_t>(length));
     }
     line1[n] = '\0';

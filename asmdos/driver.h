@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "asmdos.h"
+#include "labelindex.h"
 
 namespace asmdos {
 
@@ -28,9 +29,15 @@ enum class passkind {
     measure,  // measures what the second pass would store, storing nothing
 };
 
+// The index of the labels entered so far, for the lines of a second pass.
+void indexlabels(const assembler &a, labelindex &names);
+// Each label name of `line` replaced by its address (see substlabels).
+void substitutelabels(assembler &a, const labelindex &names, const char *line, char *line1);
+
 void firstpassline(assembler &a, const char *line);
 // False when the pass must stop: the line would leave the memory.
-bool secondpassline(assembler &a, char *line, const sourceline &where, passkind kind);
+bool secondpassline(assembler &a, const labelindex &names, char *line, const sourceline &where,
+                    passkind kind);
 void removeterminator(char *line);
 
 // Both passes over a file at `base`, the second of `kind`; false when it

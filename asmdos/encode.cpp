@@ -20,21 +20,18 @@ int match(instr x, instr pattern, instr mask) { return (x & mask) == (pattern & 
 
 int isd(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
+// A field's bits come down by the count of zero bits below its mask.
 instr field(instr x, instr mask) {
     if (mask == 0) return 0;
-    while ((mask & 1u) == 0) {
-        mask >>= 1;
-        x >>= 1;
-    }
-    return x & mask;
+    int low = __builtin_ctz(mask);
+    return (x >> low) & (mask >> low);
 }
 
 int sfield(instr x, instr mask) {
     if (mask == 0) return 0;
-    while ((mask & 1u) == 0) {
-        mask >>= 1;
-        x >>= 1;
-    }
+    int low = __builtin_ctz(mask);
+    mask >>= low;
+    x >>= low;
     instr sign = (mask >> 1) + 1;  // top bit of the field: (mask + 1) >> 1 without overflow
     instr value = (x & sign) ? ((x & mask) | ~mask) : (x & mask);
     return static_cast<int>(value);
@@ -50,10 +47,8 @@ instr rotate(instr x, int r) {
 // Statement start and string lines.
 
 const char *statementstart(const char *line) {
-    const char *start = line;
-    for (const char *p = line; *p; ++p)
-        if (*p == ':') start = p + 1;
-    return start;
+    const char *colon = std::strrchr(line, ':');
+    return colon ? colon + 1 : line;
 }
 
 bool isstringline(const char *line) { return std::strchr(line, '"') != nullptr; }
@@ -95,7 +90,7 @@ struct form {
     placement put[4];
 };
 
-const form forms[] = {
+constexpr form forms[] = {
     {"PUSHR", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},  // STMDB Rn!, {list}
     {"PUSHR,", 0x09200000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},
     {"POPR", 0x08B00000, formkind::plain, 0, 2, {{0, 16}, {1, 0}}},  // LDMIA Rn!, {list}
@@ -130,6 +125,25 @@ const form forms[] = {
 };
 
 namespace {
+
+constexpr size_t formcount = sizeof forms / sizeof forms[0];
+
+// The forms by the length of their patterns, each length's in table order,
+// so that a pattern is compared only with the forms of its length.
+struct formsbylength {
+    static constexpr int longest = maxoptext;
+    uint8_t count[longest + 1] = {};
+    uint8_t form[longest + 1][formcount] = {};
+    constexpr formsbylength() {
+        for (size_t i = 0; i < formcount; ++i) {
+            int length = 0;
+            while (forms[i].pattern[length] != '\0') ++length;
+            form[length][count[length]++] = static_cast<uint8_t>(i);
+        }
+    }
+};
+
+constexpr formsbylength bylength{};
 
 // The hexadecimal number at the start of a comment, leading blanks skipped.
 instr commentword(const char *com) {
@@ -181,8 +195,12 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
 bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
     instr numbers[maxnumbers] = {};
     for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
-    for (const form &f : forms)
+    size_t length = strnlen(opcode, formsbylength::longest + 1);
+    if (length > static_cast<size_t>(formsbylength::longest)) return false;
+    for (int i = 0; i < bylength.count[length]; ++i) {
+        const form &f = forms[bylength.form[length][i]];
         if (std::strcmp(opcode, f.pattern) == 0) return encode(f, numbers, uadr(adr), word);
+    }
     return false;
 }
 
@@ -210,16 +228,29 @@ struct scannedline {
     const char *com;  // the text after "%", else "BADC0DE"
 };
 
+// The conditions whose names begin with each character, as bits by code.
+struct conditionstarts {
+    uint16_t of[256] = {};
+    conditionstarts() {
+        for (int c = 0; c < 14; ++c) of[static_cast<unsigned char>(cond[c][0])] |= 1u << c;
+    }
+};
+
 // A condition prefix is told apart on the text as written, before numbers are
 // cut out of it, so that names holding hexadecimal digits ("<0", ">=0",
 // "OVF", "!OVF") are seen whole; of names that begin alike the longest wins
 // (">=0" before ">=" before ">").
 int conditionprefix(const char *&p) {
+    static const conditionstarts starts;
     int best = alwayscode;
     size_t bestlength = 0;
-    for (int c = 0; c < 14; ++c) {
-        size_t length = std::strlen(cond[c]);
-        if (length > bestlength && std::strncmp(p, cond[c], length) == 0) {
+    unsigned candidates = starts.of[static_cast<unsigned char>(p[0])];
+    for (int c = 0; candidates != 0; ++c, candidates >>= 1) {
+        if ((candidates & 1u) == 0) continue;
+        const char *name = cond[c];
+        size_t length = 1;
+        while (name[length] != '\0' && name[length] == p[length]) ++length;
+        if (name[length] == '\0' && length > bestlength) {
             best = c;
             bestlength = length;
         }
@@ -227,8 +258,6 @@ int conditionprefix(const char *&p) {
     p += bestlength;
     return best;
 }
-
-instr digitvalue(char c) { return static_cast<instr>(c <= '9' ? c - '0' : c - 'A' + 10); }
 
 void scan(const char *line, scannedline &s) {
     std::memset(&s, 0, sizeof s);
@@ -238,23 +267,24 @@ void scan(const char *line, scannedline &s) {
     s.condition = conditionprefix(p);
     for (;;) {
         char c = *p;
-        if (endofline(c)) break;
-        if (c == '%') {
-            s.comment = true;
-            s.com = p + 1;
-            break;
-        }
-        if (blank(c)) {
-            ++p;
-        } else if (isd(c)) {
-            instr value = 0;
-            for (; isd(*p); ++p) value = value * 16 + digitvalue(*p);
-            if (s.nargs < maxnumbers) s.numbers[s.nargs] = value;
-            if (s.nargs < maxnumbers) ++s.nargs;
-        } else {
-            if (s.oplength < maxoptext) s.optext[s.oplength] = c;
-            ++s.oplength;
-            ++p;
+        switch (kindof(c)) {
+            case charkind::lineend: return;
+            case charkind::comment:
+                s.comment = true;
+                s.com = p + 1;
+                return;
+            case charkind::blank: ++p; break;
+            case charkind::digit: {
+                instr value = 0;
+                for (; kindof(*p) == charkind::digit; ++p) value = value * 16 + digitof(*p);
+                if (s.nargs < maxnumbers) s.numbers[s.nargs++] = value;
+                break;
+            }
+            case charkind::other:
+                if (s.oplength < maxoptext) s.optext[s.oplength] = c;
+                ++s.oplength;
+                ++p;
+                break;
         }
     }
 }
@@ -295,27 +325,35 @@ uint64_t stringextent(const char *line, uint32_t at) {
     return bytes;
 }
 
+// The bytes of a scanned line that is not a string: a reservation's, or a word.
+uint64_t scannedextent(const scannedline &s) {
+    return s.oplength > 0 && isreservation(s) ? reservation(s) : 4;
+}
+
 }  // namespace
 
 uint64_t lineextent(const char *line, uint32_t at) {
     if (isstringline(line)) return stringextent(line, at);
+    if (!std::strchr(line, 'S')) return 4;  // no reservation: its pattern "RS" holds an S
     scannedline s;
     scan(line, s);
-    return s.oplength > 0 && isreservation(s) ? reservation(s) : 4;
+    return scannedextent(s);
 }
 
+// The line is scanned once, for its extent and its word.
 lineresult assembleline(assembler &a, const char *line, uint32_t at) {
-    lineresult r{at, lineextent(line, at), false, false};
+    bool string = isstringline(line);
+    scannedline s;
+    if (!string) scan(line, s);
+    lineresult r{at, string ? stringextent(line, at) : scannedextent(s), false, false};
     r.next = static_cast<uint32_t>(at + r.bytes);
     unsigned char *p = a.hostbytes(at, r.bytes);
     if (!p) return r;
     r.fits = true;
-    if (isstringline(line)) {
+    if (string) {
         storestring(p, line, r.bytes);
         return r;
     }
-    scannedline s;
-    scan(line, s);
     if (s.oplength > 0 && isreservation(s)) return r;
     storeword(p, lineword(s, at, r.marked));
     return r;

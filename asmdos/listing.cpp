@@ -27,6 +27,11 @@ struct textbuf {
             n += static_cast<size_t>(written) < capacity - n ? static_cast<size_t>(written)
                                                              : capacity - 1 - n;
     }
+    // A text as it is, without formatting.
+    void append(const char *text) {
+        while (*text && n < capacity - 1) s[n++] = *text++;
+        s[n] = '\0';
+    }
     void clear() {
         n = 0;
         s[0] = '\0';
@@ -271,10 +276,32 @@ const wordclass classes[] = {
     {0x00000000, 0x00000000, nullptr},         // 35 anything else
 };
 
+constexpr int classcount = static_cast<int>(sizeof classes / sizeof classes[0]);
+
+// The rows that a word of each primary class (bits 27-25) can belong to, in
+// their order: the rows whose mask and value allow those three bits. The last
+// row, with no bits, is among them for every class.
+struct primaryrows {
+    uint8_t rows[8][classcount] = {};
+    uint8_t count[8] = {};
+    primaryrows() {
+        constexpr instr primary = 0x0E000000;
+        for (instr k = 0; k < 8; ++k)
+            for (int r = 0; r < classcount; ++r)
+                if (((k << 25) & classes[r].mask & primary) ==
+                    (classes[r].value & classes[r].mask & primary))
+                    rows[k][count[k]++] = static_cast<uint8_t>(r);
+    }
+};
+
 const wordclass &classof(instr x) {
-    for (const wordclass &c : classes)
+    static const primaryrows candidates;
+    instr k = (x >> 25) & 7u;
+    for (int i = 0; i < candidates.count[k]; ++i) {
+        const wordclass &c = classes[candidates.rows[k][i]];
         if (match(x, c.value, c.mask)) return c;
-    return classes[sizeof classes / sizeof classes[0] - 1];
+    }
+    return classes[classcount - 1];
 }
 
 void copytext(char *s, size_t size, const textbuf &t) {
@@ -315,7 +342,8 @@ void assembler::printasm(char *s, instr x, int at, size_t size) const {
         }
         t.add("#%X == %.*s ", x, namewidth(tabadr[i]), tabadr[i].name);
     }
-    t.add("%s ", cond[x >> 28]);
+    t.append(cond[x >> 28]);
+    t.append(" ");
     const wordclass &c = classof(x);
     if (c.text) c.text(t, word{x, uadr(at), *this});
     if (!c.text || (dasm && !listsback(t, x, uadr(at)))) {
@@ -325,14 +353,23 @@ void assembler::printasm(char *s, instr x, int at, size_t size) const {
     copytext(s, size, t);
 }
 
-void printascii(FILE *fd, instr x) {
-    if (!fd) return;
-    std::fputs("   \"", fd);
-    for (int i = 0; i < 4; ++i) {
-        unsigned byte = (x >> (8 * i)) & 0xFF;
-        std::fputc(byte >= 0x20 && byte <= 0x7E ? static_cast<int>(byte) : '.', fd);
+namespace {
+
+// The four bytes of a word, first the lowest, as printable characters or ".".
+struct asciitext {
+    char s[5] = "";
+    explicit asciitext(instr x) {
+        for (int i = 0; i < 4; ++i) {
+            unsigned byte = (x >> (8 * i)) & 0xFF;
+            s[i] = byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+        }
     }
-    std::fputc('"', fd);
+};
+
+}  // namespace
+
+void printascii(FILE *fd, instr x) {
+    if (fd) put(fd, "   \"%s\"", asciitext(x).s);
 }
 
 namespace {
@@ -365,18 +402,12 @@ void assembler::dumpcode(FILE *fdasm, const char *s, int a, int b) {
     uint32_t at = uadr(a);
     for (uint32_t i = 0; i < count; ++i, at += 4) {
         instr x = loadword(p + 4 * i);
-        if (dasm)
-            put(fdasm, "%X: ", at);
-        else
-            put(fdasm, "%08X %8X ", x, at);
         char text[maxline];
         printasm(text, x, iadr(at), sizeof text);
-        put(fdasm, "%s", text);
         if (dasm)
-            put(fdasm, " \t %% %X", x);
+            put(fdasm, "%X: %s \t %% %X\n", at, text, x);
         else
-            printascii(fdasm, x);
-        put(fdasm, "\n");
+            put(fdasm, "%08X %8X %s   \"%s\"\n", x, at, text, asciitext(x).s);
     }
     put(fdasm, "\n");
 }

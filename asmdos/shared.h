@@ -26,6 +26,33 @@ inline uint64_t roundword64(uint64_t n) { return (n + 3u) & ~uint64_t{3}; }
 inline bool endofline(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
 
+// What a character is to the scan of a statement, and the value of a digit:
+// one look-up per character instead of a comparison per kind.
+enum class charkind : uint8_t { other, lineend, comment, blank, digit };
+
+struct chartable {
+    charkind kind[256] = {};
+    uint8_t value[256] = {};  // of the digits 0-9 and A-F
+    constexpr chartable() {
+        kind[0] = kind[int{'\n'}] = kind[int{'\r'}] = charkind::lineend;
+        kind[int{'%'}] = charkind::comment;
+        kind[int{' '}] = kind[int{'\t'}] = charkind::blank;
+        for (int c = '0'; c <= '9'; ++c) {
+            kind[c] = charkind::digit;
+            value[c] = static_cast<uint8_t>(c - '0');
+        }
+        for (int c = 'A'; c <= 'F'; ++c) {
+            kind[c] = charkind::digit;
+            value[c] = static_cast<uint8_t>(c - 'A' + 10);
+        }
+    }
+};
+
+inline constexpr chartable characters{};
+
+inline charkind kindof(char c) { return characters.kind[static_cast<unsigned char>(c)]; }
+inline uint8_t digitof(char c) { return characters.value[static_cast<unsigned char>(c)]; }
+
 // Empty lines and comment lines take no space and are skipped by both passes.
 inline bool skippedline(const char *line) { return endofline(line[0]) || line[0] == '%'; }
 

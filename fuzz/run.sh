@@ -20,12 +20,29 @@ shift $(($# < 2 ? $# : 2))
 for n in "$seconds" "$jobs"; do
   case $n in '' | *[!0-9]* | 0) echo "usage: fuzz/run.sh [SECONDS] [JOBS] [TARGET...]" >&2; exit 2 ;; esac
 done
-build=build-fuzz
+# FUZZ_SANITIZERS (default address,undefined) names the build's sanitizers;
+# FUZZ_SANITIZERS= (empty) fuzzes a build with coverage alone in
+# build-fuzz-plain: two to three times the runs, each target's own checks and
+# every crash still stop it, but an overrun that does not crash goes unseen.
+sanitizers=${FUZZ_SANITIZERS-address,undefined}
+case $sanitizers in
+  address,undefined) build=build-fuzz ;;
+  '') build=build-fuzz-plain ;;
+  *[!a-z,]*) echo "fuzz/run.sh: FUZZ_SANITIZERS: a comma-separated list of names" >&2; exit 2 ;;
+  *) build=build-fuzz-${sanitizers//,/-} ;;
+esac
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQEL_FUZZ_SANITIZERS="$sanitizers" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   > /dev/null || exit 1
-cmake --build "$build" -j"$jobs" > "$build/fuzz-build.log" 2>&1 || {
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for list in fuzz/*/CMakeLists.txt; do names+=("$(basename "$(dirname "$list")")"); done
+fi
+# Only the targets are built: the rest of a build without sanitizers has
+# the coverage's calls but no runtime to answer them.
+cmake --build "$build" -j"$jobs" --target "${names[@]/#/fuzz_}" > "$build/fuzz-build.log" 2>&1 || {
   cat "$build/fuzz-build.log"; exit 1; }
 
 # Fuzzes one target; its summary goes to its work folder.
@@ -59,10 +76,6 @@ fuzz_one() { # name
   [ $findings -eq 0 ]
 }
 
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-  for list in fuzz/*/CMakeLists.txt; do names+=("$(basename "$(dirname "$list")")"); done
-fi
 for name in "${names[@]}"; do fuzz_one "$name"; done
 found_any=0
 for name in "${names[@]}"; do

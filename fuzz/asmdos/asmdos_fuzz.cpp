@@ -12,7 +12,7 @@
 // memory at the same address: it must give the same words, for a listing
 // line assembles back into the word it was written from (a word whose text
 // has no form takes the word after its "%"). The annotated dump is written
-// too, to /dev/null.
+// too, to a stream that keeps nothing.
 //
 // The listings name no labels (the table of the dump is empty): a label name
 // of the source in a listing means that label only where that source's
@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "asmdos.h"
@@ -43,51 +42,76 @@ struct memory {
     unsigned char bytes[memory_size] = {};
 };
 
-FILE *null_stream() {
-    static FILE *f = std::fopen("/dev/null", "w");
+// A stream whose text is appended to a string in memory; writing it makes no
+// system call, so the traces and dumps cost only their formatting.
+FILE *memory_stream(std::string *text) {
+    cookie_io_functions_t io = {};
+    io.write = [](void *cookie, const char *buffer, size_t size) -> ssize_t {
+        if (cookie) static_cast<std::string *>(cookie)->append(buffer, size);
+        return (ssize_t)size;
+    };
+    FILE *f = fopencookie(text, "w", io);
     if (!f) std::abort();
     return f;
 }
 
-// An assembler as a host sets it up, on memory m; its trace goes to
-// /dev/null when it has one.
-std::unique_ptr<asmdos::assembler> new_assembler(memory &m, bool traced) {
-    auto a = std::make_unique<asmdos::assembler>();
-    a->ftrace = traced ? null_stream() : nullptr;
-    a->usememory(m.bytes, memory_size, origin);
+// A stream that keeps nothing, for the traces and the annotated dumps.
+FILE *null_stream() {
+    static FILE *f = memory_stream(nullptr);
+    return f;
+}
+
+// The objects of one input, made once and set back to their first state for
+// every input: an assembler and its memory for the text, one for the words,
+// and one for the assembly of a listing. A fresh assembler is a
+// default-constructed one (its label table empty), as a host makes it.
+struct workspace {
+    memory text_memory, words_memory, again_memory;
+    asmdos::assembler text, words, again, lines;
+};
+
+workspace &space() {
+    static workspace *w = new workspace;
+    return *w;
+}
+
+// Assembler a as a host sets it up, fresh, on memory m (cleared); its trace
+// goes to the null stream when it has one.
+asmdos::assembler &fresh_assembler(asmdos::assembler &a, memory &m, bool traced) {
+    a = asmdos::assembler{};
+    m = memory{};
+    a.ftrace = traced ? null_stream() : nullptr;
+    a.usememory(m.bytes, memory_size, origin);
     return a;
 }
 
 asmdos::instr *start_of(memory &m) { return reinterpret_cast<asmdos::instr *>(m.bytes); }
 
 // The listing of the words from origin up to end, in the listing form.
-std::string listing_of(asmdos::assembler &a, uint32_t end) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *f = open_memstream(&text, &size);
-    if (!f) std::abort();
+const std::string &listing_of(asmdos::assembler &a, uint32_t end) {
+    static std::string listing;
+    static FILE *f = memory_stream(&listing);
+    listing.clear();
     a.tabadr = nullptr;
     a.dasm = 1;
     a.dumpcode(f, "", (int)origin, (int)end);
-    std::fclose(f);
-    std::string listing(text, size);
-    std::free(text);
+    if (std::fflush(f) != 0) std::abort();
     return listing;
 }
 
 // Lists the words of m up to end and assembles the listing again: the
 // memory must come back word for word.
 void lists_back(asmdos::assembler &a, const memory &m, uint32_t end) {
-    const std::string listing = listing_of(a, end);
+    const std::string &listing = listing_of(a, end);
     a.dasm = 0;
     a.dumpcode(null_stream(), "", (int)origin, (int)end);
-    auto again_memory = std::make_unique<memory>();
-    auto again = new_assembler(*again_memory, false);
-    const int again_end = again->asmem(start_of(*again_memory), listing.c_str());
-    if (again->status != asmdos::outcome::done || (uint32_t)again_end != end) std::abort();
-    if (std::memcmp(again_memory->bytes, m.bytes, end - origin) != 0) {
+    memory &again_memory = space().again_memory;
+    asmdos::assembler &again = fresh_assembler(space().again, again_memory, false);
+    const int again_end = again.asmem(start_of(again_memory), listing.c_str());
+    if (again.status != asmdos::outcome::done || (uint32_t)again_end != end) std::abort();
+    if (std::memcmp(again_memory.bytes, m.bytes, end - origin) != 0) {
         for (uint32_t off = 0; off < end - origin; off += 4)
-            if (std::memcmp(again_memory->bytes + off, m.bytes + off, 4) != 0) {
+            if (std::memcmp(again_memory.bytes + off, m.bytes + off, 4) != 0) {
                 std::fprintf(stderr, "the word at %X does not list back:\n", origin + off);
                 break;
             }
@@ -99,32 +123,35 @@ void lists_back(asmdos::assembler &a, const memory &m, uint32_t end) {
 // Every line alone, of any length, through codeasm (asmbl into its scratch
 // area).
 void lines_alone(const std::string &text) {
-    asmdos::assembler a;
+    asmdos::assembler &a = space().lines;
+    a = asmdos::assembler{};
+    static std::string line;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        a.codeasm(text.substr(start, end - start).c_str());
+        line.assign(text, start, end - start);
+        a.codeasm(line.c_str());
         start = end + 1;
     }
 }
 
 void source_text(const std::string &text) {
     lines_alone(text);
-    auto m = std::make_unique<memory>();
-    auto a = new_assembler(*m, true);
-    const int end = a->asmem(start_of(*m), text.c_str());
-    if (a->status != asmdos::outcome::done) return;  // a line left the memory
+    memory &m = space().text_memory;
+    asmdos::assembler &a = fresh_assembler(space().text, m, true);
+    const int end = a.asmem(start_of(m), text.c_str());
+    if (a.status != asmdos::outcome::done) return;  // a line left the memory
     if ((uint32_t)end < origin || (uint32_t)end > origin + memory_size) std::abort();
-    lists_back(*a, *m, (uint32_t)end);
+    lists_back(a, m, (uint32_t)end);
 }
 
 void words(const uint8_t *data, size_t size) {
     const size_t n = std::min(size / 4, max_words);
     if (n == 0) return;
-    auto m = std::make_unique<memory>();
-    std::memcpy(m->bytes, data, 4 * n);
-    auto a = new_assembler(*m, false);
-    lists_back(*a, *m, origin + 4 * (uint32_t)n);
+    memory &m = space().words_memory;
+    asmdos::assembler &a = fresh_assembler(space().words, m, false);
+    std::memcpy(m.bytes, data, 4 * n);
+    lists_back(a, m, origin + 4 * (uint32_t)n);
 }
 
 }  // namespace

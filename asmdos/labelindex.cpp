@@ -1,0 +1,121 @@
+// The label table in the order of its names.
+//
+// The names that begin a text all begin the last name that sorts at or before
+// the text (a name sorts before the longer names it begins), and they are the
+// names along that name's chain of shorter beginnings that are no longer than
+// what it shares with the text. Each place keeps the first entry of its chain,
+// so a search is one binary search and a short walk down the chain.
+#include "labelindex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace asmdos {
+
+namespace {
+
+constexpr int longestname = static_cast<int>(sizeof arm_label{}.name);
+
+unsigned char byteof(const char *p, int at) { return static_cast<unsigned char>(p[at]); }
+
+// The first four characters of a text of `length` characters at most, ending
+// at a NUL too, as a number: the first the highest byte, missing ones 0. Keys
+// sort as the texts do, so most comparisons need no more.
+uint32_t keyof(const char *p, int length) {
+    uint32_t key = 0;
+    int n = 0;
+    for (; n < 4 && n < length && p[n] != '\0'; ++n) key = key << 8 | byteof(p, n);
+    return n == 0 ? 0 : key << (8 * (4 - n));
+}
+
+// True when the name of entry x begins the name of entry y (or equals it).
+bool begins(const labelindex &names, int x, int y) {
+    int n = names.length[x];
+    if (n > names.length[y]) return false;
+    if (n <= 4) return names.key[x] >> (8 * (4 - n)) == names.key[y] >> (8 * (4 - n));
+    return names.key[x] == names.key[y] &&
+           std::memcmp(names.table[x].name + 4, names.table[y].name + 4, n - 4) == 0;
+}
+
+// True when the name of `entry` sorts at or before the text at p, whose key is
+// `textkey`: a name that begins the text does. The text ends at a NUL, which
+// no name holds; with equal keys both have four characters before it.
+bool notafter(const labelindex &names, int entry, const char *p, uint32_t textkey) {
+    if (names.key[entry] != textkey) return names.key[entry] < textkey;
+    const char *name = names.table[entry].name;
+    for (int i = 4; i < names.length[entry]; ++i)
+        if (name[i] != p[i]) return byteof(name, i) < byteof(p, i);
+    return true;
+}
+
+// The characters that the name of `entry` and the text at p begin with alike.
+int common(const labelindex &names, int entry, const char *p) {
+    const char *name = names.table[entry].name;
+    int n = 0;
+    while (n < names.length[entry] && name[n] == p[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+void labelindex::build(const arm_label *labels, int count) {
+    table = labels;
+    entries = 0;
+    if (count < 0) count = 0;
+    if (count > max_arm_labels) count = max_arm_labels;
+    for (int i = 0; i < count; ++i) {
+        length[i] = static_cast<uint8_t>(strnlen(labels[i].name, longestname));
+        key[i] = keyof(labels[i].name, length[i]);
+        if (length[i] > 0) order[entries++] = static_cast<uint16_t>(i);
+    }
+    // Bytes compare unsigned, a name sorts before the longer names it begins,
+    // and equal names keep the order of their entries. A table entered in
+    // that order (the addresses of a listing) needs no sorting.
+    auto before = [this](uint16_t x, uint16_t y) {
+        if (key[x] != key[y]) return key[x] < key[y];
+        int shared = std::min(length[x], length[y]);
+        int c = shared > 4 ? std::memcmp(table[x].name + 4, table[y].name + 4,
+                                         static_cast<size_t>(shared - 4))
+                           : 0;
+        if (c != 0) return c < 0;
+        if (length[x] != length[y]) return length[x] < length[y];
+        return x < y;
+    };
+    if (!std::is_sorted(order, order + entries, before)) std::sort(order, order + entries, before);
+    // The places whose names begin the current one, shortest at the bottom.
+    int16_t chain[max_arm_labels];
+    int depth = 0;
+    for (int place = 0; place < entries; ++place) {
+        while (depth > 0 && !begins(*this, order[chain[depth - 1]], order[place])) --depth;
+        shorter[place] = depth > 0 ? chain[depth - 1] : -1;
+        first[place] =
+            shorter[place] < 0 ? order[place] : std::min(order[place], first[shorter[place]]);
+        chain[depth++] = static_cast<int16_t>(place);
+    }
+    std::memset(bytestart, 0, sizeof bytestart);
+    std::memset(byteend, 0, sizeof byteend);
+    std::memset(stop, 0, sizeof stop);
+    stop[0] = 1;
+    for (int place = 0; place < entries; ++place) {
+        unsigned char c = byteof(table[order[place]].name, 0);
+        if (byteend[c] == 0) bytestart[c] = static_cast<uint16_t>(place);
+        byteend[c] = static_cast<uint16_t>(place + 1);
+        stop[c] = 1;
+    }
+}
+
+int labelindex::find(const char *p) const {
+    unsigned char c = byteof(p, 0);
+    if (c == 0) return -1;
+    const uint16_t *begin = order + bytestart[c], *end = order + byteend[c];
+    uint32_t textkey = keyof(p, 4);
+    const uint16_t *after = std::partition_point(
+        begin, end, [&](uint16_t e) { return notafter(*this, e, p, textkey); });
+    if (after == begin) return -1;
+    int place = static_cast<int>(after - order) - 1;
+    int shared = common(*this, order[place], p);
+    while (place >= 0 && length[order[place]] > shared) place = shorter[place];
+    return place < 0 ? -1 : first[place];
+}
+
+}  // namespace asmdos

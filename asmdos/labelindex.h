@@ -1,0 +1,38 @@
+// The label table in the order of its names, so that the second pass finds the
+// names that begin a text with one binary search instead of comparing every
+// name at every position of a line.
+#pragma once
+#include <cstdint>
+
+#include "labels.h"
+
+namespace asmdos {
+
+struct labelindex {
+    // Fills the index from the first `count` entries of `labels`, which must
+    // stay as they are while the index is used.
+    void build(const arm_label *labels, int count);
+
+    // The first entry of the table whose name begins the text at `p`, or -1.
+    int find(const char *p) const;
+
+    // True for the NUL and the first characters of names: where a search for
+    // names along a text stops.
+    bool stops(char c) const { return stop[static_cast<unsigned char>(c)] != 0; }
+
+    const arm_label *table = nullptr;
+    int entries = 0;                       // in `order`: the entries with a name
+    uint16_t order[max_arm_labels] = {};   // entries by name, equal names by entry
+    uint8_t length[max_arm_labels] = {};   // the name length of each entry
+    uint32_t key[max_arm_labels] = {};     // its first four characters (see keyof)
+    int16_t shorter[max_arm_labels] = {};  // by place in `order`: the place of the
+                                           // longest earlier name that begins this
+                                           // one, or -1
+    uint16_t first[max_arm_labels] = {};   // by place: the first entry among this
+                                           // name and the names that begin it
+    uint8_t stop[256] = {};                // see stops
+    uint16_t bytestart[256] = {};          // order[bytestart[c]..byteend[c]) begin
+    uint16_t byteend[256] = {};            // with the byte c
+};
+
+}  // namespace asmdos
