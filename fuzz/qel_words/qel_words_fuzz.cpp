@@ -2,10 +2,12 @@
 //
 // The input is the words themselves, little-endian, from the first word of
 // code memory on (at most a code memory full; bytes past the last whole word
-// are dropped); the program's input is the same bytes again. The run starts
-// as qel's does after assembling, ends after run_steps instructions at the
-// latest, and its output is dropped. One machine serves every input, as a
-// host that keeps its machine would use it.
+// are dropped); the program's input is the same bytes again, and only they
+// (no "qelin.txt" is looked for, as with an input an embedding host sets).
+// The run starts as qel's does after assembling, ends after run_steps
+// instructions at the latest, and its output is dropped (formatted all the
+// same). Its files lie in a private folder, emptied before every run. One
+// machine serves every input, as a host that keeps its machine would use it.
 //
 // The run is made twice: with the interpreter's decode cache, and in the
 // tracer's mode, which decodes every instruction afresh. Both must end with
@@ -69,10 +71,10 @@ outcome run(machine &vm, const uint8_t *data, size_t size, char mode) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static machine vm;
     std::strcpy(vm.file_dir, vm_workdir::path());
+    vm.use_qelin_file = false;  // the input is the run's whole input
     vm.step_limit = run_steps;
     const outcome cached = run(vm, data, size, 'r');
     const outcome traced = run(vm, data, size, 't');
     if (cached != traced) std::abort();
-    vm_workdir::empty();
     return 0;
 }

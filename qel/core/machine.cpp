@@ -188,7 +188,9 @@ const char *machine::vm_text(vmaddr a) {
 
 void machine::open_run_input() {
     if (reader.qelin && reader.qelin != console) std::fclose(reader.qelin);
-    reader.qelin = use_qelin_file ? std::fopen("qelin.txt", "r") : nullptr;
+    // "qelin.txt" is one of the program's files: with the files confined it
+    // is looked for in their folder, never in the host's working directory.
+    reader.qelin = use_qelin_file ? open_program_file("qelin.txt", "r") : nullptr;
     if (!reader.qelin) reader.qelin = console;
 }
 

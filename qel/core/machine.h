@@ -397,9 +397,6 @@ private:
     codeptr defword_line(codeptr p, const char *rest, const char *line);
     void write_move(int d, int s);
     // Helpers of the tracer and the dumps.
-    void show_word(vmaddr a);
-    void show_registers();
-    void show_instruction(codeptr ip);
     void dump_command(const char *args);
     void wait_for_line();
     void dump_word(uint32_t i, vmaddr a);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "core/hostint.h"
 #include "core/machine.h"
+#include "debugger/text_buffer.h"
 
 // Reads one line of the console into line: its first 99 characters, without
 // the line end; the rest of a longer line is read and dropped. The output is
@@ -35,11 +36,14 @@ void machine::wait_for_line() {
 // memory shows as ????????.
 void machine::dump_word(uint32_t i, vmaddr a) {
     charge_dump_line();
+    text_buffer line(out);
+    line.hex_width(i, 3).text(": ").hex(a).text(": ");
     uint32_t w;
     if (peek32(a, &w))
-        std::fprintf(out, "%3X: %X: %08X %s\n", i, a, w, instr_name((instr)w));
+        line.hex8(w).text(" ").text(instr_name((instr)w)).text("\n");
     else
-        std::fprintf(out, "%3X: %X: ???????? \n", i, a);
+        line.text("???????? \n");
+    line.write();
 }
 
 void machine::dmpcode() {

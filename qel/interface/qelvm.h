@@ -104,8 +104,9 @@ int qel_set_messages(qel_machine *m, FILE *messages);
 int qel_set_step_limit(qel_machine *m, unsigned long long steps);
 
 /* Keeps the program's files in the folder dir: "fopen" then opens only names
- * without a '/', in dir (any other name fails as a missing file does), and
- * "dummyprint" creates its file there. NULL, the default, takes names as
+ * without a '/', in dir (any other name fails as a missing file does),
+ * "dummyprint" creates its file there, and a run that reads the standard
+ * input reads "qelin.txt" first from there. NULL, the default, takes names as
  * they are. 0, or -1 when the folder's name is too long (255 characters at
  * most). */
 int qel_confine_files(qel_machine *m, const char *dir);

@@ -58,6 +58,31 @@ TEST(InstrName, GivesEmptyTextForUnnamedWords) {
         EXPECT_STREQ(instr_name((instr)w), "") << std::hex << w;
 }
 
+// The name as the table's order defines it: the first row with the word
+// (the register-move family and the end of a code block aside), else the
+// register move by its fields, else "".
+std::string name_by_table_order(uint32_t w) {
+    for (const codeword_row &row : codewords)
+        if (row.word == w && row.kind != K_RR && row.kind != K_ENDCODE) return row.name;
+    const char digits[] = "0123456789ABCDEF";
+    if ((w & 0xFFFFF0F0u) == 0x00010000u)
+        return std::string("r") + digits[(w >> 8) & 15] + "=r" + digits[w & 15];
+    return "";
+}
+
+TEST(InstrName, WordsNearTheListedOnesFollowTheTableOrder) {
+    // Every listed word and every move, each with every single bit flipped:
+    // the words a lookup could take for a listed one.
+    std::set<uint32_t> words;
+    for (const codeword_row &row : codewords) words.insert(row.word);
+    for (uint32_t d = 0; d < 16; d++)
+        for (uint32_t s = 0; s < 16; s++) words.insert(move_word(d, s));
+    for (uint32_t w : std::set<uint32_t>(words))
+        for (int bit = 0; bit < 32; bit++) words.insert(w ^ (1u << bit));
+    for (uint32_t w : words)
+        EXPECT_EQ(instr_name((instr)w), name_by_table_order(w)) << std::hex << w;
+}
+
 TEST(InstrName, RegisterMoveNamesShareOneBuffer) {
     const char *first = instr_name(0x00010A00);
     EXPECT_STREQ(first, "rA=r0");

@@ -1,10 +1,12 @@
 // The embedding interface: machines made, fed and run by a host program in
 // one process, each independent of the others, every ending a status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include "embedded_vm.h"
 #include "qelvm.h"
 
@@ -214,6 +216,39 @@ TEST(Embedding, ConfinedFilesStayInTheirFolder) {
     EXPECT_EQ(vm.assemble_and_run(" r1=@name\n r0=0\n fopen\n exit\n:name\nascii /dev/null\n"), 1);
     EXPECT_EQ(qel_confine_files(vm.m, std::string(300, 'd').c_str()), -1);
     for (const std::string &f : {made, dummy}) unlink(f.c_str());
+    rmdir(dir);
+}
+
+// A host that keeps the standard input has its program read "qelin.txt"
+// first: with the files confined, the one in their folder, not the one in
+// the host's working directory.
+TEST(Embedding, ConfinedRunReadsQelinFromItsFolder) {
+    char dir[] = "/tmp/qel-qelin.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string folder = std::string(dir) + "/files";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string host_qelin = std::string(dir) + "/qelin.txt",
+                      own_qelin = folder + "/qelin.txt";
+    for (const auto &[path, text] : {std::pair{host_qelin, "H"}, std::pair{own_qelin, "P"}}) {
+        FILE *f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    qel_machine *m = qel_open();
+    qel_set_messages(m, nullptr);
+    const char *source = " getchar\n exit\n";
+    ASSERT_EQ(qel_assemble_text(m, "test", source), 0);
+    EXPECT_EQ(qel_run(m), 'H') << "unconfined: the working directory's";
+    ASSERT_EQ(qel_confine_files(m, folder.c_str()), 0);
+    EXPECT_EQ(qel_run(m), 'P') << "confined: the folder's";
+    qel_close(m);
+    EXPECT_EQ(chdir(here), 0);
+    for (const std::string &f : {host_qelin, own_qelin}) unlink(f.c_str());
+    rmdir(folder.c_str());
     rmdir(dir);
 }
 
