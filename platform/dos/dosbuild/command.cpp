@@ -144,7 +144,10 @@ int run_command(const std::vector<std::string> &args, std::FILE *out, std::FILE 
     Options o;
     std::string error;
     if (!parse(args, o, error) || (!(o.help || o.version) && !outputs_apart(o, error))) {
-        std::fprintf(err, "dosbuild: %s\n%s", error.c_str(), kUsage);
+        // The error may quote an argument: its control characters are escaped.
+        std::string shown;
+        append_printable(shown, error);
+        std::fprintf(err, "dosbuild: %s\n%s", shown.c_str(), kUsage);
         return 2;
     }
     if (o.help) {

@@ -109,6 +109,7 @@ command() { # name, status, expected text, arguments...
 usage="usage: dosbuild -o PROG.EXE [--nasm FILE] PROG.ASM"
 command "no arguments"       2 "$usage"                          "$dosbuild"
 command "unknown option"     2 "dosbuild: unknown option '-x'"   "$dosbuild" -x -o t.exe ok.asm
+command "control bytes of an option" 2 "dosbuild: unknown option '-x\\x1B]0;t\\x07'" "$dosbuild" "-x"$'\e]0;t\a' -o t.exe ok.asm
 command "-o without a name"  2 "dosbuild: -o needs a file name"  "$dosbuild" ok.asm -o
 command "--nasm at the end"  2 "dosbuild: --nasm needs a file name" "$dosbuild" -o t.exe ok.asm --nasm
 command "no -o"              2 "dosbuild: no executable named with -o" "$dosbuild" ok.asm

@@ -29,4 +29,10 @@ if [ -w /dev/full ]; then
   [ "$err" = $'err\ndosrun: cannot write standard output: No space left on device' ] ||
     fail "program output into /dev/full: $err"
 fi
+
+# An unknown option is quoted with its control characters written as \xNN.
+err=$("$dosrun" "-x"$'\e]0;t\a' "$programs/hello.exe" 2>&1); status=$?
+[ "$status" = 2 ] || fail "option with control characters: status $status"
+[ "$(head -n1 <<<"$err")" = 'dosrun: unknown option -x\x1B]0;t\x07' ] ||
+  fail "option with control characters: $err"
 exit $failed
