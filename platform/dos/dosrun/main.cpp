@@ -79,22 +79,8 @@ bool parseOptions(int argc, char **argv, Options &options) {
     return options.help || options.version || !options.program.empty();
 }
 
-// The message may quote an argument or a file name: control characters are
-// written as \xNN, so that they cannot steer the terminal.
 int complain(const std::string &message) {
-    std::string line = "dosrun: ";
-    for (char c : message) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static const char digits[] = "0123456789ABCDEF";
-            line += "\\x";
-            line += digits[byte >> 4];
-            line += digits[byte & 15];
-        } else {
-            line += c;
-        }
-    }
-    line += "\n";
+    const std::string line = complaintLine(message);
     std::fputs(line.c_str(), stderr);
     return kStatusFailure;
 }

@@ -57,7 +57,7 @@ int conclude(RunEnd end, Cpu &cpu, Dos &dos, uint64_t max_steps) {
 }
 
 int complain(dos::Console &console, const std::string &message) {
-    std::string line = "dosrun: " + message + "\n";
+    const std::string line = complaintLine(message);
     console.writeError(reinterpret_cast<const uint8_t *>(line.data()), line.size());
     return kStatusFailure;
 }
@@ -86,6 +86,24 @@ int runExecutable(Cpu &cpu, const std::vector<uint8_t> &file, const std::string 
     RunEnd end = cpu.run([&dos](unsigned number) { dos.interrupt(number); }, max_steps);
     if (watch) watch(nullptr);
     return conclude(end, cpu, dos, max_steps);
+}
+
+// Control characters of the message (it may quote an argument or a file
+// name) are written as \xNN, so that they cannot steer the terminal.
+std::string complaintLine(const std::string &message) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string line = "dosrun: ";
+    for (char c : message) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            line += "\\x";
+            line += digits[byte >> 4];
+            line += digits[byte & 15];
+        } else {
+            line += c;
+        }
+    }
+    return line + "\n";
 }
 
 }  // namespace dosrun

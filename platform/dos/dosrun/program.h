@@ -32,4 +32,8 @@ int runExecutable(Cpu &cpu, const std::vector<uint8_t> &file, const std::string 
                   uint64_t max_steps, dos::Console &console, CpuWatch watch = nullptr,
                   const std::string &folder = "");
 
+// "dosrun: MESSAGE" and a line end, with the message's control characters
+// written as \xNN.
+std::string complaintLine(const std::string &message);
+
 }  // namespace dosrun

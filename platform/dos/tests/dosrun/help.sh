@@ -35,4 +35,11 @@ err=$("$dosrun" "-x"$'\e]0;t\a' "$programs/hello.exe" 2>&1); status=$?
 [ "$status" = 2 ] || fail "option with control characters: status $status"
 [ "$(head -n1 <<<"$err")" = 'dosrun: unknown option -x\x1B]0;t\x07' ] ||
   fail "option with control characters: $err"
+# So is the name of a program that cannot be loaded.
+bad=$(mktemp -d)/$'x\ey'.exe
+printf 'hi' > "$bad"
+err=$("$dosrun" "$bad" 2>&1); status=$?
+[ "$status" = 2 ] || fail "a name with control characters: status $status"
+[[ "$err" == *'x\x1By.exe'* && "$err" != *$'\e'* ]] || fail "a name with control characters: $err"
+rm -rf "$(dirname "$bad")"
 exit $failed
