@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# fuzz/run.sh [SECONDS] [JOBS] [TARGET...]: builds every libFuzzer target with
-# clang in build-fuzz/ and fuzzes each target in turn for SECONDS (default 60)
+# fuzz/run.sh [SECONDS] [JOBS] [TARGET...]: builds the libFuzzer targets named
+# with clang in build-fuzz/ and fuzzes each in turn for SECONDS (default 60)
 # in libFuzzer's fork mode, over JOBS processes (default: every core), each
 # process a run of its own with the target in memory. The targets named, or
 # all of them. Each target works on a corpus of its own under
