@@ -35,6 +35,7 @@
 #include "core/hostint.h"
 #include "core/translator.h"
 #include "core/machine.h"
+#include "core/text_buffer.h"
 
 namespace {
 
@@ -61,21 +62,13 @@ uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewo
 // "Instruction %X not implemented" and a line end, for the word w, written
 // without printf's formatting and without a compare (code that is not a
 // program meets it at nearly every word, and a build for coverage counts
-// every compare): all eight digits are laid down, and the text starts so
-// that the first of them shown follows "Instruction ".
+// every compare).
 __attribute__((noinline)) void report_not_implemented(FILE *out, uint32_t w) {
-    static const char prefix[] = "Instruction ", suffix[] = " not implemented\n";
-    constexpr size_t lead = sizeof prefix - 1;
-    char text[lead + 8 + sizeof suffix];
-    for (int i = 0; i < 8; i++) {
-        const int digit = (int)(w >> (28 - 4 * i)) & 15;
-        text[lead + i] = (char)('0' + digit + (digit + 6) / 16 * 7);  // from 10 on: A to F
-    }
-    std::memcpy(text + lead + 8, suffix, sizeof suffix - 1);
-    // The leading zero digits: all but one for 0.
-    const size_t zeros = (size_t)__builtin_clz(w | 1) / 4;
-    std::memcpy(text + zeros, prefix, lead);
-    std::fwrite(text + zeros, 1, lead + 8 - zeros + sizeof suffix - 1, out);
+    char text[sizeof "Instruction " - 1 + 8 + sizeof " not implemented\n"];
+    char *end = text_buffer::put_text(text, "Instruction ");
+    end = text_buffer::put_hex(end, w);
+    end = text_buffer::put_text(end, " not implemented\n");
+    std::fwrite(text, 1, (size_t)(end - text), out);
 }
 
 // In the DOS build the instruction position wraps within its segment

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include "core/hostint.h"
 #include "core/machine.h"
-#include "debugger/text_buffer.h"
+#include "core/text_buffer.h"
 
 // Reads one line of the console into line: its first 99 characters, without
 // the line end; the rest of a longer line is read and dropped. The output is

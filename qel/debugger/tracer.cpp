@@ -4,7 +4,7 @@
 #include <cstring>
 #include "core/hostint.h"
 #include "core/machine.h"
-#include "debugger/text_buffer.h"
+#include "core/text_buffer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "debugger/text_buffer.h"
+#include "core/text_buffer.h"
 
 namespace {
 

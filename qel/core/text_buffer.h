@@ -1,6 +1,8 @@
 // Text gathered for one write to a stream: the tracer's step and a dump's
 // line are put together here and written with one call, where a formatted
-// print per field cost many times the work of the step it shows. The digits
+// print per field cost many times the work of the step it shows (the
+// interpreter's line for a word that is no instruction uses the put_
+// functions alone). The digits
 // are those of printf's "%X" (upper case); a text longer than the buffer is
 // written in parts, so nothing is ever cut.
 //
