@@ -22,7 +22,6 @@ const int kRegisterIds[] = {
 };
 static_assert(std::size(kRegisterIds) == Cpu::kRegisterCount, "one emulator register per Reg");
 
-constexpr uint16_t kCarryFlag = 0x0001;
 constexpr uint64_t kPageSize = 0x1000;
 
 // Written through the emulator before the rest of a new processor's state
@@ -247,11 +246,6 @@ void Cpu::read(RegisterBatch &batch) const {
 
 void Cpu::write(RegisterBatch &batch) {
     uc_reg_write_batch(engine_, batch.ids_, batch.places_, static_cast<int>(batch.count_));
-}
-
-void Cpu::setCarry(bool on) {
-    uint16_t flags = get(Reg::flags);
-    set(Reg::flags, on ? (flags | kCarryFlag) : (flags & ~kCarryFlag));
 }
 
 // The emulator keeps code it has translated even when its bytes are

@@ -59,7 +59,6 @@ public:
     uint8_t low(Reg reg) const { return get(reg) & 0xFF; }
     uint8_t high(Reg reg) const { return get(reg) >> 8; }
     void setLow(Reg reg, uint8_t value) { set(reg, (get(reg) & 0xFF00) | value); }
-    void setCarry(bool on);
     class RegisterBatch;
     // Every register of the batch in one call into the emulator.
     void read(RegisterBatch &batch) const;
