@@ -39,45 +39,15 @@ unsigned char *assembler::hostbytes(uint32_t at, uint64_t count) const {
 // ---------------------------------------------------------------------------
 // Log, trace and messages. A missing stream writes nothing.
 
-namespace {
-
-void vwrite(FILE *fd, const char *format, va_list args) {
-    if (fd) std::vfprintf(fd, format, args);
-}
-
-}  // namespace
-
-void logline(assembler &a, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vwrite(a.out1, format, args);
-    va_end(args);
-}
-
-void tracestep(assembler &a, const char *format, ...) {
-    if (!a.ftrace) return;
-    std::fprintf(a.ftrace, "lastword=%X freespace=%X out.f=%X out.p=%X ",
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(a.globals.lastword)),
-                 static_cast<unsigned>(a.globals.freespace.i),
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(a.out.f)),
-                 static_cast<unsigned>(a.out.p.i));
-    va_list args;
-    va_start(args, format);
-    vwrite(a.ftrace, format, args);
-    va_end(args);
-    std::fflush(a.ftrace);
-}
-
 void logheader(assembler &a) {
-    logline(a, "Nom executable: <%.*s>\n", static_cast<int>(strnlen(a.exename, namesize)),
-            a.exename);
-    logline(a, "exenamea=<%.*s>\n", static_cast<int>(strnlen(a.exenamea, namesize)), a.exenamea);
+    logline(a, "Nom executable: <", textpiece{a.exename, strnlen(a.exename, namesize)}, ">\n");
+    logline(a, "exenamea=<", textpiece{a.exenamea, strnlen(a.exenamea, namesize)}, ">\n");
 }
 
 void logfirstword(assembler &a, const instr *at) {
     uint32_t address = a.machineaddress(at);
     const unsigned char *p = at ? a.hostbytes(address, 4) : nullptr;
-    logline(a, "%X: %08X\n", address, p ? loadword(p) : 0u);
+    logline(a, hex(address), ": ", hex(p ? loadword(p) : 0u, 8), '\n');
 }
 
 void sourceline::advance(const char *piece) {
@@ -141,8 +111,8 @@ void indexlabels(const assembler &a, labelindex &names) { names.build(a.labels, 
 
 void loglabels(assembler &a) {
     for (int i = 0; i < labelcount(a); ++i)
-        logline(a, "%.*s=%X\n", static_cast<int>(namelength(a.labels[i])), a.labels[i].name,
-                a.labels[i].adr);
+        logline(a, textpiece{a.labels[i].name, namelength(a.labels[i])}, '=', hex(a.labels[i].adr),
+                '\n');
 }
 
 namespace {
@@ -172,7 +142,7 @@ bool filepass(assembler &a, FILE *source, const char *name, passkind kind) {
 bool assemblefile(assembler &a, const char *filename, uint32_t base, passkind kind) {
     FILE *source = std::fopen(filename, "r");
     if (!source) {
-        logline(a, "Erreur ouverture <%s>\n", filename);
+        logline(a, "Erreur ouverture <", filename, ">\n");
         a.status = outcome::cannotopen;
         return false;
     }
@@ -183,7 +153,7 @@ bool assemblefile(assembler &a, const char *filename, uint32_t base, passkind ki
     loglabels(a);
     source = std::fopen(filename, "r");
     if (!source) {
-        logline(a, "Erreur 2eme ouverture <%s>\n", filename);
+        logline(a, "Erreur 2eme ouverture <", filename, ">\n");
         a.status = outcome::cannotopen;
         return false;
     }
@@ -202,7 +172,7 @@ void firstpassline(assembler &a, const char *line) {
     enterlabels(a, line, uadr(a.adr));
     if (isstringline(line)) {
         int k = findstring(line).length;
-        logline(a, "<k=%d>", k);
+        logline(a, "<k=", dec(k), '>');
         a.adr = iadr(uadr(a.adr) + stringbytes(k));
     } else {
         a.adr = iadr(uadr(a.adr) + static_cast<uint32_t>(linesize(line)));
@@ -217,7 +187,7 @@ bool secondpassline(assembler &a, const labelindex &names, char *line, const sou
     if (skippedline(line)) return true;
     char line1[maxline];
     substitutelabels(a, names, line, line1);
-    if (kind == passkind::traced) tracestep(a, "adr=%X line1=<%s>\n", uadr(a.adr), line1);
+    if (kind == passkind::traced) tracestep(a, "adr=", hex(uadr(a.adr)), " line1=<", line1, ">\n");
     if (kind == passkind::measure) {
         uint64_t bytes = lineextent(line1, uadr(a.adr));
         a.measured += bytes;
@@ -258,7 +228,7 @@ int assembler::loadasm1(instr *adr1, const char *filename) {
     if (assembled) {
         logfirstword(*this, code ? code : adr1);
         logline(*this, "appel code...\n");
-        logline(*this, "resultat=%X\n", 0u);
+        logline(*this, "resultat=", hex(0), '\n');
     }
     if (out1 && std::fclose(out1) != 0) logged = false;
     out1 = nullptr;
@@ -300,7 +270,7 @@ void assembler::substlabels(const char *line, char *line1) {
 }
 
 void substitutelabels(assembler &a, const labelindex &names, const char *line, char *line1) {
-    tracestep(a, "substlabels <%s> nl=%d\n", line, a.nl);
+    tracestep(a, "substlabels <", line, "> nl=", dec(a.nl), '\n');
     size_t n = 0;
     auto append = [&](const char *text, size_t length) {
         size_t room = maxline - 1 - n;
@@ -325,8 +295,8 @@ void substitutelabels(assembler &a, const labelindex &names, const char *line, c
             for (++p; isd(*p); ++p)
                 offset = offset * 16 + static_cast<instr>(*p <= '9' ? *p - '0' : *p - 'A' + 10);
         }
-        char number[12];
-        int length = std::snprintf(number, sizeof number, "%X", a.labels[found].adr + offset);
+        char number[8];
+        int length = hexdigits(number, a.labels[found].adr + offset);
         append(number, static_cast<size_t>(length));
     }
     line1[n] = '\0';

@@ -1,0 +1,175 @@
+// asmdos: texts built piece by piece in a fixed buffer and cut at its
+// capacity, with hexadecimal numbers written without printf: listing lines,
+// replaced label names and trace lines are made of nothing else, and
+// formatting was most of their cost. Each piece costs one test of the room
+// left; a number's digits are made without a test per digit.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace asmdos {
+
+// The count of hexadecimal digits of `value` without leading zeros (1 for 0).
+inline int hexcount(uint32_t value) { return (32 - __builtin_clz(value | 1u) + 3) / 4; }
+
+// The eight capital hexadecimal digits of `value`, the highest first, into
+// `out` (which holds 8). A digit d is '0' + d, and 7 more from 10 on, where
+// (d + 6) >> 4 is 1: no test per digit.
+inline void eighthexdigits(char *out, uint32_t value) {
+    for (int i = 0; i < 8; ++i) {
+        unsigned d = (value >> (28 - 4 * i)) & 0xF;
+        out[i] = static_cast<char>('0' + d + 7 * ((d + 6) >> 4));
+    }
+}
+
+// `value` shifted so that its highest digit (not a leading zero) is the
+// word's highest.
+inline uint32_t leadingdigits(uint32_t value) { return value << (32 - 4 * hexcount(value)) % 32; }
+
+// The digits of `value` as "%X" writes them into `out`, which holds 8;
+// returns their count.
+inline int hexdigits(char *out, uint32_t value) {
+    eighthexdigits(out, leadingdigits(value));
+    return hexcount(value);
+}
+
+// A number in hexadecimal, filled on the left with `fill` to at least `width`
+// characters (at most 8): hex(v) is "%X", hex(v, 8) "%08X", hex(v, 8, ' ')
+// "%8X".
+struct hexnumber {
+    uint32_t value;
+    int width;
+    char fill;
+};
+
+inline hexnumber hex(uint32_t value, int width = 0, char fill = '0') {
+    return {value, width, fill};
+}
+
+// A number in decimal, as "%d" writes it.
+struct decimalnumber {
+    int value;
+};
+
+inline decimalnumber dec(int value) { return {value}; }
+
+// The first `length` characters of a text that need not end with a NUL.
+struct textpiece {
+    const char *text;
+    size_t length;
+};
+
+template <size_t capacity>
+struct textbuf {
+    static_assert(capacity > 0, "a text needs room for its NUL");
+    char s[capacity];
+    size_t n = 0;  // characters before the NUL, at most capacity - 1
+
+    textbuf() { s[0] = '\0'; }
+    void clear() {
+        n = 0;
+        s[0] = '\0';
+    }
+    // What does not fit is cut off, so the text is always a beginning of
+    // what was appended.
+    textbuf &append(const char *text, size_t length) {
+        size_t room = capacity - 1 - n;
+        if (length > room) length = room;
+        std::memcpy(s + n, text, length);
+        n += length;
+        s[n] = '\0';
+        return *this;
+    }
+    textbuf &operator<<(const char *text) { return append(text, std::strlen(text)); }
+    textbuf &operator<<(textpiece piece) { return append(piece.text, piece.length); }
+    textbuf &operator<<(char c) {
+        if (n < capacity - 1) {  // else the text is full and already ends here
+            s[n++] = c;
+            s[n] = '\0';
+        }
+        return *this;
+    }
+    textbuf &operator<<(hexnumber h) {
+        int count = hexcount(h.value);
+        int width = h.width < 8 ? h.width : 8;
+        size_t fill = static_cast<size_t>(width > count ? width - count : 0);
+        // Written in place when the fill and all eight digits fit; what lies
+        // past the NUL then is left over and never read.
+        if (capacity - n > 16) {
+            std::memset(s + n, h.fill, 8);
+            eighthexdigits(s + n + fill, leadingdigits(h.value));
+            n += fill + static_cast<size_t>(count);
+            s[n] = '\0';
+            return *this;
+        }
+        char text[16];
+        std::memset(text, h.fill, 8);
+        eighthexdigits(text + fill, leadingdigits(h.value));
+        return append(text, fill + static_cast<size_t>(count));
+    }
+    textbuf &operator<<(decimalnumber d) {
+        // The magnitude as unsigned, so that the lowest int has one too.
+        uint32_t magnitude = static_cast<uint32_t>(d.value);
+        if (d.value < 0) magnitude = 0u - magnitude;
+        char reversed[10];
+        size_t count = 0;
+        do {
+            reversed[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (d.value < 0) *this << '-';
+        while (count > 0) *this << reversed[--count];
+        return *this;
+    }
+};
+
+// A text written to a stream through a buffer, which is written out when a
+// piece does not fit: nothing is cut, and a text of short pieces takes one
+// write.
+struct streamtext {
+    static constexpr size_t capacity = 512;
+    static constexpr size_t longestnumber = 20;  // a hexadecimal or decimal piece
+    FILE *f;
+    textbuf<capacity> buffer;
+
+    explicit streamtext(FILE *stream) : f(stream) {}
+    void flush() {
+        if (buffer.n > 0) std::fwrite(buffer.s, 1, buffer.n, f);
+        buffer.clear();
+    }
+    streamtext &operator<<(textpiece piece) {
+        if (piece.length > capacity - 1 - buffer.n) {
+            flush();
+            if (piece.length > capacity - 1) {
+                std::fwrite(piece.text, 1, piece.length, f);
+                return *this;
+            }
+        }
+        buffer << piece;
+        return *this;
+    }
+    streamtext &operator<<(const char *text) { return *this << textpiece{text, std::strlen(text)}; }
+    template <typename number>
+    streamtext &operator<<(number piece) {
+        static_assert(std::is_same<number, char>::value || std::is_same<number, hexnumber>::value ||
+                          std::is_same<number, decimalnumber>::value,
+                      "a character or a number");
+        if (capacity - 1 - buffer.n <= longestnumber) flush();
+        buffer << piece;
+        return *this;
+    }
+};
+
+// The pieces written to f, none when f is null, through one buffer.
+template <typename... pieces>
+void writetext(FILE *f, const pieces &...p) {
+    if (!f) return;
+    streamtext out(f);
+    (out << ... << p);
+    out.flush();
+}
+
+}  // namespace asmdos
