@@ -39,6 +39,38 @@ unsigned char *assembler::hostbytes(uint32_t at, uint64_t count) const {
 // ---------------------------------------------------------------------------
 // Log, trace and messages. A missing stream writes nothing.
 
+namespace {
+
+// The beginning of the trace's steps, made again only when the host's state
+// changes: it stays the same for all the steps of a run. Zero at first, and a
+// header made is never empty.
+struct headertext {
+    uint32_t values[4];
+    size_t length;
+    char text[80];
+};
+
+}  // namespace
+
+textpiece traceheader(const assembler &a) {
+    static thread_local headertext header;
+    const uint32_t values[4] = {hexof(a.globals.lastword),
+                                static_cast<uint32_t>(a.globals.freespace.i),
+                                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a.out.f)),
+                                static_cast<uint32_t>(a.out.p.i)};
+    uint32_t changed = (values[0] ^ header.values[0]) | (values[1] ^ header.values[1]) |
+                       (values[2] ^ header.values[2]) | (values[3] ^ header.values[3]);
+    if (changed != 0 || header.length == 0) {
+        textbuf<sizeof header.text> text;
+        text << "lastword=" << hex(values[0]) << " freespace=" << hex(values[1])
+             << " out.f=" << hex(values[2]) << " out.p=" << hex(values[3]) << ' ';
+        std::memcpy(header.values, values, sizeof values);
+        std::memcpy(header.text, text.s, text.n);
+        header.length = text.n;
+    }
+    return {header.text, header.length};
+}
+
 void logheader(assembler &a) {
     logline(a, "Nom executable: <", textpiece{a.exename, strnlen(a.exename, namesize)}, ">\n");
     logline(a, "exenamea=<", textpiece{a.exenamea, strnlen(a.exenamea, namesize)}, ">\n");
@@ -175,7 +207,7 @@ void firstpassline(assembler &a, const char *line) {
         logline(a, "<k=", dec(k), '>');
         a.adr = iadr(uadr(a.adr) + stringbytes(k));
     } else {
-        a.adr = iadr(uadr(a.adr) + static_cast<uint32_t>(linesize(line)));
+        a.adr = iadr(uadr(a.adr) + static_cast<uint32_t>(wordlineextent(line)));
     }
 }
 

@@ -20,15 +20,16 @@ void logline(assembler &a, const pieces &...p) {
     writetext(a.out1, p...);
 }
 
-// A step of the trace, ftrace: the host's state that the module reads, then
-// the pieces; the stream is flushed after every step.
+// What every step of the trace begins with: the host's state that the module
+// reads.
+textpiece traceheader(const assembler &a);
+
+// A step of the trace, ftrace: its beginning, then the pieces; the stream is
+// flushed after every step.
 template <typename... pieces>
 void tracestep(assembler &a, const pieces &...p) {
     if (!a.ftrace) return;
-    writetext(a.ftrace, "lastword=", hex(hexof(a.globals.lastword)),
-              " freespace=", hex(static_cast<uint32_t>(a.globals.freespace.i)),
-              " out.f=", hex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a.out.f))),
-              " out.p=", hex(static_cast<uint32_t>(a.out.p.i)), ' ', p...);
+    writetext(a.ftrace, traceheader(a), p...);
     std::fflush(a.ftrace);
 }
 

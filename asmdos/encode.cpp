@@ -128,17 +128,44 @@ namespace {
 
 constexpr size_t formcount = sizeof forms / sizeof forms[0];
 
+// A text of at most 16 characters as two numbers, its characters in the
+// order of their places and zeros after them: equal texts have equal keys.
+struct textkey {
+    uint64_t low, high;
+    bool operator==(const textkey &k) const { return ((low ^ k.low) | (high ^ k.high)) == 0; }
+};
+
+constexpr textkey keyoftext(const char *text, size_t length) {
+    textkey k{0, 0};
+    for (size_t i = 0; i < length && i < 16; ++i) {
+        uint64_t c = static_cast<unsigned char>(text[i]);
+        if (i < 8)
+            k.low |= c << (8 * i);
+        else
+            k.high |= c << (8 * (i - 8));
+    }
+    return k;
+}
+
+constexpr size_t patternlength(const char *pattern) {
+    size_t length = 0;
+    while (pattern[length] != '\0') ++length;
+    return length;
+}
+
 // The forms by the length of their patterns, each length's in table order,
-// so that a pattern is compared only with the forms of its length.
+// so that a pattern is compared only with the forms of its length, by its
+// key (no pattern is longer than 16 characters).
 struct formsbylength {
-    static constexpr int longest = maxoptext;
+    static constexpr int longest = 16;
     uint8_t count[longest + 1] = {};
     uint8_t form[longest + 1][formcount] = {};
+    textkey key[formcount] = {};
     constexpr formsbylength() {
         for (size_t i = 0; i < formcount; ++i) {
-            int length = 0;
-            while (forms[i].pattern[length] != '\0') ++length;
+            size_t length = patternlength(forms[i].pattern);
             form[length][count[length]++] = static_cast<uint8_t>(i);
+            key[i] = keyoftext(forms[i].pattern, length);
         }
     }
 };
@@ -193,13 +220,19 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
 // The word of the first form whose pattern is `opcode`; false when no form
 // applies (no such pattern, or a number that its field cannot hold).
 bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
-    instr numbers[maxnumbers] = {};
-    for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
     size_t length = strnlen(opcode, formsbylength::longest + 1);
     if (length > static_cast<size_t>(formsbylength::longest)) return false;
+    char text[formsbylength::longest] = {};
+    std::memcpy(text, opcode, length);
+    textkey key = keyoftext(text, formsbylength::longest);
     for (int i = 0; i < bylength.count[length]; ++i) {
-        const form &f = forms[bylength.form[length][i]];
-        if (std::strcmp(opcode, f.pattern) == 0) return encode(f, numbers, uadr(adr), word);
+        int f = bylength.form[length][i];
+        if (!(key == bylength.key[f])) continue;
+        instr numbers[maxnumbers] = {};
+        size_t given =
+            nargs < 0 ? 0 : (nargs < maxnumbers ? static_cast<size_t>(nargs) : maxnumbers);
+        if (given > 0) std::memcpy(numbers, args, given * sizeof *numbers);
+        return encode(forms[f], numbers, uadr(adr), word);
     }
     return false;
 }
@@ -236,26 +269,27 @@ struct conditionstarts {
     }
 };
 
+const conditionstarts starts;  // made before main, from the names' constant table
+
+struct prefix {
+    int condition;
+    size_t length;
+};
+
 // A condition prefix is told apart on the text as written, before numbers are
 // cut out of it, so that names holding hexadecimal digits ("<0", ">=0",
 // "OVF", "!OVF") are seen whole; of names that begin alike the longest wins
 // (">=0" before ">=" before ">").
-int conditionprefix(const char *&p) {
-    static const conditionstarts starts;
-    int best = alwayscode;
-    size_t bestlength = 0;
+prefix conditionprefix(const char *p) {
+    prefix best{alwayscode, 0};
     unsigned candidates = starts.of[static_cast<unsigned char>(p[0])];
     for (int c = 0; candidates != 0; ++c, candidates >>= 1) {
         if ((candidates & 1u) == 0) continue;
         const char *name = cond[c];
         size_t length = 1;
         while (name[length] != '\0' && name[length] == p[length]) ++length;
-        if (name[length] == '\0' && length > bestlength) {
-            best = c;
-            bestlength = length;
-        }
+        if (name[length] == '\0' && length > best.length) best = {c, length};
     }
-    p += bestlength;
     return best;
 }
 
@@ -264,7 +298,9 @@ void scan(const char *line, scannedline &s) {
     s.com = "BADC0DE";
     const char *p = statementstart(line);
     while (blank(*p)) ++p;
-    s.condition = conditionprefix(p);
+    prefix condition = conditionprefix(p);
+    s.condition = condition.condition;
+    p += condition.length;
     for (;;) {
         char c = *p;
         switch (kindof(c)) {
@@ -332,12 +368,15 @@ uint64_t scannedextent(const scannedline &s) {
 
 }  // namespace
 
-uint64_t lineextent(const char *line, uint32_t at) {
-    if (isstringline(line)) return stringextent(line, at);
+uint64_t wordlineextent(const char *line) {
     if (!std::strchr(line, 'S')) return 4;  // no reservation: its pattern "RS" holds an S
     scannedline s;
     scan(line, s);
     return scannedextent(s);
+}
+
+uint64_t lineextent(const char *line, uint32_t at) {
+    return isstringline(line) ? stringextent(line, at) : wordlineextent(line);
 }
 
 // The line is scanned once, for its extent and its word.
@@ -381,7 +420,7 @@ int assembler::asmbl(const char *line, int at) {
 int linesize(const char *line) {
     if (skippedline(line)) return 0;
     if (isstringline(line)) return static_cast<int>(stringbytes(findstring(line).length));
-    return static_cast<int>(static_cast<uint32_t>(lineextent(line, 0)));
+    return static_cast<int>(static_cast<uint32_t>(wordlineextent(line)));
 }
 
 }  // namespace asmdos

@@ -56,6 +56,17 @@ int common(const labelindex &names, int entry, const char *p) {
     return n;
 }
 
+// The bit of the pair of characters c0 c1 (see labelindex::pairs).
+void setpair(uint64_t *pairs, unsigned c0, unsigned c1) {
+    unsigned bit = c0 * 256 + c1;
+    pairs[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool haspair(const uint64_t *pairs, unsigned c0, unsigned c1) {
+    unsigned bit = c0 * 256 + c1;
+    return (pairs[bit / 64] >> (bit % 64)) & 1u;
+}
+
 }  // namespace
 
 void labelindex::build(const arm_label *labels, int count) {
@@ -95,18 +106,24 @@ void labelindex::build(const arm_label *labels, int count) {
     std::memset(bytestart, 0, sizeof bytestart);
     std::memset(byteend, 0, sizeof byteend);
     std::memset(stop, 0, sizeof stop);
+    std::memset(pairs, 0, sizeof pairs);
     stop[0] = 1;
     for (int place = 0; place < entries; ++place) {
-        unsigned char c = byteof(table[order[place]].name, 0);
+        const char *name = table[order[place]].name;
+        unsigned char c = byteof(name, 0);
         if (byteend[c] == 0) bytestart[c] = static_cast<uint16_t>(place);
         byteend[c] = static_cast<uint16_t>(place + 1);
         stop[c] = 1;
+        if (length[order[place]] == 1)
+            for (int next = 0; next < 256; next += 64) pairs[(c * 256 + next) / 64] = ~uint64_t{0};
+        else
+            setpair(pairs, c, byteof(name, 1));
     }
 }
 
 int labelindex::find(const char *p) const {
     unsigned char c = byteof(p, 0);
-    if (c == 0) return -1;
+    if (c == 0 || !haspair(pairs, c, byteof(p, 1))) return -1;
     const uint16_t *begin = order + bytestart[c], *end = order + byteend[c];
     uint32_t textkey = keyof(p, 4);
     const uint16_t *after = std::partition_point(

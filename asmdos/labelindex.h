@@ -31,8 +31,12 @@ struct labelindex {
     uint16_t first[max_arm_labels] = {};   // by place: the first entry among this
                                            // name and the names that begin it
     uint8_t stop[256] = {};                // see stops
-    uint16_t bytestart[256] = {};          // order[bytestart[c]..byteend[c]) begin
-    uint16_t byteend[256] = {};            // with the byte c
+    // Bit c0 * 256 + c1: a name begins with the characters c0 c1, or is c0
+    // alone. A text whose first two characters have no bit begins no name,
+    // which most places where a search stops show at once.
+    uint64_t pairs[256 * 256 / 64] = {};
+    uint16_t bytestart[256] = {};  // order[bytestart[c]..byteend[c]) begin
+    uint16_t byteend[256] = {};    // with the byte c
 };
 
 }  // namespace asmdos

@@ -12,13 +12,17 @@
 
 namespace asmdos {
 
+// The pieces are small and their callers hot: inlined, a piece's constant
+// width and fill fold away.
+#define ASMDOS_PIECE inline __attribute__((always_inline))
+
 // The count of hexadecimal digits of `value` without leading zeros (1 for 0).
-inline int hexcount(uint32_t value) { return (32 - __builtin_clz(value | 1u) + 3) / 4; }
+ASMDOS_PIECE int hexcount(uint32_t value) { return (32 - __builtin_clz(value | 1u) + 3) / 4; }
 
 // The eight capital hexadecimal digits of `value`, the highest first, into
 // `out` (which holds 8). A digit d is '0' + d, and 7 more from 10 on, where
 // (d + 6) >> 4 is 1: no test per digit.
-inline void eighthexdigits(char *out, uint32_t value) {
+ASMDOS_PIECE void eighthexdigits(char *out, uint32_t value) {
     for (int i = 0; i < 8; ++i) {
         unsigned d = (value >> (28 - 4 * i)) & 0xF;
         out[i] = static_cast<char>('0' + d + 7 * ((d + 6) >> 4));
@@ -27,11 +31,13 @@ inline void eighthexdigits(char *out, uint32_t value) {
 
 // `value` shifted so that its highest digit (not a leading zero) is the
 // word's highest.
-inline uint32_t leadingdigits(uint32_t value) { return value << (32 - 4 * hexcount(value)) % 32; }
+ASMDOS_PIECE uint32_t leadingdigits(uint32_t value) {
+    return value << (32 - 4 * hexcount(value)) % 32;
+}
 
 // The digits of `value` as "%X" writes them into `out`, which holds 8;
 // returns their count.
-inline int hexdigits(char *out, uint32_t value) {
+ASMDOS_PIECE int hexdigits(char *out, uint32_t value) {
     eighthexdigits(out, leadingdigits(value));
     return hexcount(value);
 }
@@ -45,7 +51,7 @@ struct hexnumber {
     char fill;
 };
 
-inline hexnumber hex(uint32_t value, int width = 0, char fill = '0') {
+ASMDOS_PIECE hexnumber hex(uint32_t value, int width = 0, char fill = '0') {
     return {value, width, fill};
 }
 
@@ -75,7 +81,7 @@ struct textbuf {
     }
     // What does not fit is cut off, so the text is always a beginning of
     // what was appended.
-    textbuf &append(const char *text, size_t length) {
+    ASMDOS_PIECE textbuf &append(const char *text, size_t length) {
         size_t room = capacity - 1 - n;
         if (length > room) length = room;
         std::memcpy(s + n, text, length);
@@ -83,16 +89,16 @@ struct textbuf {
         s[n] = '\0';
         return *this;
     }
-    textbuf &operator<<(const char *text) { return append(text, std::strlen(text)); }
-    textbuf &operator<<(textpiece piece) { return append(piece.text, piece.length); }
-    textbuf &operator<<(char c) {
+    ASMDOS_PIECE textbuf &operator<<(const char *text) { return append(text, std::strlen(text)); }
+    ASMDOS_PIECE textbuf &operator<<(textpiece piece) { return append(piece.text, piece.length); }
+    ASMDOS_PIECE textbuf &operator<<(char c) {
         if (n < capacity - 1) {  // else the text is full and already ends here
             s[n++] = c;
             s[n] = '\0';
         }
         return *this;
     }
-    textbuf &operator<<(hexnumber h) {
+    ASMDOS_PIECE textbuf &operator<<(hexnumber h) {
         int count = hexcount(h.value);
         int width = h.width < 8 ? h.width : 8;
         size_t fill = static_cast<size_t>(width > count ? width - count : 0);
@@ -140,7 +146,7 @@ struct streamtext {
         if (buffer.n > 0) std::fwrite(buffer.s, 1, buffer.n, f);
         buffer.clear();
     }
-    streamtext &operator<<(textpiece piece) {
+    ASMDOS_PIECE streamtext &operator<<(textpiece piece) {
         if (piece.length > capacity - 1 - buffer.n) {
             flush();
             if (piece.length > capacity - 1) {
@@ -151,9 +157,11 @@ struct streamtext {
         buffer << piece;
         return *this;
     }
-    streamtext &operator<<(const char *text) { return *this << textpiece{text, std::strlen(text)}; }
+    ASMDOS_PIECE streamtext &operator<<(const char *text) {
+        return *this << textpiece{text, std::strlen(text)};
+    }
     template <typename number>
-    streamtext &operator<<(number piece) {
+    ASMDOS_PIECE streamtext &operator<<(number piece) {
         static_assert(std::is_same<number, char>::value || std::is_same<number, hexnumber>::value ||
                           std::is_same<number, decimalnumber>::value,
                       "a character or a number");
