@@ -135,15 +135,30 @@ struct textkey {
     bool operator==(const textkey &k) const { return ((low ^ k.low) | (high ^ k.high)) == 0; }
 };
 
+// A character's place in its half of the key is that of its byte in memory,
+// so that a text of 16 characters is loaded as two numbers.
+constexpr int keyshift(size_t place) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return static_cast<int>(8 * (place % 8));
+#else
+    return static_cast<int>(8 * (7 - place % 8));
+#endif
+}
+
 constexpr textkey keyoftext(const char *text, size_t length) {
     textkey k{0, 0};
     for (size_t i = 0; i < length && i < 16; ++i) {
         uint64_t c = static_cast<unsigned char>(text[i]);
-        if (i < 8)
-            k.low |= c << (8 * i);
-        else
-            k.high |= c << (8 * (i - 8));
+        (i < 8 ? k.low : k.high) |= c << keyshift(i);
     }
+    return k;
+}
+
+// The key of 16 characters, the text's and the NULs after it.
+textkey keyofsixteen(const char (&text)[16]) {
+    textkey k;
+    std::memcpy(&k.low, text, 8);
+    std::memcpy(&k.high, text + 8, 8);
     return k;
 }
 
@@ -222,9 +237,9 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
 bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
     size_t length = strnlen(opcode, formsbylength::longest + 1);
     if (length > static_cast<size_t>(formsbylength::longest)) return false;
-    char text[formsbylength::longest] = {};
+    char text[16] = {};
     std::memcpy(text, opcode, length);
-    textkey key = keyoftext(text, formsbylength::longest);
+    textkey key = keyofsixteen(text);
     for (int i = 0; i < bylength.count[length]; ++i) {
         int f = bylength.form[length][i];
         if (!(key == bylength.key[f])) continue;

@@ -24,7 +24,7 @@ struct labelindex {
     int entries = 0;                       // in `order`: the entries with a name
     uint16_t order[max_arm_labels] = {};   // entries by name, equal names by entry
     uint8_t length[max_arm_labels] = {};   // the name length of each entry
-    uint32_t key[max_arm_labels] = {};     // its first four characters (see keyof)
+    uint64_t key[max_arm_labels] = {};     // its first eight characters (see keyof)
     int16_t shorter[max_arm_labels] = {};  // by place in `order`: the place of the
                                            // longest earlier name that begins this
                                            // one, or -1
