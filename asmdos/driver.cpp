@@ -313,7 +313,7 @@ void substitutelabels(assembler &a, const labelindex &names, const char *line, c
     const char *p = line;
     for (;;) {
         const char *run = p;  // the characters where no name begins
-        while (!names.stops(*p)) ++p;
+        p += names.run(p);
         append(run, static_cast<size_t>(p - run));
         if (*p == '\0') break;
         int found = names.find(p);

@@ -111,20 +111,22 @@ void labelindex::build(const arm_label *labels, int count) {
     }
     std::memset(bytestart, 0, sizeof bytestart);
     std::memset(byteend, 0, sizeof byteend);
-    std::memset(stop, 0, sizeof stop);
     std::memset(pairs, 0, sizeof pairs);
-    stop[0] = 1;
+    size_t distinct = 0;
     for (int place = 0; place < entries; ++place) {
         const char *name = table[order[place]].name;
         unsigned char c = byteof(name, 0);
-        if (byteend[c] == 0) bytestart[c] = static_cast<uint16_t>(place);
+        if (byteend[c] == 0) {
+            bytestart[c] = static_cast<uint16_t>(place);
+            firsts[distinct++] = static_cast<char>(c);
+        }
         byteend[c] = static_cast<uint16_t>(place + 1);
-        stop[c] = 1;
         if (length[order[place]] == 1)
             for (int next = 0; next < 256; next += 64) pairs[(c * 256 + next) / 64] = ~uint64_t{0};
         else
             setpair(pairs, c, byteof(name, 1));
     }
+    firsts[distinct] = '\0';
 }
 
 int labelindex::find(const char *p) const {

@@ -133,9 +133,9 @@ void pcaddress(wordtext &address, const word &w, instr offset) {
 
 void transfertext(wordtext &t, const word &w, const wordtext &memory, const char *assign) {
     if (w.bit(20))
-        t << reg(w.rd()) << ' ' << assign << ' ' << memory.s;
+        t << reg(w.rd()) << ' ' << assign << ' ' << memory;
     else
-        t << memory.s << ' ' << assign << ' ' << reg(w.rd());
+        t << memory << ' ' << assign << ' ' << reg(w.rd());
 }
 
 void transferimm(wordtext &t, const word &w) {
@@ -153,7 +153,7 @@ void transferimm(wordtext &t, const word &w) {
         address << w.sign() << '=' << hex(offset);
     }
     wordtext memory;
-    memory << (w.bit(22) ? "$[" : "[") << address.s << ']';
+    memory << (w.bit(22) ? "$[" : "[") << address << ']';
     transfertext(t, w, memory, assign);
 }
 
@@ -164,15 +164,15 @@ void transferreg(wordtext &t, const word &w) {
     const char *assign = "=";
     address << reg(w.rn());
     if (!w.bit(24)) {
-        address << ',' << w.sign() << '=' << offset.s;
+        address << ',' << w.sign() << '=' << offset;
         if (w.bit(21)) assign = "=U";
     } else if (!w.bit(21)) {
-        address << w.sign() << offset.s;
+        address << w.sign() << offset;
     } else {
-        address << w.sign() << '=' << offset.s;
+        address << w.sign() << '=' << offset;
     }
     wordtext memory;
-    memory << (w.bit(22) ? "$[ " : "[") << address.s << ']';
+    memory << (w.bit(22) ? "$[ " : "[") << address << ']';
     transfertext(t, w, memory, assign);
 }
 
@@ -184,9 +184,9 @@ void block(wordtext &t, const word &w) {
     wordtext memory;
     memory << '[' << reg(w.rn()) << blockmemory[w.bit(24) * 4 + w.bit(23) * 2 + w.bit(21)];
     if (w.bit(20))
-        t << "RR#" << hex(w.list(), 4) << ' ' << assign << ' ' << memory.s;
+        t << "RR#" << hex(w.list(), 4) << ' ' << assign << ' ' << memory;
     else
-        t << memory.s << ' ' << assign << " RR#" << hex(w.list(), 4);
+        t << memory << ' ' << assign << " RR#" << hex(w.list(), 4);
 }
 
 void swap(wordtext &t, const word &w) {
@@ -221,9 +221,9 @@ void halfword(wordtext &t, const word &w) {
     else
         memory << "[?]";
     if (w.bit(20))
-        t << reg(w.rd()) << " = " << memory.s;
+        t << reg(w.rd()) << " = " << memory;
     else
-        t << memory.s << " = " << reg(w.rd());
+        t << memory << " = " << reg(w.rd());
 }
 
 void multiply(wordtext &t, const word &w) {
@@ -310,9 +310,9 @@ const wordclass &classof(instr x) {
 // value (E3A001C0 is 0xC0 rotated right by 2, read as 30) would come back as
 // another word, and so would a load from or a store to PC minus 0 (E51F0000),
 // whose target the forms reach as PC plus 0.
-bool listsback(const wordtext &t, instr x, uint32_t at) {
+bool listsback(wordtext &t, instr x, uint32_t at) {
     instr again;
-    return !formword(t.s, at, again) || again == x;
+    return !formword(t.text(), at, again) || again == x;
 }
 
 // The text of word x at `at` as printasm writes it, before it is cut to the

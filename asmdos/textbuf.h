@@ -20,13 +20,21 @@ namespace asmdos {
 ASMDOS_PIECE int hexcount(uint32_t value) { return (32 - __builtin_clz(value | 1u) + 3) / 4; }
 
 // The eight capital hexadecimal digits of `value`, the highest first, into
-// `out` (which holds 8). A digit d is '0' + d, and 7 more from 10 on, where
-// (d + 6) >> 4 is 1: no test per digit.
+// `out` (which holds 8), made side by side in one number: each digit's four
+// bits spread to a byte of their own, then '0' added to every byte, and 7
+// more where the digit is 10 or above ((d + 6) >> 4 is 1 there). No test and
+// no store per digit.
 ASMDOS_PIECE void eighthexdigits(char *out, uint32_t value) {
-    for (int i = 0; i < 8; ++i) {
-        unsigned d = (value >> (28 - 4 * i)) & 0xF;
-        out[i] = static_cast<char>('0' + d + 7 * ((d + 6) >> 4));
-    }
+    uint64_t x = value;
+    x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+    x = (x | x << 8) & 0x00FF00FF00FF00FFu;
+    x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Fu;  // digit k in byte k, the lowest first
+    uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+    x += 0x3030303030303030u + 7 * letters;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    x = __builtin_bswap64(x);  // the highest digit at the lowest address
+#endif
+    std::memcpy(out, &x, sizeof x);
 }
 
 // `value` shifted so that its highest digit (not a leading zero) is the
@@ -68,16 +76,18 @@ struct textpiece {
     size_t length;
 };
 
+// The NUL is written only when the text is asked for as a C string.
 template <size_t capacity>
 struct textbuf {
-    static_assert(capacity > 0, "a text needs room for its NUL");
+    static_assert(capacity > 16, "room for a number and the NUL");
     char s[capacity];
-    size_t n = 0;  // characters before the NUL, at most capacity - 1
+    size_t n = 0;  // characters, at most capacity - 1
 
-    textbuf() { s[0] = '\0'; }
-    void clear() {
-        n = 0;
-        s[0] = '\0';
+    void clear() { n = 0; }
+    textpiece piece() const { return {s, n}; }
+    const char *text() {
+        s[n] = '\0';
+        return s;
     }
     // What does not fit is cut off, so the text is always a beginning of
     // what was appended.
@@ -86,16 +96,16 @@ struct textbuf {
         if (length > room) length = room;
         std::memcpy(s + n, text, length);
         n += length;
-        s[n] = '\0';
         return *this;
     }
     ASMDOS_PIECE textbuf &operator<<(const char *text) { return append(text, std::strlen(text)); }
     ASMDOS_PIECE textbuf &operator<<(textpiece piece) { return append(piece.text, piece.length); }
+    template <size_t other>
+    ASMDOS_PIECE textbuf &operator<<(const textbuf<other> &t) {
+        return append(t.s, t.n);
+    }
     ASMDOS_PIECE textbuf &operator<<(char c) {
-        if (n < capacity - 1) {  // else the text is full and already ends here
-            s[n++] = c;
-            s[n] = '\0';
-        }
+        if (n < capacity - 1) s[n++] = c;
         return *this;
     }
     ASMDOS_PIECE textbuf &operator<<(hexnumber h) {
@@ -103,12 +113,11 @@ struct textbuf {
         int width = h.width < 8 ? h.width : 8;
         size_t fill = static_cast<size_t>(width > count ? width - count : 0);
         // Written in place when the fill and all eight digits fit; what lies
-        // past the NUL then is left over and never read.
+        // past the text's end is left over and never read.
         if (capacity - n > 16) {
             std::memset(s + n, h.fill, 8);
             eighthexdigits(s + n + fill, leadingdigits(h.value));
             n += fill + static_cast<size_t>(count);
-            s[n] = '\0';
             return *this;
         }
         char text[16];
