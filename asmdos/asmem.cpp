@@ -55,9 +55,8 @@ bool secondpass(assembler &a, const char *asmcode, uint32_t base) {
         tracestep(a, "traitement\n");
         sourceline here = where;
         where.advance(line);
-        removeterminator(line);
         tracestep(a, "test\n");
-        if (!skippedline(line)) {
+        if (!skippedline(line)) {  // secondpassline takes off the line end
             tracestep(a, "substlabels\n");
             if (!secondpassline(a, names, line, here, passkind::traced)) return false;
             tracestep(a, "adr=", hex(uadr(a.adr)), '\n');

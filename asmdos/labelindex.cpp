@@ -32,6 +32,18 @@ uint64_t keyof(const char *p, int length) {
     return n == 0 ? 0 : key << (8 * (keychars - n));
 }
 
+// The key of a name of `length` characters, read from its whole first eight
+// bytes (a name's room holds 32) in one load.
+uint64_t namekey(const char (&name)[32], int length) {
+    if (length == 0) return 0;
+    uint64_t key;
+    std::memcpy(&key, name, sizeof key);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    key = __builtin_bswap64(key);  // the first character the highest byte
+#endif
+    return length >= keychars ? key : key & ~uint64_t{0} << (8 * (keychars - length));
+}
+
 // True when the name of entry x begins the name of entry y (or equals it).
 bool begins(const labelindex &names, int x, int y) {
     int n = names.length[x];
@@ -82,7 +94,7 @@ void labelindex::build(const arm_label *labels, int count) {
     if (count > max_arm_labels) count = max_arm_labels;
     for (int i = 0; i < count; ++i) {
         length[i] = static_cast<uint8_t>(strnlen(labels[i].name, longestname));
-        key[i] = keyof(labels[i].name, length[i]);
+        key[i] = namekey(labels[i].name, length[i]);
         if (length[i] > 0) order[entries++] = static_cast<uint16_t>(i);
     }
     // Bytes compare unsigned, a name sorts before the longer names it begins,

@@ -12,19 +12,15 @@
 
 namespace asmdos {
 
-// The pieces are small and their callers hot: inlined, a piece's constant
-// width and fill fold away.
-#define ASMDOS_PIECE inline __attribute__((always_inline))
-
 // The count of hexadecimal digits of `value` without leading zeros (1 for 0).
-ASMDOS_PIECE int hexcount(uint32_t value) { return (32 - __builtin_clz(value | 1u) + 3) / 4; }
+inline int hexcount(uint32_t value) { return (32 - __builtin_clz(value | 1u) + 3) / 4; }
 
 // The eight capital hexadecimal digits of `value`, the highest first, into
 // `out` (which holds 8), made side by side in one number: each digit's four
 // bits spread to a byte of their own, then '0' added to every byte, and 7
 // more where the digit is 10 or above ((d + 6) >> 4 is 1 there). No test and
 // no store per digit.
-ASMDOS_PIECE void eighthexdigits(char *out, uint32_t value) {
+inline void eighthexdigits(char *out, uint32_t value) {
     uint64_t x = value;
     x = (x | x << 16) & 0x0000FFFF0000FFFFu;
     x = (x | x << 8) & 0x00FF00FF00FF00FFu;
@@ -39,13 +35,11 @@ ASMDOS_PIECE void eighthexdigits(char *out, uint32_t value) {
 
 // `value` shifted so that its highest digit (not a leading zero) is the
 // word's highest.
-ASMDOS_PIECE uint32_t leadingdigits(uint32_t value) {
-    return value << (32 - 4 * hexcount(value)) % 32;
-}
+inline uint32_t leadingdigits(uint32_t value) { return value << (32 - 4 * hexcount(value)) % 32; }
 
 // The digits of `value` as "%X" writes them into `out`, which holds 8;
 // returns their count.
-ASMDOS_PIECE int hexdigits(char *out, uint32_t value) {
+inline int hexdigits(char *out, uint32_t value) {
     eighthexdigits(out, leadingdigits(value));
     return hexcount(value);
 }
@@ -59,7 +53,7 @@ struct hexnumber {
     char fill;
 };
 
-ASMDOS_PIECE hexnumber hex(uint32_t value, int width = 0, char fill = '0') {
+inline hexnumber hex(uint32_t value, int width = 0, char fill = '0') {
     return {value, width, fill};
 }
 
@@ -91,24 +85,24 @@ struct textbuf {
     }
     // What does not fit is cut off, so the text is always a beginning of
     // what was appended.
-    ASMDOS_PIECE textbuf &append(const char *text, size_t length) {
+    textbuf &append(const char *text, size_t length) {
         size_t room = capacity - 1 - n;
         if (length > room) length = room;
         std::memcpy(s + n, text, length);
         n += length;
         return *this;
     }
-    ASMDOS_PIECE textbuf &operator<<(const char *text) { return append(text, std::strlen(text)); }
-    ASMDOS_PIECE textbuf &operator<<(textpiece piece) { return append(piece.text, piece.length); }
+    textbuf &operator<<(const char *text) { return append(text, std::strlen(text)); }
+    textbuf &operator<<(textpiece piece) { return append(piece.text, piece.length); }
     template <size_t other>
-    ASMDOS_PIECE textbuf &operator<<(const textbuf<other> &t) {
+    textbuf &operator<<(const textbuf<other> &t) {
         return append(t.s, t.n);
     }
-    ASMDOS_PIECE textbuf &operator<<(char c) {
+    textbuf &operator<<(char c) {
         if (n < capacity - 1) s[n++] = c;
         return *this;
     }
-    ASMDOS_PIECE textbuf &operator<<(hexnumber h) {
+    textbuf &operator<<(hexnumber h) {
         int count = hexcount(h.value);
         int width = h.width < 8 ? h.width : 8;
         size_t fill = static_cast<size_t>(width > count ? width - count : 0);
@@ -155,7 +149,7 @@ struct streamtext {
         if (buffer.n > 0) std::fwrite(buffer.s, 1, buffer.n, f);
         buffer.clear();
     }
-    ASMDOS_PIECE streamtext &operator<<(textpiece piece) {
+    streamtext &operator<<(textpiece piece) {
         if (piece.length > capacity - 1 - buffer.n) {
             flush();
             if (piece.length > capacity - 1) {
@@ -166,11 +160,9 @@ struct streamtext {
         buffer << piece;
         return *this;
     }
-    ASMDOS_PIECE streamtext &operator<<(const char *text) {
-        return *this << textpiece{text, std::strlen(text)};
-    }
+    streamtext &operator<<(const char *text) { return *this << textpiece{text, std::strlen(text)}; }
     template <typename number>
-    ASMDOS_PIECE streamtext &operator<<(number piece) {
+    streamtext &operator<<(number piece) {
         static_assert(std::is_same<number, char>::value || std::is_same<number, hexnumber>::value ||
                           std::is_same<number, decimalnumber>::value,
                       "a character or a number");
