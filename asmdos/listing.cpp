@@ -86,15 +86,20 @@ wordtext &destination(wordtext &t, const word &w) {
     return t << reg(w.rd()) << ' ' << w.assign() << ' ';
 }
 
+// "Rm shift amount" and "Rm shift Rs", the shifted operands.
+void shiftedbyamount(wordtext &t, const word &w) {
+    t << reg(w.rm()) << ' ' << w.shiftname() << ' ' << hex(w.amount());
+}
+
+void shiftedbyregister(wordtext &t, const word &w) {
+    t << reg(w.rm()) << ' ' << w.shiftname() << ' ' << reg(w.rs());
+}
+
 void movreg(wordtext &t, const word &w) { destination(t, w) << reg(w.rm()); }
 
-void movshiftimm(wordtext &t, const word &w) {
-    destination(t, w) << reg(w.rm()) << ' ' << w.shiftname() << ' ' << hex(w.amount());
-}
+void movshiftimm(wordtext &t, const word &w) { shiftedbyamount(destination(t, w), w); }
 
-void movshiftreg(wordtext &t, const word &w) {
-    destination(t, w) << reg(w.rm()) << ' ' << w.shiftname() << ' ' << reg(w.rs());
-}
+void movshiftreg(wordtext &t, const word &w) { shiftedbyregister(destination(t, w), w); }
 
 void movimm(wordtext &t, const word &w) { destination(t, w) << hex(w.immediate()); }
 
@@ -105,13 +110,9 @@ wordtext &operation(wordtext &t, const word &w) {
 
 void dpreg(wordtext &t, const word &w) { operation(t, w) << reg(w.rm()); }
 
-void dpshiftimm(wordtext &t, const word &w) {
-    operation(t, w) << reg(w.rm()) << ' ' << w.shiftname() << ' ' << hex(w.amount());
-}
+void dpshiftimm(wordtext &t, const word &w) { shiftedbyamount(operation(t, w), w); }
 
-void dpshiftreg(wordtext &t, const word &w) {
-    operation(t, w) << reg(w.rm()) << ' ' << w.shiftname() << ' ' << reg(w.rs());
-}
+void dpshiftreg(wordtext &t, const word &w) { shiftedbyregister(operation(t, w), w); }
 
 void dpimm(wordtext &t, const word &w) { operation(t, w) << hex(w.immediate()); }
 
@@ -159,7 +160,7 @@ void transferimm(wordtext &t, const word &w) {
 
 void transferreg(wordtext &t, const word &w) {
     wordtext offset;
-    offset << reg(w.rm()) << ' ' << w.shiftname() << ' ' << hex(w.amount());
+    shiftedbyamount(offset, w);
     wordtext address;
     const char *assign = "=";
     address << reg(w.rn());
