@@ -154,8 +154,9 @@ constexpr textkey keyoftext(const char *text, size_t length) {
     return k;
 }
 
-// The key of 16 characters, the text's and the NULs after it.
-textkey keyofsixteen(const char (&text)[16]) {
+// The key of the first 16 characters at `text`, the text's and the NULs
+// after it.
+textkey keyofsixteen(const char *text) {
     textkey k;
     std::memcpy(&k.low, text, 8);
     std::memcpy(&k.high, text + 8, 8);
@@ -191,8 +192,7 @@ constexpr formsbylength bylength{};
 instr commentword(const char *com) {
     while (blank(*com)) ++com;
     instr value = 0;
-    for (; isd(*com); ++com)
-        value = value * 16 + static_cast<instr>(*com <= '9' ? *com - '0' : *com - 'A' + 10);
+    for (; kindof(*com) == charkind::digit; ++com) value = value * 16 + digitof(*com);
     return value;
 }
 
@@ -232,14 +232,11 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
     return true;
 }
 
-// The word of the first form whose pattern is `opcode`; false when no form
-// applies (no such pattern, or a number that its field cannot hold).
-bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
-    size_t length = strnlen(opcode, formsbylength::longest + 1);
+// The word of the first form whose pattern has `length` characters and the
+// key `key`; false when no form applies (no such pattern, or a number that
+// its field cannot hold).
+bool formbykey(textkey key, size_t length, int nargs, const instr *args, int adr, instr &word) {
     if (length > static_cast<size_t>(formsbylength::longest)) return false;
-    char text[16] = {};
-    std::memcpy(text, opcode, length);
-    textkey key = keyofsixteen(text);
     for (int i = 0; i < bylength.count[length]; ++i) {
         int f = bylength.form[length][i];
         if (!(key == bylength.key[f])) continue;
@@ -250,6 +247,15 @@ bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &wo
         return encode(forms[f], numbers, uadr(adr), word);
     }
     return false;
+}
+
+// The same for the pattern `opcode`.
+bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
+    size_t length = strnlen(opcode, formsbylength::longest + 1);
+    if (length > static_cast<size_t>(formsbylength::longest)) return false;
+    char text[16] = {};
+    std::memcpy(text, opcode, length);
+    return formbykey(keyofsixteen(text), length, nargs, args, adr, word);
 }
 
 }  // namespace
@@ -297,9 +303,9 @@ struct prefix {
 // (">=0" before ">=" before ">").
 prefix conditionprefix(const char *p) {
     prefix best{alwayscode, 0};
-    unsigned candidates = starts.of[static_cast<unsigned char>(p[0])];
-    for (int c = 0; candidates != 0; ++c, candidates >>= 1) {
-        if ((candidates & 1u) == 0) continue;
+    for (unsigned candidates = starts.of[static_cast<unsigned char>(p[0])]; candidates != 0;
+         candidates &= candidates - 1) {
+        int c = __builtin_ctz(candidates);
         const char *name = cond[c];
         size_t length = 1;
         while (name[length] != '\0' && name[length] == p[length]) ++length;
@@ -362,7 +368,10 @@ instr lineword(const scannedline &s, uint32_t at, bool &marked) {
     marked = false;
     if (s.oplength == 0) return dataword(s);
     instr word;
-    if (s.oplength > maxoptext || !formof(s.optext, s.nargs, s.numbers, iadr(at), word)) {
+    // The scan leaves NULs after the operation text.
+    if (s.oplength > formsbylength::longest ||
+        !formbykey(keyofsixteen(s.optext), static_cast<size_t>(s.oplength), s.nargs, s.numbers,
+                   iadr(at), word)) {
         word = commentword(s.com);
         marked = !s.comment;
     }

@@ -300,7 +300,7 @@ const wordclass &classof(instr x) {
     instr k = (x >> 25) & 7u;
     for (int i = 0; i < candidates.count[k]; ++i) {
         const wordclass &c = classes[candidates.rows[k][i]];
-        if (match(x, c.value, c.mask)) return c;
+        if ((x & c.mask) == (c.value & c.mask)) return c;
     }
     return classes[classcount - 1];
 }

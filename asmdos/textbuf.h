@@ -44,16 +44,22 @@ inline int hexdigits(char *out, uint32_t value) {
     return hexcount(value);
 }
 
-// A number in hexadecimal, filled on the left with `fill` to at least `width`
-// characters (at most 8): hex(v) is "%X", hex(v, 8) "%08X", hex(v, 8, ' ')
-// "%8X".
+// A number in hexadecimal: hex(v) is "%X"; hex(v, 8) "%08X" and
+// hex(v, 8, ' ') "%8X", filled on the left with `fill` to at least `width`
+// characters (at most 8).
 struct hexnumber {
+    uint32_t value;
+};
+
+struct paddedhexnumber {
     uint32_t value;
     int width;
     char fill;
 };
 
-inline hexnumber hex(uint32_t value, int width = 0, char fill = '0') {
+inline hexnumber hex(uint32_t value) { return {value}; }
+
+inline paddedhexnumber hex(uint32_t value, int width, char fill = '0') {
     return {value, width, fill};
 }
 
@@ -103,6 +109,17 @@ struct textbuf {
         return *this;
     }
     textbuf &operator<<(hexnumber h) {
+        int count = hexcount(h.value);
+        if (capacity - n > 8) {  // in place: what lies past the text's end is never read
+            eighthexdigits(s + n, leadingdigits(h.value));
+            n += static_cast<size_t>(count);
+            return *this;
+        }
+        char text[8];
+        eighthexdigits(text, leadingdigits(h.value));
+        return append(text, static_cast<size_t>(count));
+    }
+    textbuf &operator<<(paddedhexnumber h) {
         int count = hexcount(h.value);
         int width = h.width < 8 ? h.width : 8;
         size_t fill = static_cast<size_t>(width > count ? width - count : 0);
@@ -164,6 +181,7 @@ struct streamtext {
     template <typename number>
     streamtext &operator<<(number piece) {
         static_assert(std::is_same<number, char>::value || std::is_same<number, hexnumber>::value ||
+                          std::is_same<number, paddedhexnumber>::value ||
                           std::is_same<number, decimalnumber>::value,
                       "a character or a number");
         if (capacity - 1 - buffer.n <= longestnumber) flush();
