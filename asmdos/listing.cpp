@@ -15,6 +15,18 @@ namespace {
 // The text of one word, cut at 999 characters.
 using wordtext = textbuf<1000>;
 
+// The names of the conditions, operations and shifts with their lengths.
+struct namepieces {
+    textpiece cond[16], op[16], shift[4];
+    namepieces() {
+        for (int i = 0; i < 16; ++i) cond[i] = {asmdos::cond[i], std::strlen(asmdos::cond[i])};
+        for (int i = 0; i < 16; ++i) op[i] = {asmdos::op[i], std::strlen(asmdos::op[i])};
+        for (int i = 0; i < 4; ++i) shift[i] = {asmdos::shift[i], std::strlen(asmdos::shift[i])};
+    }
+};
+
+const namepieces names;  // made before main from the constant tables of names
+
 // The fields of a word as the disassembler names them.
 struct word {
     instr x;
@@ -24,21 +36,20 @@ struct word {
     unsigned rd() const { return field(x, 0x0000F000); }
     unsigned rs() const { return field(x, 0x00000F00); }
     unsigned rm() const { return field(x, 0x0000000F); }
-    const char *shiftname() const { return shift[field(x, 0x00000060)]; }
+    textpiece shiftname() const { return names.shift[field(x, 0x00000060)]; }
     unsigned amount() const { return field(x, 0x00000F80); }
-    const char *opname() const { return op[field(x, 0x01E00000)]; }
+    textpiece opname() const { return names.op[field(x, 0x01E00000)]; }
     instr immediate() const { return rotate(x & 0xFF, static_cast<int>(2 * field(x, 0x00000F00))); }
     unsigned list() const { return x & 0xFFFF; }
     char sign() const { return (x & (1u << 23)) ? '+' : '-'; }
     bool bit(int n) const { return (x >> n) & 1u; }
-    const char *assign() const { return bit(20) ? "?=" : "="; }  // the flags bit S
+    textpiece assign() const { return bit(20) ? "?="_t : "="_t; }  // the flags bit S
 };
 
 // The name of register r (0 to 15), "R" and its digit as "R%X" writes it.
-const char *reg(unsigned r) {
-    static const char *const names[16] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7",
-                                          "R8", "R9", "RA", "RB", "RC", "RD", "RE", "RF"};
-    return names[r & 0xF];
+textpiece reg(unsigned r) {
+    static const char registers[] = "R0R1R2R3R4R5R6R7R8R9RARBRCRDRERF";
+    return {registers + 2 * (r & 0xF), 2};
 }
 
 // ---------------------------------------------------------------------------
@@ -55,13 +66,13 @@ textpiece nameof(const arm_label &l) { return {l.name, strnlen(l.name, sizeof l.
 // ---------------------------------------------------------------------------
 // The texts of the classes.
 
-void bx(wordtext &t, const word &w) { t << "BX [" << reg(w.rm()) << ']'; }
+void bx(wordtext &t, const word &w) { t << "BX ["_t << reg(w.rm()) << ']'; }
 
 void swi(wordtext &t, const word &w) { t << '#' << hex(w.x & 0x0FFFFFFF, 7); }
 
 // "<before><label><after>" for each label at the target, else the target in
 // hexadecimal between the same texts.
-void branchto(wordtext &t, const word &w, const char *before, const char *after) {
+void branchto(wordtext &t, const word &w, textpiece before, textpiece after) {
     uint32_t target = static_cast<uint32_t>(sfield(w.x, 0x00FFFFFF)) * 4 + w.at + 8;
     bool named = false;
     const arm_label *tabadr = w.a.tabadr;
@@ -73,13 +84,13 @@ void branchto(wordtext &t, const word &w, const char *before, const char *after)
     if (!named) t << before << hex(target) << after;
 }
 
-void branch(wordtext &t, const word &w) { branchto(t, w, "GOTO ", ""); }
+void branch(wordtext &t, const word &w) { branchto(t, w, "GOTO "_t, ""_t); }
 
-void branchlink(wordtext &t, const word &w) { branchto(t, w, "", " ()"); }
+void branchlink(wordtext &t, const word &w) { branchto(t, w, ""_t, " ()"_t); }
 
-void push(wordtext &t, const word &w) { t << "PUSH " << reg(w.rn()) << ' ' << hex(w.list(), 4); }
+void push(wordtext &t, const word &w) { t << "PUSH "_t << reg(w.rn()) << ' ' << hex(w.list(), 4); }
 
-void pop(wordtext &t, const word &w) { t << "POP " << reg(w.rn()) << ' ' << hex(w.list(), 4); }
+void pop(wordtext &t, const word &w) { t << "POP "_t << reg(w.rn()) << ' ' << hex(w.list(), 4); }
 
 // "Rd = " or "Rd ?= ", the beginning of every move and data operation.
 wordtext &destination(wordtext &t, const word &w) {
@@ -124,15 +135,15 @@ void pcaddress(wordtext &address, const word &w, instr offset) {
     int dasm = w.a.dasm;
     const arm_label *tabadr = w.a.tabadr;
     if (dasm) address.clear();
-    address << (dasm ? "" : "==") << hex(target);
+    address << (dasm ? ""_t : "=="_t) << hex(target);
     for (int i = 0; i < tablecount(w.a); ++i) {
         if (tabadr[i].adr != target) continue;
         if (dasm) address.clear();
-        address << (dasm ? "" : "==") << nameof(tabadr[i]);
+        address << (dasm ? ""_t : "=="_t) << nameof(tabadr[i]);
     }
 }
 
-void transfertext(wordtext &t, const word &w, const wordtext &memory, const char *assign) {
+void transfertext(wordtext &t, const word &w, const wordtext &memory, textpiece assign) {
     if (w.bit(20))
         t << reg(w.rd()) << ' ' << assign << ' ' << memory;
     else
@@ -142,11 +153,11 @@ void transfertext(wordtext &t, const word &w, const wordtext &memory, const char
 void transferimm(wordtext &t, const word &w) {
     instr offset = w.x & 0xFFF;
     wordtext address;
-    const char *assign = "=";
+    textpiece assign = "="_t;
     address << reg(w.rn());
     if (!w.bit(24)) {
         address << ',' << w.sign() << '=' << hex(offset);
-        if (w.bit(21)) assign = "=U";
+        if (w.bit(21)) assign = "=U"_t;
     } else if (!w.bit(21)) {
         address << w.sign() << hex(offset);
         if (w.rn() == 15) pcaddress(address, w, offset);
@@ -154,7 +165,7 @@ void transferimm(wordtext &t, const word &w) {
         address << w.sign() << '=' << hex(offset);
     }
     wordtext memory;
-    memory << (w.bit(22) ? "$[" : "[") << address << ']';
+    memory << (w.bit(22) ? "$["_t : "["_t) << address << ']';
     transfertext(t, w, memory, assign);
 }
 
@@ -162,73 +173,74 @@ void transferreg(wordtext &t, const word &w) {
     wordtext offset;
     shiftedbyamount(offset, w);
     wordtext address;
-    const char *assign = "=";
+    textpiece assign = "="_t;
     address << reg(w.rn());
     if (!w.bit(24)) {
         address << ',' << w.sign() << '=' << offset;
-        if (w.bit(21)) assign = "=U";
+        if (w.bit(21)) assign = "=U"_t;
     } else if (!w.bit(21)) {
         address << w.sign() << offset;
     } else {
         address << w.sign() << '=' << offset;
     }
     wordtext memory;
-    memory << (w.bit(22) ? "$[ " : "[") << address << ']';
+    memory << (w.bit(22) ? "$[ "_t : "["_t) << address << ']';
     transfertext(t, w, memory, assign);
 }
 
 // What follows the base register of a block transfer, by P, U and W.
-const char *const blockmemory[8] = {"-]", "-=]", "+]", "+=]", "--]", "--=]", "++]", "++=]"};
+const textpiece blockmemory[8] = {"-]"_t,  "-=]"_t,  "+]"_t,  "+=]"_t,
+                                  "--]"_t, "--=]"_t, "++]"_t, "++=]"_t};
 
 void block(wordtext &t, const word &w) {
-    const char *assign = w.bit(22) ? "?=" : "=";
+    textpiece assign = w.bit(22) ? "?="_t : "="_t;
     wordtext memory;
     memory << '[' << reg(w.rn()) << blockmemory[w.bit(24) * 4 + w.bit(23) * 2 + w.bit(21)];
     if (w.bit(20))
-        t << "RR#" << hex(w.list(), 4) << ' ' << assign << ' ' << memory;
+        t << "RR#"_t << hex(w.list(), 4) << ' ' << assign << ' ' << memory;
     else
-        t << memory << ' ' << assign << " RR#" << hex(w.list(), 4);
+        t << memory << ' ' << assign << " RR#"_t << hex(w.list(), 4);
 }
 
 void swap(wordtext &t, const word &w) {
-    t << reg(w.rd()) << " = [" << reg(w.rn()) << "] = " << reg(w.rm());
+    t << reg(w.rd()) << " = ["_t << reg(w.rn()) << "] = "_t << reg(w.rm());
 }
 
 void swapbyte(wordtext &t, const word &w) {
-    t << reg(w.rd()) << " = $[" << reg(w.rn()) << "] = " << reg(w.rm());
+    t << reg(w.rd()) << " = $["_t << reg(w.rn()) << "] = "_t << reg(w.rm());
 }
 
 void loadexclusive(wordtext &t, const word &w) {
-    t << reg(w.rd()) << " X= [" << reg(w.rn()) << ']';
+    t << reg(w.rd()) << " X= ["_t << reg(w.rn()) << ']';
 }
 
 void storeexclusive(wordtext &t, const word &w) {
-    t << '[' << reg(w.rn()) << "] X= " << reg(w.rd());
+    t << '[' << reg(w.rn()) << "] X= "_t << reg(w.rd());
 }
 
 void signedbyte(wordtext &t, const word &w) {
-    t << reg(w.rd()) << " = +$[" << reg(w.rn()) << '+' << reg(w.rm()) << ']';
+    t << reg(w.rd()) << " = +$["_t << reg(w.rn()) << '+' << reg(w.rm()) << ']';
 }
 
 void halfword(wordtext &t, const word &w) {
     instr offset = field(w.x, 0x00000F00) * 16 + (w.x & 0xF);
     wordtext memory;
     if (!w.bit(24) && !w.bit(21))
-        memory << "$$[" << reg(w.rn()) << ',' << w.sign() << '=' << hex(offset) << ']';
+        memory << "$$["_t << reg(w.rn()) << ',' << w.sign() << '=' << hex(offset) << ']';
     else if (w.bit(24) && w.bit(21))
-        memory << "$$[" << reg(w.rn()) << w.sign() << '=' << hex(offset) << ']';
+        memory << "$$["_t << reg(w.rn()) << w.sign() << '=' << hex(offset) << ']';
     else if (w.bit(24))
-        memory << "$$[" << reg(w.rn()) << w.sign() << hex(offset) << ']';
+        memory << "$$["_t << reg(w.rn()) << w.sign() << hex(offset) << ']';
     else
-        memory << "[?]";
+        memory << "[?]"_t;
     if (w.bit(20))
-        t << reg(w.rd()) << " = " << memory;
+        t << reg(w.rd()) << " = "_t << memory;
     else
-        t << memory << " = " << reg(w.rd());
+        t << memory << " = "_t << reg(w.rd());
 }
 
 void multiply(wordtext &t, const word &w) {
-    t << reg(w.rn()) << " = " << reg(w.rs()) << " * " << reg(w.rm());
+    t << reg(w.rn()) << " = "_t << reg(w.rs()) << " * "_t << reg(w.rm());
 }
 
 // The classes, first to last: a word belongs to the first row whose bits it
@@ -325,9 +337,9 @@ void textof(const assembler &a, wordtext &t, instr x, uint32_t at) {
             t << nameof(a.tabadr[i]);
             return;
         }
-        t << '#' << hex(x) << " == " << nameof(a.tabadr[i]) << ' ';
+        t << '#' << hex(x) << " == "_t << nameof(a.tabadr[i]) << ' ';
     }
-    t << cond[x >> 28] << ' ';
+    t << names.cond[x >> 28] << ' ';
     const wordclass &c = classof(x);
     if (c.text) c.text(t, word{x, at, a});
     if (!c.text || (a.dasm && !listsback(t, x, at))) {
@@ -375,7 +387,7 @@ struct asciitext {
 void printascii(FILE *fd, instr x) {
     if (!fd) return;
     dumpline line;
-    line << "   \"" << asciitext(x).s << '"';
+    line << "   \""_t << asciitext(x).s << '"';
     write(fd, line);
 }
 
@@ -401,7 +413,7 @@ void writename(FILE *fd, const char *s) {
 void datawords(FILE *fdasm, const char *s, int a, const unsigned char *p, uint32_t count) {
     writename(fdasm, s);
     dumpline line;
-    line << ',' << hex(uadr(a)) << ": ";
+    line << ',' << hex(uadr(a)) << ": "_t;
     write(fdasm, line);
     for (uint32_t i = 0; i < count; ++i) {
         line.clear();
@@ -429,10 +441,10 @@ void assembler::dumpcode(FILE *fdasm, const char *s, int a, int b) {
         textpiece text = cut(t, maxline);
         dumpline line;
         if (dasm)
-            line << hex(at) << ": " << text << " \t % " << hex(x) << '\n';
+            line << hex(at) << ": "_t << text << " \t % "_t << hex(x) << '\n';
         else
-            line << hex(x, 8) << ' ' << hex(at, 8, ' ') << ' ' << text << "   \"" << asciitext(x).s
-                 << "\"\n";
+            line << hex(x, 8) << ' ' << hex(at, 8, ' ') << ' ' << text << "   \""_t
+                 << asciitext(x).s << "\"\n"_t;
         write(fdasm, line);
     }
     std::fputc('\n', fdasm);
@@ -445,7 +457,7 @@ void assembler::dumpstring(FILE *fdasm, const char *s, int a, int b) {
     dumpline line;
     if (dasm) {
         writename(fdasm, s);
-        line << ',' << hex(uadr(a)) << ": ";
+        line << ',' << hex(uadr(a)) << ": "_t;
     } else {
         line << hex(count > 0 ? p[0] : 0u, 8) << ' ' << hex(uadr(a), 8, ' ') << ' ';
     }
@@ -472,7 +484,7 @@ void assembler::dumpvar(FILE *fdasm, const char *s, int size) const {
     if (!fdasm) return;
     writename(fdasm, s);
     dumpline line;
-    line << ": RS " << hex(roundword(uadr(size))) << '\n';
+    line << ": RS "_t << hex(roundword(uadr(size))) << '\n';
     write(fdasm, line);
 }
 

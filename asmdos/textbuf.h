@@ -76,6 +76,9 @@ struct textpiece {
     size_t length;
 };
 
+// A string literal as a piece whose length the compiler knows: " = ["_t.
+constexpr textpiece operator""_t(const char *text, size_t length) { return {text, length}; }
+
 // The NUL is written only when the text is asked for as a C string.
 template <size_t capacity>
 struct textbuf {
