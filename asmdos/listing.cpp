@@ -429,25 +429,22 @@ void assembler::dumpcode(FILE *fdasm, const char *s, int a, int b) {
     uint32_t count = wordsbetween(a, b);
     const unsigned char *p = dumped(*this, a, uint64_t{count} * 4);
     if (!fdasm || !p) return;
-    if (dasm && s && *s) {
-        writename(fdasm, s);
-        std::fputc(',', fdasm);
-    }
+    streamtext out(fdasm);  // the lines go out a buffer at a time
+    if (dasm && s && *s) out << s << ',';
     uint32_t at = uadr(a);
     for (uint32_t i = 0; i < count; ++i, at += 4) {
         instr x = loadword(p + 4 * i);
         wordtext t;
         textof(*this, t, x, at);
         textpiece text = cut(t, maxline);
-        dumpline line;
         if (dasm)
-            line << hex(at) << ": "_t << text << " \t % "_t << hex(x) << '\n';
+            out << hex(at) << ": "_t << text << " \t % "_t << hex(x) << '\n';
         else
-            line << hex(x, 8) << ' ' << hex(at, 8, ' ') << ' ' << text << "   \""_t
-                 << asciitext(x).s << "\"\n"_t;
-        write(fdasm, line);
+            out << hex(x, 8) << ' ' << hex(at, 8, ' ') << ' ' << text << "   \""_t
+                << textpiece{asciitext(x).s, 4} << "\"\n"_t;
     }
-    std::fputc('\n', fdasm);
+    out << '\n';
+    out.flush();
 }
 
 void assembler::dumpstring(FILE *fdasm, const char *s, int a, int b) {
