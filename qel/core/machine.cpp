@@ -62,14 +62,15 @@ void machine::empty_decode_cache() {
         fill_entries(decode_cache, decode_cache_entries, decode_miss);
         decode_emptied_with = decode_miss;
     }
-    filled_entries.clear();
     clear_decoded_flags();
+    filled_entries.clear();
 }
 
+// The entries stay filled: emptying the cache clears these flags again.
 void machine::clear_decoded_flags() {
-    if (!set_flags.empty())
-        std::memset(decoded_bytes + set_flags.lo, 0, set_flags.hi - set_flags.lo);
-    set_flags.clear();
+    if (!filled_entries.empty())
+        std::memset(decoded_bytes + filled_entries.lo, 0,
+                    filled_entries.hi + 3 - filled_entries.lo);
 }
 
 // After a run the arena may differ from zero anywhere; before any, only
