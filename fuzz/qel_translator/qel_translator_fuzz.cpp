@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdio_ext.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,10 +54,16 @@ ssize_t append_to(void *text, const char *bytes, size_t n) {
     static_cast<std::string *>(text)->append(bytes, n);
     return (ssize_t)n;
 }
-FILE *stream_into(std::string &text) {
-    FILE *f = fopencookie(&text, "w", cookie_io_functions_t{nullptr, append_to, nullptr, nullptr});
+// Every stream of the target is used by its one thread alone: no call on it
+// takes the stream's lock.
+FILE *unlocked(FILE *f) {
     if (!f) std::abort();
+    __fsetlocking(f, FSETLOCKING_BYCALLER);
     return f;
+}
+FILE *stream_into(std::string &text) {
+    return unlocked(
+        fopencookie(&text, "w", cookie_io_functions_t{nullptr, append_to, nullptr, nullptr}));
 }
 
 // The program's input: a stream that reads the bytes of `text`, made once
@@ -86,17 +93,12 @@ int seek_in(void *cookie, off64_t *offset, int whence) {
 }
 input_text program_input;
 FILE *input_stream_of(input_text &in) {
-    FILE *f = fopencookie(&in, "r", cookie_io_functions_t{read_from, nullptr, seek_in, nullptr});
-    if (!f) std::abort();
-    return f;
+    return unlocked(
+        fopencookie(&in, "r", cookie_io_functions_t{read_from, nullptr, seek_in, nullptr}));
 }
 FILE *const input_stream = input_stream_of(program_input);
 
-FILE *null_stream(const char *mode) {
-    FILE *null = std::fopen("/dev/null", mode);
-    if (!null) std::abort();
-    return null;
-}
+FILE *null_stream(const char *mode) { return unlocked(std::fopen("/dev/null", mode)); }
 FILE *const null_out = null_stream("w");
 FILE *const null_in = null_stream("r");
 
