@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <stdio_ext.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,19 +53,17 @@ ssize_t append_to(void *text, const char *bytes, size_t n) {
     static_cast<std::string *>(text)->append(bytes, n);
     return (ssize_t)n;
 }
-// Every stream of the target is used by its one thread alone: no call on it
-// takes the stream's lock.
-FILE *unlocked(FILE *f) {
+// A stream the target cannot do without: it stops when one cannot be made.
+FILE *made(FILE *f) {
     if (!f) std::abort();
-    __fsetlocking(f, FSETLOCKING_BYCALLER);
     return f;
 }
 FILE *stream_into(std::string &text) {
-    return unlocked(
+    return made(
         fopencookie(&text, "w", cookie_io_functions_t{nullptr, append_to, nullptr, nullptr}));
 }
 
-// The program's input: a stream that reads the bytes of `text`, made once
+// The program's input: a stream that reads the bytes program_input names, made once
 // and taken back to their start before each run (rewind also drops what it
 // buffered and its end-of-input).
 struct input_text {
@@ -93,12 +90,11 @@ int seek_in(void *cookie, off64_t *offset, int whence) {
 }
 input_text program_input;
 FILE *input_stream_of(input_text &in) {
-    return unlocked(
-        fopencookie(&in, "r", cookie_io_functions_t{read_from, nullptr, seek_in, nullptr}));
+    return made(fopencookie(&in, "r", cookie_io_functions_t{read_from, nullptr, seek_in, nullptr}));
 }
 FILE *const input_stream = input_stream_of(program_input);
 
-FILE *null_stream(const char *mode) { return unlocked(std::fopen("/dev/null", mode)); }
+FILE *null_stream(const char *mode) { return made(std::fopen("/dev/null", mode)); }
 FILE *const null_out = null_stream("w");
 FILE *const null_in = null_stream("r");
 
