@@ -73,7 +73,7 @@ struct input_text {
 ssize_t read_from(void *cookie, char *to, size_t n) {
     input_text &in = *static_cast<input_text *>(cookie);
     n = std::min(n, in.size - in.at);
-    std::memcpy(to, in.bytes + in.at, n);
+    if (n != 0) std::memcpy(to, in.bytes + in.at, n);
     in.at += n;
     return (ssize_t)n;
 }
