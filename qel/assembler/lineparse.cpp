@@ -186,14 +186,25 @@ const char *cut(machine &m, const char *line, cut_line &out) {
 
 codeptr machine::compile_string(codeptr p, const char *line) {
     assembly.line_made = line_output::words;
-    if (starts_with(line, "tasm ")) {
-        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
-        return p;
+    // The directive a line starts with, told by its first character.
+    switch (line[0]) {
+        case 't':
+            if (!starts_with(line, "tasm ")) break;
+            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
+            return p;
+        case 'r':
+            if (starts_with(line, "rem ")) return p;
+            break;
+        case 'a':
+            if (starts_with(line, "ascii ")) return ascii_line(p, line + 6);
+            break;
+        case 'u':
+            if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
+            break;
+        case 'd':
+            if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
+            break;
     }
-    if (starts_with(line, "rem ")) return p;
-    if (starts_with(line, "ascii ")) return ascii_line(p, line + 6);
-    if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
-    if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
     cut_line parts;
     if (const char *why = cut(*this, line, parts)) {
         report_invalid(line, "%s", why);

@@ -69,9 +69,13 @@ void machine::list_labels() {
     std::fprintf(assembly.f_listing, "\nLabels\n");
     for (int k = 0; k < n; k++) {
         const label_entry &e = assembly.label[order[k]];
+        // An entry of the same name before it in this pass (the index
+        // lists the entries of a name in table order).
+        const label_index &index = assembly.labels_by_name;
         bool repeated = false;
-        for (int j = assembly.pass_labels; j < order[k] && !repeated; j++)
-            repeated = std::strcmp(assembly.label[j].name, e.name) == 0;
+        for (int j = index.first(assembly.label, e.name); j >= 0 && j < order[k] && !repeated;
+             j = index.next(j))
+            repeated = j >= assembly.pass_labels;
         std::fprintf(assembly.f_listing, "%06X  %s%s\n", e.value.u, e.name,
                      repeated ? "  (defined again: not used)" : "");
     }

@@ -61,6 +61,9 @@ struct assembly_outputs {
 
 enum class severity : uint8_t { error, warning };
 
+// The data directives of the assembler: "align", "res", "db", "dw".
+enum class data_directive_kind : uint8_t { none, align, res, db, dw };
+
 struct machine {
     machine();
     ~machine();
@@ -388,7 +391,7 @@ private:
     // Helpers of the assembler (assembler.cpp, lineparse.cpp, target.cpp).
     bool define_label(codeptr p, const char *name, const char *line);
     void warn_cut_label(const char *line, const char *name);
-    bool data_directive(codeptr *pp, const char *form, int32_t a0);
+    void data_directive(codeptr *pp, data_directive_kind kind, int32_t a0);
     bool encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char largs[][200]);
     void write_all_streams(const char *fmt, const char *arg);
     codeptr ascii_line(codeptr p, const char *rest);
