@@ -15,13 +15,6 @@ const label_entry *machine::find_label(const char *name) const {
     return e < 0 ? nullptr : &assembly.label[e];
 }
 
-any machine::value_of_label(const char *name) {
-    const label_entry *e = find_label(name);
-    any none;
-    none.u = 0;
-    return e ? e->value : none;
-}
-
 void machine::setbradr(codeptr from, codeptr to) {
     store32(from + 4, (uint32_t)(addr_diff(to, addr_step(from, 8)) >> 2));
 }

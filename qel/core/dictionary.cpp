@@ -1,15 +1,25 @@
 // The word dictionary: one chain, headed by sva[1], through the headers that
 // "defword" lays in code memory and the entries made at run time in `dic`.
+#include <algorithm>
 #include "core/hostint.h"
 #include "core/machine.h"
 
 vmaddr machine::chain_head() { return load32(chain_head_addr); }
 
-// True when the NUL-terminated text at a equals name.
+// True when the NUL-terminated text at a equals name. The text is compared
+// a piece at a time, each piece the bytes that lie in the arena in one run
+// (in the DOS build a text wraps within its segment): the bytes are those
+// that reading them one by one would reach, and the first one outside VM
+// memory is a fault as it would be then.
 bool machine::name_equals(vmaddr a, const char *name) {
-    size_t n = std::strlen(name);
-    for (size_t i = 0; i <= n; i++)
-        if (load8(addr_step(a, (int32_t)i)) != (unsigned char)name[i]) return false;
+    const size_t n = std::strlen(name) + 1;
+    for (size_t i = 0; i < n;) {
+        const vmaddr at = addr_step(a, (int32_t)i);
+        const uint32_t off = vm_offset(at, 1, "read");
+        const size_t piece = std::min<size_t>(vm_span(at), n - i);
+        if (std::memcmp(arena + off, name + i, piece) != 0) return false;
+        i += piece;
+    }
     return true;
 }
 

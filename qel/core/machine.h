@@ -304,8 +304,8 @@ struct machine {
     codeptr compile_string(codeptr p, const char *line);
     codeptr compile_op(codeptr p, const char *form, int nargs, const int32_t *iargs,
                        char largs[][200], const char *line);
-    any value_of_label(const char *name);
-    // The entry that value_of_label reads, or null. Names count to 31 characters.
+    // The entry of the label name (its value: the label's), or null. Names
+    // count to 31 characters.
     const label_entry *find_label(const char *name) const;
     void setbradr(codeptr from, codeptr to);
     // "Invalid instruction <line>"; assembly goes on. The diagnostic says why.

@@ -129,6 +129,8 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
         qel_set_streams(m, stdin, stdout);
         return -1;
     }
+    setvbuf(in, m->io_buffer[0], _IOFBF, sizeof m->io_buffer[0]);
+    setvbuf(out, m->io_buffer[1], _IOFBF, sizeof m->io_buffer[1]);
     m->own_in = in;
     m->own_out = out;
     return qel_set_streams(m, in, out);
