@@ -152,7 +152,7 @@ constexpr char_kinds make_char_kinds() {
     }
     for (char c : {'\0', '\n', '\r', '%'}) t.kind[(unsigned char)c] = char_kind::end;
     for (char c : {' ', '\t'}) t.kind[(unsigned char)c] = char_kind::blank;
-    t.kind['@'] = char_kind::label;
+    t.kind[(unsigned char)'@'] = char_kind::label;
     return t;
 }
 constexpr char_kinds chars = make_char_kinds();
