@@ -410,7 +410,7 @@ private:
     void open_run_input();  // "qelin.txt" when it is used and exists, else the console
     [[noreturn]] void stop_unsupported(const char *what, const char *where);
     vmaddr chain_head();
-    bool name_equals(vmaddr a, const char *name);
+    bool name_equals(vmaddr a, const char *name, size_t n);
 };
 
 // Host routines callable from VM code by address: r0..r7 in, result in r0.

@@ -53,6 +53,22 @@ TEST_F(Reader, EntrySizesAndLatestDefinitionHidesEarlier) {
     EXPECT_EQ(vm.findword("ABC"), 0u);  // case matters
 }
 
+// A name is read only as far as it matches the word: a name that runs to
+// the end of VM memory is a fault only when the word matches all of it.
+TEST_F(Reader, ANameAtTheEndOfMemoryIsReadAsFarAsItMatches) {
+    const vmaddr arena_end = arena_base + arena_size;
+    vm.store32(dic_base + word_alink, 0);
+    vm.store32(dic_base + word_apname, arena_end - 3);
+    vm.store32(chain_head_addr, dic_base);
+    for (int i = 0; i < 3; i++) vm.store8(arena_end - 3 + i, (unsigned char)"abc"[i]);
+    EXPECT_EQ(vm.findword("abd"), 0u);
+    EXPECT_EQ(vm.findword("ab"), 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(halt_status([] { vm.findword("abc"); }), status_fault);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("read at address 0011A000"),
+              std::string::npos);
+}
+
 TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
     // Entries of four-character names take 32 bytes: 124 fit in 4000 bytes,
     // since the entry after the last must still begin below the end.
