@@ -171,6 +171,9 @@ struct machine {
         run_wrote = true;
         holds_image = false;
     }
+    // Where the interpreter makes the line of a word that is no instruction.
+    static constexpr size_t unknown_line_size = 48;
+    char unknown_line[unknown_line_size];
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
 
