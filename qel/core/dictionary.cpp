@@ -1,6 +1,7 @@
 // The word dictionary: one chain, headed by sva[1], through the headers that
 // "defword" lays in code memory and the entries made at run time in `dic`.
 #include <algorithm>
+#include <cstring>
 #include "core/hostint.h"
 #include "core/machine.h"
 

@@ -53,22 +53,6 @@ TEST_F(Reader, EntrySizesAndLatestDefinitionHidesEarlier) {
     EXPECT_EQ(vm.findword("ABC"), 0u);  // case matters
 }
 
-// A name is read only as far as it matches the word: a name that runs to
-// the end of VM memory is a fault only when the word matches all of it.
-TEST_F(Reader, ANameAtTheEndOfMemoryIsReadAsFarAsItMatches) {
-    const vmaddr arena_end = arena_base + arena_size;
-    vm.store32(dic_base + word_alink, 0);
-    vm.store32(dic_base + word_apname, arena_end - 3);
-    vm.store32(chain_head_addr, dic_base);
-    for (int i = 0; i < 3; i++) vm.store8(arena_end - 3 + i, (unsigned char)"abc"[i]);
-    EXPECT_EQ(vm.findword("abd"), 0u);
-    EXPECT_EQ(vm.findword("ab"), 0u);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(halt_status([] { vm.findword("abc"); }), status_fault);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("read at address 0011A000"),
-              std::string::npos);
-}
-
 TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
     // Entries of four-character names take 32 bytes: 124 fit in 4000 bytes,
     // since the entry after the last must still begin below the end.
@@ -81,6 +65,25 @@ TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(halt_status([] { vm.createword("next"); }), status_failure);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Dictionary overflow\n");
+}
+
+// An entry's name that runs off the end of VM memory is read up to the
+// first byte that differs from the name looked for: a name that differs
+// there is not found, one that matches every byte in VM memory faults at the
+// first byte past it.
+TEST_F(Reader, NameRunningOffVmMemoryFaultsOnlyWhenItMatchesSoFar) {
+    const vmaddr end = vm_address_of(arena_size);
+    const vmaddr name = end - 3;
+    std::memcpy(vm.vm_ptr(name, 3, "write"), "abc", 3);
+    const pword e = vm.createword("x");
+    vm.store32(e + word_apname, name);
+    EXPECT_EQ(vm.findword("abd"), 0u);
+    EXPECT_EQ(vm.findword("ab"), 0u);  // its NUL meets the 'c'
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(halt_status([] { vm.findword("abc"); }), status_fault);
+    char fault[100];
+    std::snprintf(fault, sizeof fault, "VM fault: read at address %08X outside VM memory", end);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(fault), std::string::npos);
 }
 
 TEST_F(Reader, LongWordsKeepTheirFirst31Characters) {
