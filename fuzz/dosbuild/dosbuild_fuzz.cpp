@@ -27,6 +27,7 @@
 #include "diag.h"
 #include "file_text.h"
 #include "link.h"
+#include "module.h"
 
 namespace {
 
@@ -45,6 +46,19 @@ const std::string &rtlib_stand_in() {
                " ret\n.data?\nroom db 16 dup (?)\nend\n";
     }();
     return text;
+}
+
+// The stand-in as loaded, the second file of a link: the same text every
+// time, so it is read once.
+const dosbuild::Module &rtlib_stand_in_module() {
+    static const dosbuild::Module module = [] {
+        dosbuild::Module loaded;
+        dosbuild::Diagnostics diag;
+        dosbuild::load_module("rtlib.asm", rtlib_stand_in(), 2, loaded, diag);
+        if (diag.any()) std::abort();
+        return loaded;
+    }();
+    return module;
 }
 
 // What a byte is to the checks below: a line end or a printable ASCII
@@ -85,14 +99,12 @@ bool plain_nasm_text(const std::string &text) {
     return byte_kinds(text) == 0;
 }
 
-// The NASM text and the messages of one translation, as one text.
-std::string translate(const std::vector<dosbuild::Source> &sources) {
-    dosbuild::LinkOutput out;
-    dosbuild::Diagnostics diag;
-    bool ok = dosbuild::translate_sources(sources, out, diag);
+// The NASM text and the messages of one translation, as one text, once its
+// result passed the checks.
+std::string checked_result(bool ok, std::string nasm_text, const dosbuild::Diagnostics &diag) {
     if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
-    if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
-    std::string result = std::move(out.nasm_text);
+    if (ok && !plain_nasm_text(nasm_text)) std::abort();
+    std::string result = std::move(nasm_text);
     for (const dosbuild::Diagnostic &d : diag.all()) {
         const std::string message = dosbuild::format(d);
         if (d.message.empty() || !printable_lines(message)) std::abort();
@@ -102,14 +114,42 @@ std::string translate(const std::vector<dosbuild::Source> &sources) {
     return result;
 }
 
+std::string translate(const std::vector<dosbuild::Source> &sources) {
+    dosbuild::LinkOutput out;
+    dosbuild::Diagnostics diag;
+    const bool ok = dosbuild::translate_sources(sources, out, diag);
+    return checked_result(ok, std::move(out.nasm_text), diag);
+}
+
+// The files, each loaded without errors, linked.
+std::string translate(const std::vector<const dosbuild::Module *> &modules) {
+    dosbuild::LinkOutput out;
+    dosbuild::Diagnostics diag;
+    const bool ok = dosbuild::translate_modules(modules, out, diag);
+    return checked_result(ok, std::move(out.nasm_text), diag);
+}
+
 }  // namespace
 
+// The text is translated alone twice: once loaded here, as translate_sources
+// loads it, and once by translate_sources itself. The linked translation
+// takes the file as loaded the first time, since loading it again gives the
+// same (the two translations alone show it). A text that does not load
+// gives the same messages linked as alone, since a link stops once a file
+// is refused and the stand-in loads without any, so it is linked only when
+// it loads.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<dosbuild::Source> alone{
         {"fuzz.asm", std::string(reinterpret_cast<const char *>(data), size)}};
+    dosbuild::Module input;
+    dosbuild::Diagnostics load_diag;
+    dosbuild::load_module(alone[0].path, alone[0].text, 1, input, load_diag);
+    const bool loaded = !load_diag.any();
+    const std::string first =
+        loaded ? translate({&input}) : checked_result(false, std::string(), load_diag);
     // The same text gives the same result every time: nothing of a run stays.
-    if (translate(alone) != translate(alone)) std::abort();
-    if (alone[0].text.find("extrn") != std::string::npos)
-        translate({alone[0], {"rtlib.asm", rtlib_stand_in()}});
+    if (first != translate(alone)) std::abort();
+    if (loaded && alone[0].text.find("extrn") != std::string::npos)
+        translate({&input, &rtlib_stand_in_module()});
     return 0;
 }
