@@ -53,8 +53,10 @@ bool header_name_line(const std::string &text, Statement &out) {
 // ' db "TEXT",0', the line of an ascii directive.
 bool ascii_line(const std::string &text, Statement &out) {
     constexpr std::string_view head = " db \"", tail = "\",0";
-    if (!starts_with(text, head) || !ends_with(text, tail) ||
-        text.size() < head.size() + tail.size())
+    // Most lines differ in their second byte, which is tested before the
+    // texts are compared.
+    if (text.size() < head.size() + tail.size() || text[1] != head[1] || !starts_with(text, head) ||
+        !ends_with(text, tail))
         return false;
     out.op = "db";
     out.verbatim = true;
@@ -70,20 +72,27 @@ bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::stri
     size_t start = from;
     for (size_t i = from; i < toks.size(); ++i) {
         const Token &t = toks[i];
-        const char mark = t.kind == TokKind::punct && t.text.size() == 1 ? t.text[0] : '\0';
-        if (mark == '[' || mark == '(') ++depth;
-        if (mark == ']' || mark == ')') --depth;
-        if (depth < 0) {
-            error = "unbalanced brackets";
-            return false;
-        }
-        if (depth == 0 && mark == ',') {
-            if (i == start) {
-                error = "empty operand";
-                return false;
-            }
-            out.args.add_end(i - from);
-            start = i + 1;
+        if (t.kind != TokKind::punct) continue;
+        switch (t.text[0]) {  // a punctuation token is one character
+            case '[':
+            case '(': ++depth; break;
+            case ']':
+            case ')':
+                if (--depth < 0) {
+                    error = "unbalanced brackets";
+                    return false;
+                }
+                break;
+            case ',':
+                if (depth != 0) break;
+                if (i == start) {
+                    error = "empty operand";
+                    return false;
+                }
+                out.args.add_end(i - from);
+                start = i + 1;
+                break;
+            default: break;
         }
     }
     if (depth != 0) {
@@ -101,8 +110,14 @@ bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::stri
 }
 
 bool is_name_directive(const Token &t) {
-    return is_word(t, "proc") || is_word(t, "endp") || is_word(t, "db") || is_word(t, "dw") ||
-           is_word(t, "equ");
+    switch (lowered_key(t)) {
+        case word_key("proc"):
+        case word_key("endp"):
+        case word_key("db"):
+        case word_key("dw"):
+        case word_key("equ"): return true;
+        default: return false;
+    }
 }
 
 bool is_rep_prefix(const std::string &w) {
