@@ -77,14 +77,19 @@ constexpr std::array<uint8_t, 256> make_byte_kinds() {
 
 constexpr std::array<uint8_t, 256> kByteKinds = make_byte_kinds();
 
-// The kinds of byte the text holds, together; one pass, no test per byte.
-uint8_t byte_kinds(const std::string &text) {
+// The kinds of byte the text holds from start on, together; one pass, no
+// test per byte.
+uint8_t byte_kinds(const std::string &text, size_t start = 0) {
     uint8_t kinds = 0;
-    for (char c : text) kinds |= kByteKinds[static_cast<unsigned char>(c)];
+    for (size_t i = start; i < text.size(); ++i)
+        kinds |= kByteKinds[static_cast<unsigned char>(text[i])];
     return kinds;
 }
 
-bool printable_lines(const std::string &text) { return (byte_kinds(text) & kControl) == 0; }
+// The text from start on holds printable characters and line ends only.
+bool printable_lines(const std::string &text, size_t start) {
+    return (byte_kinds(text, start) & kControl) == 0;
+}
 
 // Read in place, line by line: a copy of every line cost more than the check.
 bool plain_nasm_text(const std::string &text) {
@@ -106,10 +111,11 @@ std::string checked_result(bool ok, std::string nasm_text, const dosbuild::Diagn
     if (ok && !plain_nasm_text(nasm_text)) std::abort();
     std::string result = std::move(nasm_text);
     for (const dosbuild::Diagnostic &d : diag.all()) {
-        const std::string message = dosbuild::format(d);
-        if (d.message.empty() || !printable_lines(message)) std::abort();
+        if (d.message.empty()) std::abort();
         result += '\n';
-        result += message;
+        const size_t message_start = result.size();
+        dosbuild::append_formatted(result, d);
+        if (!printable_lines(result, message_start)) std::abort();
     }
     return result;
 }

@@ -31,9 +31,7 @@ void append_printable(std::string &out, const std::string &text) {
 
 }  // namespace
 
-std::string format(const Diagnostic &d) {
-    std::string text;
-    text.reserve(d.file.size() + d.message.size() + 16);
+void append_formatted(std::string &text, const Diagnostic &d) {
     if (!d.file.empty()) {
         append_printable(text, d.file);
         if (d.line != 0) {
@@ -43,6 +41,12 @@ std::string format(const Diagnostic &d) {
         text += ": ";
     }
     append_printable(text, d.message);
+}
+
+std::string format(const Diagnostic &d) {
+    std::string text;
+    text.reserve(d.file.size() + d.message.size() + 16);
+    append_formatted(text, d);
     return text;
 }
 

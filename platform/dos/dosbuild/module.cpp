@@ -1,6 +1,5 @@
 #include "module.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "expr.h"
@@ -19,7 +18,7 @@ struct Reader {
     int line = 0;
     bool ended = false;
 
-    void error(const std::string &message) { diag.error(m.path, line, message); }
+    void error(std::string message) { diag.error(m.path, line, std::move(message)); }
 
     bool one_name(const Statement &st, std::string &name) {
         if (st.args.size() != 1 || st.args[0].empty() || st.args[0][0].kind != TokKind::ident) {
@@ -211,6 +210,14 @@ struct Reader {
     }
 };
 
+// One more than the text's line ends, found with find as the lines are cut below.
+size_t line_count(const std::string &text) {
+    size_t count = 1;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 void load_module(const std::string &path, const std::string &text, int index, Module &m,
@@ -220,7 +227,7 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     m.index = index;
     Reader r{m, diag, Segment::none, "", 0, false};
     // Room for a statement a line, made at once.
-    m.statements.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    m.statements.reserve(line_count(text));
     // One line at a time, in a buffer that keeps its room from line to line.
     std::string line;
     std::vector<Token> toks;
@@ -236,7 +243,7 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
         ++r.line;
         error.clear();
         if (!parse_statement(line, r.line, st, toks, error)) {
-            r.error(error);
+            r.error(std::move(error));  // emptied before the next line
             continue;
         }
         r.statement(st);
