@@ -242,7 +242,7 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++r.line;
         error.clear();
-        if (!parse_statement(line, r.line, st, toks, error)) {
+        if (!parse_statement(line, r.line, st, toks, m.tokens, error)) {
             r.error(std::move(error));  // emptied before the next line
             continue;
         }

@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -7,10 +8,38 @@
 
 namespace dosbuild {
 
-void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end) {
+const Token *TokenStore::take(std::vector<Token> &toks, size_t begin, size_t end) {
+    const size_t count = end - begin;
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(count, kBlockTokens));
+    }
+    std::vector<Token> &block = blocks_.back();
+    const size_t at = block.size();
+    block.insert(block.end(), std::make_move_iterator(toks.begin() + static_cast<long>(begin)),
+                 std::make_move_iterator(toks.begin() + static_cast<long>(end)));
+    return block.data() + at;
+}
+
+Operands &Operands::operator=(const Operands &other) {
+    if (this == &other) return *this;
+    tokens_ = other.tokens_;
+    // A list of its own is copied with it; a run in a store is shared.
+    first_ = other.first_ == other.tokens_.data() ? tokens_.data() : other.first_;
+    ends_ = other.ends_;
+    return *this;
+}
+
+void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end, TokenStore *store) {
+    if (store) {
+        tokens_.clear();
+        first_ = store->take(toks, begin, end);
+        return;
+    }
     const auto first = toks.begin() + static_cast<long>(begin);
     const auto last = toks.begin() + static_cast<long>(end);
     tokens_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+    first_ = tokens_.data();
 }
 
 void Statement::clear() {
@@ -67,7 +96,8 @@ bool ascii_line(const std::string &text, Statement &out) {
 }
 
 // Cuts toks[from, end) into out.args at the commas outside [ ] and ( ).
-bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::string &error) {
+bool split_args(std::vector<Token> &toks, size_t from, Statement &out, TokenStore *store,
+                std::string &error) {
     int depth = 0;
     size_t start = from;
     for (size_t i = from; i < toks.size(); ++i) {
@@ -105,7 +135,7 @@ bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::stri
         error = "empty operand";
         return false;
     }
-    if (!out.args.empty()) out.args.take_tokens(toks, from, toks.size());
+    if (!out.args.empty()) out.args.take_tokens(toks, from, toks.size(), store);
     return true;
 }
 
@@ -131,15 +161,10 @@ bool is_rep_prefix(const std::string &w) {
     }
 }
 
-}  // namespace
-
-bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
-    std::vector<Token> toks;
-    return parse_statement(text, line, out, toks, error);
-}
-
-bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
-                     std::string &error) {
+// parse_statement, with the operands' tokens in store, or in a list of the
+// statement's own when there is none.
+bool parse_into(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+                TokenStore *store, std::string &error) {
     out.clear();
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
@@ -165,7 +190,7 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::vec
             out.endp_name = toks[i].text;
         else
             out.label = toks[i].text;
-        return split_args(toks, i + 2, out, error);
+        return split_args(toks, i + 2, out, store, error);
     }
     out.op = lower(toks[i].text);
     ++i;
@@ -178,7 +203,19 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::vec
         out.op = lower(toks[i].text);
         ++i;
     }
-    return split_args(toks, i, out, error);
+    return split_args(toks, i, out, store, error);
+}
+
+}  // namespace
+
+bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
+    std::vector<Token> toks;
+    return parse_into(text, line, out, toks, nullptr, error);
+}
+
+bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+                     TokenStore &store, std::string &error) {
+    return parse_into(text, line, out, toks, &store, error);
 }
 
 }  // namespace dosbuild
