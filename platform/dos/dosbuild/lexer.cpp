@@ -1,6 +1,7 @@
 #include "lexer.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -35,7 +36,18 @@ bool has_class(char c, uint8_t classes) {
     return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr std::array<char, 256> make_lowered() {
+    std::array<char, 256> lowered{};
+    for (int c = 0; c < 256; ++c) lowered[static_cast<size_t>(c)] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        lowered[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+// Every byte in lower case, looked up rather than tested.
+constexpr std::array<char, 256> kLowered = make_lowered();
+
+char ascii_lower(char c) { return kLowered[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -45,16 +57,15 @@ std::string lower(const std::string &text) {
     return out;
 }
 
-bool is_punct(const Token &t, char c) {
-    return t.kind == TokKind::punct && t.text.size() == 1 && t.text[0] == c;
-}
+// A punctuation token is one character (an empty text would hold NUL).
+bool is_punct(const Token &t, char c) { return t.kind == TokKind::punct && t.text[0] == c; }
 
+// A word of another length is refused before its letters are compared.
 bool is_word(const Token &t, const char *lowered) {
-    if (t.kind != TokKind::ident) return false;
-    size_t i = 0;
-    for (; i < t.text.size(); ++i)
-        if (lowered[i] == '\0' || ascii_lower(t.text[i]) != lowered[i]) return false;
-    return lowered[i] == '\0';
+    if (t.kind != TokKind::ident || t.text.size() != std::strlen(lowered)) return false;
+    for (size_t i = 0; i < t.text.size(); ++i)
+        if (ascii_lower(t.text[i]) != lowered[i]) return false;
+    return true;
 }
 
 uint64_t lowered_key(const Token &t) {
