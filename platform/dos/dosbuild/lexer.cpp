@@ -52,9 +52,14 @@ char ascii_lower(char c) { return kLowered[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 std::string lower(const std::string &text) {
-    std::string out = text;
-    for (char &c : out) c = ascii_lower(c);
+    std::string out;
+    assign_lower(out, text);
     return out;
+}
+
+void assign_lower(std::string &out, const std::string &text) {
+    out = text;
+    for (char &c : out) c = ascii_lower(c);
 }
 
 // A punctuation token is one character (an empty text would hold NUL).
@@ -177,9 +182,11 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
     out.clear();
     size_t i = 0;
     const size_t n = line.size();
+    const char *const text = line.c_str();
     // The scans below stop at the NUL behind the line's last byte, which is
-    // of no class, as at any other byte that ends a token.
-    while (i < n) {
+    // of no class, as at any other byte that ends a token; the loop ends
+    // there too, and only a NUL is tested for being that one.
+    for (;;) {
         const char c = line[i];
         switch (kStarts[static_cast<unsigned char>(c)]) {
             case kBlank:
@@ -187,19 +194,19 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
                 break;
             case kComment: return true;
             case kQuote: {
-                std::string text;
-                if (!read_string(line, i, text)) {
+                std::string contents;
+                if (!read_string(line, i, contents)) {
                     error = "string without its closing quote";
                     return false;
                 }
-                out.push_back({TokKind::string, std::move(text), 0});
+                out.push_back({TokKind::string, std::move(contents), 0});
                 break;
             }
             case kNumber: {
                 size_t j = i + 1;
                 while (has_class(line[j], kLetter | kDigit)) ++j;
                 Token &t = add_token(out, TokKind::number);
-                t.text.assign(line, i, j - i);
+                t.text.assign(text + i, j - i);
                 if (!parse_number(t.text, t.value)) {
                     error = "bad number '" + t.text + "'";
                     return false;
@@ -213,7 +220,7 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
             case kName: {
                 size_t j = i + 1;
                 while (ident_char(line[j])) ++j;
-                add_token(out, TokKind::ident).text.assign(line, i, j - i);
+                add_token(out, TokKind::ident).text.assign(text + i, j - i);
                 i = j;
                 break;
             }
@@ -221,10 +228,11 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
                 add_token(out, TokKind::punct).text.assign(1, c);
                 ++i;
                 break;
-            default: return unexpected(c, error);
+            default:
+                if (i == n) return true;
+                return unexpected(c, error);
         }
     }
-    return true;
 }
 
 }  // namespace dosbuild

@@ -44,6 +44,8 @@ private:
 bool tokenize(const std::string &line, std::vector<Token> &out, std::string &error);
 
 std::string lower(const std::string &text);
+// The same, into out, which keeps its room.
+void assign_lower(std::string &out, const std::string &text);
 
 bool is_punct(const Token &t, char c);
 bool is_word(const Token &t, const char *lowered);

@@ -237,7 +237,7 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     while (start < text.size() && !r.ended) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        line.assign(text, start, end - start);
+        line.assign(text.data() + start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++r.line;

@@ -185,14 +185,14 @@ bool parse_into(const std::string &text, int line, Statement &out, std::vector<T
             error = "two labels on one line";
             return false;
         }
-        out.op = lower(toks[i + 1].text);
+        assign_lower(out.op, toks[i + 1].text);
         if (out.op == std::string_view("endp"))
             out.endp_name = toks[i].text;
         else
             out.label = toks[i].text;
         return split_args(toks, i + 2, out, store, error);
     }
-    out.op = lower(toks[i].text);
+    assign_lower(out.op, toks[i].text);
     ++i;
     if (is_rep_prefix(out.op)) {
         if (i >= toks.size() || toks[i].kind != TokKind::ident) {
@@ -200,7 +200,7 @@ bool parse_into(const std::string &text, int line, Statement &out, std::vector<T
             return false;
         }
         out.prefix = out.op;
-        out.op = lower(toks[i].text);
+        assign_lower(out.op, toks[i].text);
         ++i;
     }
     return split_args(toks, i, out, store, error);
