@@ -17,6 +17,7 @@ struct Reader {
     std::string open_proc;
     int line = 0;
     bool ended = false;
+    bool placed = false;  // the line's statement was placed
 
     void error(std::string message) { diag.error(m.path, line, std::move(message)); }
 
@@ -159,7 +160,9 @@ struct Reader {
             return;
         }
         if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});
-        m.statements.push_back({std::move(st), seg});
+        // st is the spare last entry of the statements (see load_module).
+        m.statements.back().seg = seg;
+        placed = true;
     }
 
     // The name that proc, endp and equ need in front of them, and the
@@ -185,7 +188,7 @@ struct Reader {
         }
     }
 
-    // Takes the statement's contents when it places it.
+    // Places the statement, the spare last entry, by keeping it there.
     void statement(Statement &st) {
         const uint64_t op = word_key(st.op);
         if (!well_formed(st, op)) return;
@@ -225,13 +228,15 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     m = Module{};
     m.path = path;
     m.index = index;
-    Reader r{m, diag, Segment::none, "", 0, false};
-    // Room for a statement a line, made at once.
-    m.statements.reserve(line_count(text));
+    Reader r{m, diag, Segment::none, "", 0, false, false};
+    // Each line is parsed into a spare last entry of the statements, which
+    // stays when the line's statement is placed there; room for a statement
+    // a line and the spare, made at once.
+    m.statements.reserve(line_count(text) + 1);
+    m.statements.emplace_back();
     // One line at a time, in a buffer that keeps its room from line to line.
     std::string line;
     std::vector<Token> toks;
-    Statement st;
     std::string error;
     size_t start = 0;
     while (start < text.size() && !r.ended) {
@@ -242,12 +247,16 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++r.line;
         error.clear();
+        Statement &st = m.statements.back().st;
         if (!parse_statement(line, r.line, st, toks, m.tokens, error)) {
             r.error(std::move(error));  // emptied before the next line
             continue;
         }
+        r.placed = false;
         r.statement(st);
+        if (r.placed) m.statements.emplace_back();
     }
+    m.statements.pop_back();  // the spare
     if (!r.ended) diag.error(path, 0, "the file has no end directive");
     for (const auto &p : m.publics)
         if (!m.has_label(p.first))
