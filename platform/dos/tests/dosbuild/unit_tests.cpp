@@ -9,6 +9,7 @@
 #include "link.h"
 #include "module.h"
 #include "mz.h"
+#include "small_list.h"
 #include "statement.h"
 #include "value.h"
 
@@ -124,6 +125,27 @@ TEST(Statement, CopiesKeepTokensOfTheirOwn) {
         EXPECT_EQ(kept->args[1][0].text, "ab");
         ASSERT_EQ(kept->args[2].size(), 5u);
         EXPECT_EQ(kept->args[2][3].value, 7u);
+    }
+}
+
+// An item added is as made, whether its place held an item before the list
+// was cleared or not, in place and past it.
+TEST(SmallList, ItemsAddedAreAsMade) {
+    struct Item {
+        int value = 7;
+        std::string name;
+    };
+    SmallList<Item, 2> list;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            Item &item = list.add();
+            EXPECT_EQ(item.value, 7) << round << i;
+            EXPECT_EQ(item.name, "") << round << i;
+            item = {i, "used"};
+        }
+        EXPECT_EQ(list.size(), 3u);
+        EXPECT_EQ(list[2].value, 2);
+        list.clear();
     }
 }
 
