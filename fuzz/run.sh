@@ -14,6 +14,7 @@
 # fuzz/NAME/flags, one flag a line; lines starting with # are comments.
 set -u
 cd "$(dirname "$0")/.."
+. fuzz/flags.sh
 seconds=${1:-60}
 jobs=${2:-$(nproc)}
 shift $(($# < 2 ? $# : 2))
@@ -51,12 +52,8 @@ fuzz_one() { # name
   mkdir -p "$work/corpus" "$work/artifacts"
   find "fuzz/$name/corpus" "fuzz/$name/crashes" -type f ! -name .keep -exec cp -n {} "$work/corpus/" \;
   touch "$work/started"
-  local flags=()
-  if [ -f "fuzz/$name/flags" ]; then
-    while IFS= read -r flag; do
-      case $flag in '' | '#'*) ;; *) flags+=("$flag") ;; esac
-    done < "fuzz/$name/flags"
-  fi
+  local flags
+  target_flags "$name"
   # The fork mode's workers write their logs to the work folder.
   (cd "$work" && "$target" -fork="$jobs" -max_total_time="$seconds" -timeout=10 \
     -artifact_prefix="artifacts/" "${flags[@]}" corpus > log 2>&1)
