@@ -16,10 +16,10 @@
 // text of kernel/kernel.qel with its last two, the templates fixture of the
 // dosbuild tests in qel's frame, and that folder's two-file link (prog.asm,
 // lib.asm).
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,34 +61,36 @@ const dosbuild::Module &rtlib_stand_in_module() {
     return module;
 }
 
-// What a byte is to the checks below: a line end or a printable ASCII
-// character (0), a control character (kControl), or a byte from 80h up
-// (kHigh), which messages may quote but NASM text may not hold.
-enum : uint8_t { kControl = 1, kHigh = 2 };
+// The bytes the checks below refuse, as sets for strcspn: the control
+// characters but the line end, and for NASM text the bytes from 80h up as
+// well, which messages may quote. strcspn stops at a NUL too, which is a
+// control character, and finds any of them without a test per byte.
+struct ByteSet {
+    char bytes[160];  // the bytes, then NUL
+};
 
-constexpr std::array<uint8_t, 256> make_byte_kinds() {
-    std::array<uint8_t, 256> kinds{};
-    for (int c = 0; c < 0x20; ++c) kinds[c] = kControl;
-    kinds['\n'] = 0;
-    kinds[0x7F] = kControl;
-    for (int c = 0x80; c < 0x100; ++c) kinds[c] = kHigh;
-    return kinds;
+constexpr ByteSet make_refused(bool with_high_bytes) {
+    ByteSet set{};
+    size_t count = 0;
+    for (int c = 1; c < 0x20; ++c)
+        if (c != '\n') set.bytes[count++] = static_cast<char>(c);
+    set.bytes[count++] = 0x7F;
+    if (with_high_bytes)
+        for (int c = 0x80; c < 0x100; ++c) set.bytes[count++] = static_cast<char>(c);
+    return set;
 }
 
-constexpr std::array<uint8_t, 256> kByteKinds = make_byte_kinds();
+constexpr ByteSet kControls = make_refused(false);
+constexpr ByteSet kNotInNasmText = make_refused(true);
 
-// The kinds of byte the text holds from start on, together; one pass, no
-// test per byte.
-uint8_t byte_kinds(const std::string &text, size_t start = 0) {
-    uint8_t kinds = 0;
-    for (size_t i = start; i < text.size(); ++i)
-        kinds |= kByteKinds[static_cast<unsigned char>(text[i])];
-    return kinds;
+// The text from start on holds no byte of the set.
+bool holds_none(const std::string &text, size_t start, const ByteSet &set) {
+    return std::strcspn(text.c_str() + start, set.bytes) == text.size() - start;
 }
 
 // The text from start on holds printable characters and line ends only.
 bool printable_lines(const std::string &text, size_t start) {
-    return (byte_kinds(text, start) & kControl) == 0;
+    return holds_none(text, start, kControls);
 }
 
 // Read in place, line by line: a copy of every line cost more than the check.
@@ -101,7 +103,7 @@ bool plain_nasm_text(const std::string &text) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return byte_kinds(text) == 0;
+    return holds_none(text, 0, kNotInNasmText);
 }
 
 // The NASM text and the messages of one translation, as one text, once its
