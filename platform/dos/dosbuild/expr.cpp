@@ -62,7 +62,7 @@ bool parse_term(TokenSpan toks, size_t &i, size_t end, Term &term, std::string &
             w = lower(toks[i].text);
         }
         if (is_reserved_word(w)) {
-            error = "'" + toks[i].text + "' cannot stand in an expression";
+            error = "'" + std::string(toks[i].text) + "' cannot stand in an expression";
             return false;
         }
         term.symbol = true;
@@ -70,7 +70,7 @@ bool parse_term(TokenSpan toks, size_t &i, size_t end, Term &term, std::string &
         ++i;
         return true;
     }
-    error = "'" + t.text + "' cannot stand in an expression";
+    error = "'" + std::string(t.text) + "' cannot stand in an expression";
     return false;
 }
 
@@ -89,7 +89,7 @@ bool parse_expr(TokenSpan toks, size_t begin, size_t end, Expr &out, std::string
             term.negative = is_punct(toks[i], '-');
             ++i;
         } else if (!out.terms.empty()) {
-            error = "'" + toks[i].text + "' where + or - was expected";
+            error = "'" + std::string(toks[i].text) + "' where + or - was expected";
             return false;
         }
         if (i >= end) {

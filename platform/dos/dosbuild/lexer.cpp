@@ -51,13 +51,20 @@ char ascii_lower(char c) { return kLowered[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-std::string lower(const std::string &text) {
+char *TokenTexts::keep_copy(std::string_view text) {
+    texts_.push_back(std::make_unique<char[]>(text.size() + 1));  // zeroed: the NUL is there
+    char *copy = texts_.back().get();
+    text.copy(copy, text.size());
+    return copy;
+}
+
+std::string lower(std::string_view text) {
     std::string out;
     assign_lower(out, text);
     return out;
 }
 
-void assign_lower(std::string &out, const std::string &text) {
+void assign_lower(std::string &out, std::string_view text) {
     out = text;
     for (char &c : out) c = ascii_lower(c);
 }
@@ -95,7 +102,7 @@ int digit_value(char c) {
 
 // Reads the digits of a number in the given base; false on a bad digit or a
 // value beyond 32 bits.
-bool read_digits(const std::string &digits, unsigned base, uint32_t &value) {
+bool read_digits(std::string_view digits, unsigned base, uint32_t &value) {
     if (digits.empty()) return false;
     uint64_t v = 0;
     for (char c : digits) {
@@ -108,9 +115,9 @@ bool read_digits(const std::string &digits, unsigned base, uint32_t &value) {
     return true;
 }
 
-bool parse_number(const std::string &word, uint32_t &value) {
+bool parse_number(std::string_view word, uint32_t &value) {
     char last = ascii_lower(word.back());
-    std::string body = word.substr(0, word.size() - 1);
+    std::string_view body = word.substr(0, word.size() - 1);
     switch (last) {
         case 'h': return read_digits(body, 16, value);
         case 'b': return read_digits(body, 2, value);
@@ -145,20 +152,33 @@ constexpr std::array<uint8_t, 256> kStarts = make_starts();
 uint8_t starts(char c) { return kStarts[static_cast<unsigned char>(c)]; }
 
 // Reads the string that opens at line[i] up to its closing quote, a doubled
-// quote standing for one; i moves past it. False when it is not closed.
-bool read_string(const std::string &line, size_t &i, std::string &text) {
+// quote standing for one; i moves past it. The contents are a view into the
+// line, or into texts when a doubled quote makes them differ from it. False
+// when it is not closed. line[n] is the NUL behind the line.
+bool read_string(const char *line, size_t n, size_t &i, TokenTexts &texts, std::string_view &text) {
+    const std::string_view rest(line, n);
     const char quote = line[i];
-    size_t from = i + 1;
+    const size_t open = i + 1;
+    size_t at = rest.find(quote, open);
+    if (at == std::string_view::npos) return false;
+    if (line[at + 1] != quote) {  // the common case: no doubled quote
+        text = rest.substr(open, at - open);
+        i = at + 1;
+        return true;
+    }
+    std::string contents;
+    size_t from = open;
     for (;;) {
-        const size_t at = line.find(quote, from);
-        if (at == std::string::npos) return false;
-        text.append(line, from, at - from);
+        contents.append(line + from, at - from);
         if (line[at + 1] != quote) {
             i = at + 1;
+            text = std::string_view(texts.keep_copy(contents), contents.size());
             return true;
         }
-        text += quote;
+        contents += quote;
         from = at + 2;
+        at = rest.find(quote, from);
+        if (at == std::string_view::npos) return false;
     }
 }
 
@@ -178,11 +198,17 @@ Token &add_token(std::vector<Token> &out, TokKind kind) {
 
 }  // namespace
 
-bool tokenize(const std::string &line, std::vector<Token> &out, std::string &error) {
+bool tokenize(const std::string &line, std::vector<Token> &out, TokenTexts &texts,
+              std::string &error) {
+    return tokenize_before_nul(line, out, texts, error);
+}
+
+bool tokenize_before_nul(std::string_view line_view, std::vector<Token> &out, TokenTexts &texts,
+                         std::string &error) {
     out.clear();
     size_t i = 0;
-    const size_t n = line.size();
-    const char *const text = line.c_str();
+    const size_t n = line_view.size();
+    const char *const line = line_view.data();
     // The scans below stop at the NUL behind the line's last byte, which is
     // of no class, as at any other byte that ends a token; the loop ends
     // there too, and only a NUL is tested for being that one.
@@ -194,21 +220,21 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
                 break;
             case kComment: return true;
             case kQuote: {
-                std::string contents;
-                if (!read_string(line, i, contents)) {
+                std::string_view contents;
+                if (!read_string(line, n, i, texts, contents)) {
                     error = "string without its closing quote";
                     return false;
                 }
-                out.push_back({TokKind::string, std::move(contents), 0});
+                out.push_back({TokKind::string, contents, 0});
                 break;
             }
             case kNumber: {
                 size_t j = i + 1;
                 while (has_class(line[j], kLetter | kDigit)) ++j;
                 Token &t = add_token(out, TokKind::number);
-                t.text.assign(text + i, j - i);
+                t.text = std::string_view(line + i, j - i);
                 if (!parse_number(t.text, t.value)) {
-                    error = "bad number '" + t.text + "'";
+                    error = "bad number '" + std::string(t.text) + "'";
                     return false;
                 }
                 i = j;
@@ -220,12 +246,12 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
             case kName: {
                 size_t j = i + 1;
                 while (ident_char(line[j])) ++j;
-                add_token(out, TokKind::ident).text.assign(text + i, j - i);
+                add_token(out, TokKind::ident).text = std::string_view(line + i, j - i);
                 i = j;
                 break;
             }
             case kMark:
-                add_token(out, TokKind::punct).text.assign(1, c);
+                add_token(out, TokKind::punct).text = std::string_view(line + i, 1);
                 ++i;
                 break;
             default:

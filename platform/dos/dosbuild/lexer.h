@@ -2,17 +2,34 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dosbuild {
 
 enum class TokKind { ident, number, string, punct };
 
+// A token's text is a view into the line it was read from, or, for a string
+// whose doubled quotes stand for one, into a TokenTexts: either must outlive
+// the token.
 struct Token {
     TokKind kind;
-    std::string text;    // identifier as written, string contents, or the punctuation
-    uint32_t value = 0;  // numbers only
+    std::string_view text;  // identifier as written, string contents, or the punctuation
+    uint32_t value = 0;     // numbers only
+};
+
+// Texts that tokens point into, kept in place while this lives (moving it
+// keeps them where they are): copies of lines, and the contents of strings
+// that differ from what the line holds.
+class TokenTexts {
+public:
+    // A copy of the text with a NUL behind it, where tokenize wants one.
+    char *keep_copy(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> texts_;
 };
 
 // A run of tokens held elsewhere (a line's operand, a part of one): a view
@@ -40,12 +57,19 @@ private:
 // Tokenizes the line up to its comment (";" outside a string). Identifiers may
 // start with a dot (".model", ".data?"). Numbers follow TASM: a trailing h means
 // hexadecimal, b binary, o or q octal, d or nothing decimal. Strings take a
-// doubled quote as one quote. Returns false and sets error on a malformed line.
-bool tokenize(const std::string &line, std::vector<Token> &out, std::string &error);
+// doubled quote as one quote; such a string's contents go into texts. Returns
+// false and sets error on a malformed line. The tokens point into line and
+// texts.
+bool tokenize(const std::string &line, std::vector<Token> &out, TokenTexts &texts,
+              std::string &error);
+// The same for a line that must be followed by a NUL (line.data()[line.size()]),
+// where its scans stop.
+bool tokenize_before_nul(std::string_view line, std::vector<Token> &out, TokenTexts &texts,
+                         std::string &error);
 
-std::string lower(const std::string &text);
+std::string lower(std::string_view text);
 // The same, into out, which keeps its room.
-void assign_lower(std::string &out, const std::string &text);
+void assign_lower(std::string &out, std::string_view text);
 
 bool is_punct(const Token &t, char c);
 bool is_word(const Token &t, const char *lowered);

@@ -1,5 +1,6 @@
 #include "module.h"
 
+#include <string_view>
 #include <utility>
 
 #include "expr.h"
@@ -74,7 +75,8 @@ struct Reader {
                 error("extrn takes names, each optionally with :type");
                 continue;
             }
-            if (!m.externs.count(a[0].text)) m.externs[a[0].text] = line;
+            const std::string name(a[0].text);
+            if (!m.externs.count(name)) m.externs[name] = line;
         }
     }
 
@@ -85,7 +87,7 @@ struct Reader {
                 error("public takes names");
                 continue;
             }
-            m.publics[a[0].text] = line;
+            m.publics[std::string(a[0].text)] = line;
         }
     }
 
@@ -234,17 +236,21 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     // a line and the spare, made at once.
     m.statements.reserve(line_count(text) + 1);
     m.statements.emplace_back();
-    // One line at a time, in a buffer that keeps its room from line to line.
-    std::string line;
+    // The lines are read in a copy of the text that the module keeps, which
+    // its tokens point into; each line's end (its LF, or the CR of CR LF)
+    // becomes the NUL behind it that the tokenizer stops at.
+    char *copy = m.tokens.texts().keep_copy(text);
     std::vector<Token> toks;
     std::string error;
     size_t start = 0;
     while (start < text.size() && !r.ended) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        line.assign(text.data() + start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t next = end + 1;
+        if (end > start && copy[end - 1] == '\r') --end;
+        copy[end] = '\0';
+        const std::string_view line(copy + start, end - start);
+        start = next;
         ++r.line;
         error.clear();
         Statement &st = m.statements.back().st;

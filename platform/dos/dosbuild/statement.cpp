@@ -8,7 +8,7 @@
 
 namespace dosbuild {
 
-const Token *TokenStore::take(std::vector<Token> &toks, size_t begin, size_t end) {
+const Token *TokenStore::take(const std::vector<Token> &toks, size_t begin, size_t end) {
     const size_t count = end - begin;
     if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
         blocks_.emplace_back();
@@ -16,30 +16,14 @@ const Token *TokenStore::take(std::vector<Token> &toks, size_t begin, size_t end
     }
     std::vector<Token> &block = blocks_.back();
     const size_t at = block.size();
-    block.insert(block.end(), std::make_move_iterator(toks.begin() + static_cast<long>(begin)),
-                 std::make_move_iterator(toks.begin() + static_cast<long>(end)));
+    block.insert(block.end(), toks.begin() + static_cast<long>(begin),
+                 toks.begin() + static_cast<long>(end));
     return block.data() + at;
 }
 
-Operands &Operands::operator=(const Operands &other) {
-    if (this == &other) return *this;
-    tokens_ = other.tokens_;
-    // A list of its own is copied with it; a run in a store is shared.
-    first_ = other.first_ == other.tokens_.data() ? tokens_.data() : other.first_;
-    ends_ = other.ends_;
-    return *this;
-}
-
-void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end, TokenStore *store) {
-    if (store) {
-        tokens_.clear();
-        first_ = store->take(toks, begin, end);
-        return;
-    }
-    const auto first = toks.begin() + static_cast<long>(begin);
-    const auto last = toks.begin() + static_cast<long>(end);
-    tokens_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
-    first_ = tokens_.data();
+void Operands::take_tokens(const std::vector<Token> &toks, size_t begin, size_t end,
+                           TokenStore &store) {
+    first_ = store.take(toks, begin, end);
 }
 
 void Statement::clear() {
@@ -55,21 +39,18 @@ void Statement::clear() {
 
 namespace {
 
-bool starts_with(const std::string &s, std::string_view p) {
-    return s.compare(0, p.size(), p.data(), p.size()) == 0;
-}
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-bool ends_with(const std::string &s, std::string_view p) {
-    return s.size() >= p.size() &&
-           s.compare(s.size() - p.size(), p.size(), p.data(), p.size()) == 0;
+bool ends_with(std::string_view s, std::string_view p) {
+    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
 // "nN: db 'NAME'", the name line of a dictionary header.
-bool header_name_line(const std::string &text, Statement &out) {
+bool header_name_line(std::string_view text, Statement &out) {
     size_t i = 1;
     if (text.empty() || text[0] != 'n') return false;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == 1 || text.compare(i, 6, ": db '") != 0) return false;
+    if (i == 1 || text.substr(i, 6) != std::string_view(": db '")) return false;
     size_t open = i + 6;
     if (text.size() < open + 1 || text.back() != '\'') return false;
     out.label = text.substr(0, i);
@@ -80,7 +61,7 @@ bool header_name_line(const std::string &text, Statement &out) {
 }
 
 // ' db "TEXT",0', the line of an ascii directive.
-bool ascii_line(const std::string &text, Statement &out) {
+bool ascii_line(std::string_view text, Statement &out) {
     constexpr std::string_view head = " db \"", tail = "\",0";
     // Most lines differ in their second byte, which is tested before the
     // texts are compared.
@@ -96,7 +77,7 @@ bool ascii_line(const std::string &text, Statement &out) {
 }
 
 // Cuts toks[from, end) into out.args at the commas outside [ ] and ( ).
-bool split_args(std::vector<Token> &toks, size_t from, Statement &out, TokenStore *store,
+bool split_args(const std::vector<Token> &toks, size_t from, Statement &out, TokenStore &store,
                 std::string &error) {
     int depth = 0;
     size_t start = from;
@@ -150,7 +131,7 @@ bool is_name_directive(const Token &t) {
     }
 }
 
-bool is_rep_prefix(const std::string &w) {
+bool is_rep_prefix(std::string_view w) {
     switch (word_key(w)) {
         case word_key("rep"):
         case word_key("repe"):
@@ -161,14 +142,14 @@ bool is_rep_prefix(const std::string &w) {
     }
 }
 
-// parse_statement, with the operands' tokens in store, or in a list of the
-// statement's own when there is none.
-bool parse_into(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
-                TokenStore *store, std::string &error) {
+}  // namespace
+
+bool parse_statement(std::string_view text, int line, Statement &out, std::vector<Token> &toks,
+                     TokenStore &store, std::string &error) {
     out.clear();
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
-    if (!tokenize(text, toks, error)) return false;
+    if (!tokenize_before_nul(text, toks, store.texts(), error)) return false;
     size_t i = 0;
     if (toks.size() >= 2 && toks[0].kind == TokKind::ident && is_punct(toks[1], ':')) {
         out.label = toks[0].text;
@@ -176,8 +157,8 @@ bool parse_into(const std::string &text, int line, Statement &out, std::vector<T
     }
     if (i >= toks.size()) return true;
     if (toks[i].kind != TokKind::ident) {
-        error =
-            "a line starts with a label, an instruction or a directive, not '" + toks[i].text + "'";
+        error = "a line starts with a label, an instruction or a directive, not '" +
+                std::string(toks[i].text) + "'";
         return false;
     }
     if (i + 1 < toks.size() && is_name_directive(toks[i + 1])) {
@@ -206,16 +187,16 @@ bool parse_into(const std::string &text, int line, Statement &out, std::vector<T
     return split_args(toks, i, out, store, error);
 }
 
-}  // namespace
-
+// The line is copied into a store of the statement's own, which its copies
+// share.
 bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
+    auto store = std::make_shared<TokenStore>();
+    const char *copy = store->texts().keep_copy(text);
     std::vector<Token> toks;
-    return parse_into(text, line, out, toks, nullptr, error);
-}
-
-bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
-                     TokenStore &store, std::string &error) {
-    return parse_into(text, line, out, toks, &store, error);
+    const bool parsed =
+        parse_statement(std::string_view(copy, text.size()), line, out, toks, *store, error);
+    out.args.share_store(std::move(store));
+    return parsed;
 }
 
 }  // namespace dosbuild

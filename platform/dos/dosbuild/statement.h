@@ -1,7 +1,10 @@
 // One line of TASM text cut into its label, its operation and its operands.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lexer.h"
@@ -11,7 +14,8 @@ namespace dosbuild {
 
 // Room for the operand tokens of many statements, in blocks that never
 // move, so that the statements of a file keep their tokens in one place
-// instead of a list each. It cannot be copied: its statements point into it.
+// instead of a list each, and the texts the tokens point into. It cannot be
+// copied: its statements point into it.
 class TokenStore {
 public:
     TokenStore() = default;
@@ -20,26 +24,23 @@ public:
     TokenStore(TokenStore &&) = default;
     TokenStore &operator=(TokenStore &&) = default;
 
-    // Moves toks[begin, end) here; returns the first of them, which stays
+    // Copies toks[begin, end) here; returns the first of them, which stays
     // where it is while the store lives.
-    const Token *take(std::vector<Token> &toks, size_t begin, size_t end);
+    const Token *take(const std::vector<Token> &toks, size_t begin, size_t end);
+    // The texts its tokens point into.
+    TokenTexts &texts() { return texts_; }
 
 private:
     static constexpr size_t kBlockTokens = 1024;
     std::vector<std::vector<Token>> blocks_;  // each filled within the room it was made with
+    TokenTexts texts_;
 };
 
 // A statement's operands: their tokens in one run, with the commas between
-// them, and where each operand ends. The run is a list of the statement's
-// own, or in a TokenStore.
+// them, and where each operand ends. The run is in a TokenStore: a file's,
+// or one the operands share with their copies.
 class Operands {
 public:
-    Operands() = default;
-    Operands(const Operands &other) { *this = other; }
-    Operands &operator=(const Operands &other);
-    Operands(Operands &&) = default;  // a list keeps its place when it moves
-    Operands &operator=(Operands &&) = default;
-
     size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
     TokenSpan operator[](size_t i) const {
@@ -65,13 +66,16 @@ public:
     const_iterator end() const { return {*this, ends_.size()}; }
 
     void clear() {
-        tokens_.clear();
+        owner_.reset();
         first_ = nullptr;
         ends_.clear();
     }
-    // Moves toks[begin, end) here as the operands' tokens, commas included:
-    // into store when there is one, else into a list of their own.
-    void take_tokens(std::vector<Token> &toks, size_t begin, size_t end, TokenStore *store);
+    // Copies toks[begin, end) into store as the operands' tokens, commas
+    // included.
+    void take_tokens(const std::vector<Token> &toks, size_t begin, size_t end, TokenStore &store);
+    // The store the operands' tokens and texts are in, kept alive with them
+    // (a statement parsed on its own has one of its own).
+    void share_store(std::shared_ptr<const TokenStore> store) { owner_ = std::move(store); }
     // Adds an operand that ends before the token at end (counted from the
     // first token taken).
     void add_end(size_t end) { ends_.push_back(end); }
@@ -79,8 +83,8 @@ public:
 private:
     size_t end_of(size_t i) const { return ends_[i]; }
 
-    std::vector<Token> tokens_;     // the tokens, unless a store holds them
-    const Token *first_ = nullptr;  // the first token, here or in the store
+    std::shared_ptr<const TokenStore> owner_;  // null when a file's store holds the tokens
+    const Token *first_ = nullptr;             // the first token, in the store
     SmallList<size_t, 4> ends_;
 };
 
@@ -104,10 +108,11 @@ struct Statement {
 // text is everything between the outer quotes, quotes included.
 bool parse_statement(const std::string &text, int line, Statement &out, std::string &error);
 
-// The same, tokenizing into toks, a buffer of the caller's that keeps its
-// room from one line to the next, and keeping the operands' tokens in
-// store, which must live as long as the statement is used.
-bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+// The same for a line followed by a NUL (text.data()[text.size()]),
+// tokenizing into toks, a buffer of the caller's that keeps its room from one
+// line to the next, and keeping the operands' tokens in store, which must
+// live as long as the statement is used, as must the line.
+bool parse_statement(std::string_view text, int line, Statement &out, std::vector<Token> &toks,
                      TokenStore &store, std::string &error);
 
 }  // namespace dosbuild

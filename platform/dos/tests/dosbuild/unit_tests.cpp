@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "command.h"
 #include "lexer.h"
@@ -25,25 +26,34 @@ TEST(Lexer, NumbersFollowTasmSuffixes) {
                 {"12", 12},     {"07000h", 0x7000}, {"0FFFFFFFFh", 0xFFFFFFFFu}};
     for (const Row &r : rows) {
         std::vector<Token> toks;
+        TokenTexts texts;
         std::string error;
-        ASSERT_TRUE(tokenize(r.text, toks, error)) << r.text << ": " << error;
+        ASSERT_TRUE(tokenize(r.text, toks, texts, error)) << r.text << ": " << error;
         ASSERT_EQ(toks.size(), 1u);
         EXPECT_EQ(toks[0].value, r.value) << r.text;
     }
     for (const char *bad : {"0ZZh", "100000000h", "12x", "102b"}) {
         std::vector<Token> toks;
+        TokenTexts texts;
         std::string error;
-        EXPECT_FALSE(tokenize(bad, toks, error)) << bad;
+        EXPECT_FALSE(tokenize(bad, toks, texts, error)) << bad;
     }
 }
 
+// Tokens point into the line, but a string whose doubled quote stands for
+// one holds its contents in the texts, which outlive the line.
 TEST(Lexer, CommentsEndTheLineOutsideStrings) {
     std::vector<Token> toks;
+    TokenTexts texts;
     std::string error;
-    ASSERT_TRUE(tokenize(" db ';', 'it''s' ; a comment", toks, error)) << error;
-    ASSERT_EQ(toks.size(), 4u);
+    auto line = std::make_unique<std::string>(" db ';', 'it''s', 'a''''b''' ; a comment");
+    ASSERT_TRUE(tokenize(*line, toks, texts, error)) << error;
+    ASSERT_EQ(toks.size(), 6u);
     EXPECT_EQ(toks[1].text, ";");
+    EXPECT_EQ(toks[1].text.data(), line->data() + 5);
+    line.reset();
     EXPECT_EQ(toks[3].text, "it's");
+    EXPECT_EQ(toks[5].text, "a''b'");
 }
 
 TEST(Value, BytesAndWordsTakeUnsignedOrSignExtendedValues) {
@@ -109,9 +119,9 @@ TEST(Statement, ManyOperandsKeepTheirTokens) {
     EXPECT_EQ(st.label, "");
 }
 
-// A statement parsed on its own keeps its tokens in a list of its own, and a
-// copy has its own copy of them: the next line parsed into the first
-// statement leaves the copy as it was.
+// A statement parsed on its own keeps its tokens and its line's text in a
+// store of its own, which its copies share: the next line parsed into the
+// first statement leaves the copies as they were.
 TEST(Statement, CopiesKeepTokensOfTheirOwn) {
     Statement st;
     std::string error;
