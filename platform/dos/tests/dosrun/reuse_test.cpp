@@ -64,9 +64,10 @@ TEST(ProcessorReuse, EveryProgramRunsAsOnANewProcessor) {
     }
 }
 
-// An MZ executable of one segment: the code from offset 0, the stack at
-// the top of the segment.
-std::vector<uint8_t> executable(const std::vector<uint8_t> &code) {
+// An MZ executable of one segment: the code from offset 0 (or CS:IP
+// relative to it), the stack at the top of the segment.
+std::vector<uint8_t> executable(const std::vector<uint8_t> &code, uint16_t cs = 0,
+                                uint16_t ip = 0) {
     const size_t size = 32 + code.size();
     const uint16_t header[16] = {0x5A4D,
                                  static_cast<uint16_t>(size % 512),
@@ -78,8 +79,8 @@ std::vector<uint8_t> executable(const std::vector<uint8_t> &code) {
                                  0,
                                  0xFFFE,
                                  0,
-                                 0,
-                                 0,
+                                 ip,
+                                 cs,
                                  0x1C,
                                  0,
                                  0,
@@ -94,11 +95,11 @@ std::vector<uint8_t> executable(const std::vector<uint8_t> &code) {
 }
 
 // NOPs, then MOV AL, status and the DOS call that ends with it.
-std::vector<uint8_t> endingWith(size_t nops, uint8_t status) {
+std::vector<uint8_t> endingWith(size_t nops, uint8_t status, uint16_t cs = 0, uint16_t ip = 0) {
     std::vector<uint8_t> code(nops, 0x90);
     const uint8_t end[] = {0xB0, status, 0xB4, 0x4C, 0xCD, 0x21};
     code.insert(code.end(), std::begin(end), std::end(end));
-    return executable(code);
+    return executable(code, cs, ip);
 }
 
 TEST(ProcessorReuse, AProgramRunsItsOwnBytesWhereTheLastOneDiffered) {
@@ -115,6 +116,26 @@ TEST(ProcessorReuse, AProgramRunsItsOwnBytesWhereTheLastOneDiffered) {
         const int status = dosrun::runExecutable(cpu, endingWith(program.nops, program.status),
                                                  "P.EXE", 1000, console);
         EXPECT_EQ(status, program.status) << program.nops << " NOPs";
+        EXPECT_EQ(console.text, "");
+    }
+}
+
+TEST(ProcessorReuse, ProgramsThatCrowdAPageWithTranslationsRunTheirOwnBytes) {
+    dosrun::Cpu cpu;
+    ASSERT_TRUE(cpu.ready());
+    // The same bytes at the same place, entered with CS one higher every
+    // second program: each pair has translations of its own, beside those
+    // of the programs before it, until the page holds so many that they are
+    // dropped, which happens before the second of a pair, whose status byte
+    // differs from the one the first program's translations were made from.
+    for (uint16_t i = 0; i < 48; ++i) {
+        const uint16_t cs = (i / 2) % 16;
+        const uint8_t status = static_cast<uint8_t>(1 + i % 7);
+        RecordingConsole console;
+        const int ended = dosrun::runExecutable(
+            cpu, endingWith(3000, status, cs, static_cast<uint16_t>(0x100 - 16 * cs)), "P.EXE",
+            10000, console);
+        EXPECT_EQ(ended, status) << "program " << i;
         EXPECT_EQ(console.text, "");
     }
 }
