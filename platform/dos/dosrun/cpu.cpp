@@ -32,6 +32,11 @@ const int kControlRegisterIds[] = {UC_X86_REG_CR0, UC_X86_REG_CR3, UC_X86_REG_CR
 // last dropped, above which they are dropped before the next program: the
 // page's code translated several times over.
 constexpr uint32_t kCrowdedPageReads = 4 * 4096;
+// Code reads of the translator after which all translations are dropped
+// before the next program: the library's code buffer filled after about
+// 7.8 million (programs went wrong from there on); a quarter of that
+// leaves room for code that translates into more.
+constexpr uint64_t kFlushCodeReads = 2000000;
 // Bytes of a changed page that differ no further apart than this are
 // dropped as one range: each drop costs more than comparing them.
 constexpr size_t kDropGap = 64;
@@ -81,6 +86,7 @@ struct CpuHooks {
             uint32_t &reads = cpu.code_reads_[address / kPageSize];
             if (reads < UINT32_MAX) ++reads;
         }
+        ++cpu.code_reads_since_flush_;
         if (cpu.refused_) return false;
         if (cpu.isStop(address)) return true;
         // Below 64 KiB every address lies within the code segment.
@@ -146,6 +152,7 @@ void Cpu::reset() {
     uc_context_restore(engine_, fresh_state_);
     // A refused translation that was never dropped (the run ended before)
     // holds zeros for code: drop everything.
+    flushTranslationsWhenFull();
     if (refused_) dropAllTranslations();
     dropCrowdedTranslations();
     if (stops_.size() > 1) {
@@ -223,6 +230,17 @@ void Cpu::dropAllTranslations() {
 void Cpu::dropCrowdedTranslations() {
     for (size_t page = 0; page < code_reads_.size(); ++page)
         if (code_reads_[page] > kCrowdedPageReads) dropPageTranslations(page);
+}
+
+// The emulator library keeps every translation in one code buffer (a
+// gigabyte) and does not recover when it is full: programs then run other
+// code than their own, and the library crashes. Long before that, between
+// two programs, all translations are dropped at once, which empties it.
+void Cpu::flushTranslationsWhenFull() {
+    if (code_reads_since_flush_ < kFlushCodeReads) return;
+    uc_ctl_flush_tlb(engine_);  // despite its name, the flush of all translations
+    std::fill(code_reads_.begin(), code_reads_.end(), 0);
+    code_reads_since_flush_ = 0;
 }
 
 void Cpu::dropPageTranslations(size_t page) {

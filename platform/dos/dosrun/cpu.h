@@ -92,6 +92,7 @@ private:
     void dropChangedTranslations();
     void dropAllTranslations();
     void dropCrowdedTranslations();
+    void flushTranslationsWhenFull();
     void dropPageTranslations(size_t page);
     void dropTranslationsAtStop(uint64_t linear);
     bool cannotRunAt(uint64_t linear) const;
@@ -125,6 +126,9 @@ private:
     // to drop). A page read much holds many translations, and each store
     // of a program into it makes the emulator go through all of them.
     std::vector<uint32_t> code_reads_ = std::vector<uint32_t>((kMemorySize + 0x10000) / 0x1000);
+    // All the translator's code reads since every translation was last
+    // dropped at once.
+    uint64_t code_reads_since_flush_ = 0;
     // The bytes of those pages as the last run left them, which is what the
     // translations still kept were made from; compared with the memory of
     // the next program when it starts to run.

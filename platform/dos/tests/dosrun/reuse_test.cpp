@@ -97,8 +97,9 @@ std::vector<uint8_t> executable(const std::vector<uint8_t> &code, uint16_t cs = 
 // NOPs, then MOV AL, status and the DOS call that ends with it.
 std::vector<uint8_t> endingWith(size_t nops, uint8_t status, uint16_t cs = 0, uint16_t ip = 0) {
     std::vector<uint8_t> code(nops, 0x90);
-    const uint8_t end[] = {0xB0, status, 0xB4, 0x4C, 0xCD, 0x21};
-    code.insert(code.end(), std::begin(end), std::end(end));
+    for (uint8_t byte :
+         {uint8_t{0xB0}, status, uint8_t{0xB4}, uint8_t{0x4C}, uint8_t{0xCD}, uint8_t{0x21}})
+        code.push_back(byte);
     return executable(code, cs, ip);
 }
 
@@ -137,6 +138,26 @@ TEST(ProcessorReuse, ProgramsThatCrowdAPageWithTranslationsRunTheirOwnBytes) {
             10000, console);
         EXPECT_EQ(ended, status) << "program " << i;
         EXPECT_EQ(console.text, "");
+    }
+}
+
+// Translations are all dropped at once, now and then, before the emulator
+// library's code buffer is full (it does not recover from that): programs
+// that translate millions of code bytes, one after the other, each still
+// run their own bytes.
+TEST(ProcessorReuse, ProgramsThatTranslateMuchCodeRunTheirOwnBytes) {
+    dosrun::Cpu cpu;
+    ASSERT_TRUE(cpu.ready());
+    // Each enters the same code with another CS, which the translations of
+    // the others do not serve.
+    for (uint16_t i = 0; i < 650; ++i) {
+        const uint16_t cs = i;
+        const uint8_t status = static_cast<uint8_t>(1 + i % 7);
+        RecordingConsole console;
+        const int ended = dosrun::runExecutable(
+            cpu, endingWith(20000, status, cs, static_cast<uint16_t>(0x4000 - 16 * cs)), "P.EXE",
+            10000, console);
+        ASSERT_EQ(ended, status) << "program " << i;
     }
 }
 
