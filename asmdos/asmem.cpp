@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char *textname = "<text>";  // how messages name a text in memory
 
-unsigned hexof(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
-
 // The trace steps that end a line of either pass: true when the text ends here.
 bool endofpass(assembler &a, const char *ptr) {
     if (*ptr == '\0') {
@@ -32,7 +30,7 @@ void firstpass(assembler &a, const char *asmcode, uint32_t base) {
     do {
         tracestep(a, "debut boucle\n");
         ptr = getline(ptr, line);
-        tracestep(a, "ptr=%X line=<%s>\n", hexof(ptr), line);
+        tracestep(a, "ptr=", hex(hexof(ptr)), " line=<", line, ">\n");
         tracestep(a, "test ligne\n");
         if (!skippedline(line)) {
             tracestep(a, "ligne a traiter\n");
@@ -53,16 +51,15 @@ bool secondpass(assembler &a, const char *asmcode, uint32_t base) {
     do {
         tracestep(a, "debut boucle\n");
         ptr = getline(ptr, line);
-        tracestep(a, "line=<%s>\n", line);
+        tracestep(a, "line=<", line, ">\n");
         tracestep(a, "traitement\n");
         sourceline here = where;
         where.advance(line);
-        removeterminator(line);
         tracestep(a, "test\n");
-        if (!skippedline(line)) {
+        if (!skippedline(line)) {  // secondpassline takes off the line end
             tracestep(a, "substlabels\n");
             if (!secondpassline(a, names, line, here, passkind::traced)) return false;
-            tracestep(a, "adr=%X\n", uadr(a.adr));
+            tracestep(a, "adr=", hex(uadr(a.adr)), '\n');
         }
     } while (!endofpass(a, ptr));
     return true;
@@ -85,7 +82,7 @@ int assembler::asmem(instr *adr1, const char *asmcode) {
     tracestep(*this, "2eme passe\n");
     if (!secondpass(*this, asmcode, base)) return 0;
     tracestep(*this, "apres boucle\n");
-    tracestep(*this, "end asmem adr=%X\n", uadr(adr));
+    tracestep(*this, "end asmem adr=", hex(uadr(adr)), '\n');
     return adr;
 }
 

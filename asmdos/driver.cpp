@@ -41,43 +41,45 @@ unsigned char *assembler::hostbytes(uint32_t at, uint64_t count) const {
 
 namespace {
 
-void vwrite(FILE *fd, const char *format, va_list args) {
-    if (fd) std::vfprintf(fd, format, args);
-}
+// The beginning of the trace's steps, made again only when the host's state
+// changes: it stays the same for all the steps of a run. Zero at first, and a
+// header made is never empty.
+struct headertext {
+    uint32_t values[4];
+    size_t length;
+    char text[80];
+};
 
 }  // namespace
 
-void logline(assembler &a, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vwrite(a.out1, format, args);
-    va_end(args);
-}
-
-void tracestep(assembler &a, const char *format, ...) {
-    if (!a.ftrace) return;
-    std::fprintf(a.ftrace, "lastword=%X freespace=%X out.f=%X out.p=%X ",
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(a.globals.lastword)),
-                 static_cast<unsigned>(a.globals.freespace.i),
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(a.out.f)),
-                 static_cast<unsigned>(a.out.p.i));
-    va_list args;
-    va_start(args, format);
-    vwrite(a.ftrace, format, args);
-    va_end(args);
-    std::fflush(a.ftrace);
+textpiece traceheader(const assembler &a) {
+    static thread_local headertext header;
+    const uint32_t values[4] = {hexof(a.globals.lastword),
+                                static_cast<uint32_t>(a.globals.freespace.i),
+                                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a.out.f)),
+                                static_cast<uint32_t>(a.out.p.i)};
+    uint32_t changed = (values[0] ^ header.values[0]) | (values[1] ^ header.values[1]) |
+                       (values[2] ^ header.values[2]) | (values[3] ^ header.values[3]);
+    if (changed != 0 || header.length == 0) {
+        textbuf<sizeof header.text> text;
+        text << "lastword=" << hex(values[0]) << " freespace=" << hex(values[1])
+             << " out.f=" << hex(values[2]) << " out.p=" << hex(values[3]) << ' ';
+        std::memcpy(header.values, values, sizeof values);
+        std::memcpy(header.text, text.s, text.n);
+        header.length = text.n;
+    }
+    return {header.text, header.length};
 }
 
 void logheader(assembler &a) {
-    logline(a, "Nom executable: <%.*s>\n", static_cast<int>(strnlen(a.exename, namesize)),
-            a.exename);
-    logline(a, "exenamea=<%.*s>\n", static_cast<int>(strnlen(a.exenamea, namesize)), a.exenamea);
+    logline(a, "Nom executable: <", textpiece{a.exename, strnlen(a.exename, namesize)}, ">\n");
+    logline(a, "exenamea=<", textpiece{a.exenamea, strnlen(a.exenamea, namesize)}, ">\n");
 }
 
 void logfirstword(assembler &a, const instr *at) {
     uint32_t address = a.machineaddress(at);
     const unsigned char *p = at ? a.hostbytes(address, 4) : nullptr;
-    logline(a, "%X: %08X\n", address, p ? loadword(p) : 0u);
+    logline(a, hex(address), ": ", hex(p ? loadword(p) : 0u, 8), '\n');
 }
 
 void sourceline::advance(const char *piece) {
@@ -141,8 +143,8 @@ void indexlabels(const assembler &a, labelindex &names) { names.build(a.labels, 
 
 void loglabels(assembler &a) {
     for (int i = 0; i < labelcount(a); ++i)
-        logline(a, "%.*s=%X\n", static_cast<int>(namelength(a.labels[i])), a.labels[i].name,
-                a.labels[i].adr);
+        logline(a, textpiece{a.labels[i].name, namelength(a.labels[i])}, '=', hex(a.labels[i].adr),
+                '\n');
 }
 
 namespace {
@@ -172,7 +174,7 @@ bool filepass(assembler &a, FILE *source, const char *name, passkind kind) {
 bool assemblefile(assembler &a, const char *filename, uint32_t base, passkind kind) {
     FILE *source = std::fopen(filename, "r");
     if (!source) {
-        logline(a, "Erreur ouverture <%s>\n", filename);
+        logline(a, "Erreur ouverture <", filename, ">\n");
         a.status = outcome::cannotopen;
         return false;
     }
@@ -183,7 +185,7 @@ bool assemblefile(assembler &a, const char *filename, uint32_t base, passkind ki
     loglabels(a);
     source = std::fopen(filename, "r");
     if (!source) {
-        logline(a, "Erreur 2eme ouverture <%s>\n", filename);
+        logline(a, "Erreur 2eme ouverture <", filename, ">\n");
         a.status = outcome::cannotopen;
         return false;
     }
@@ -202,10 +204,10 @@ void firstpassline(assembler &a, const char *line) {
     enterlabels(a, line, uadr(a.adr));
     if (isstringline(line)) {
         int k = findstring(line).length;
-        logline(a, "<k=%d>", k);
+        logline(a, "<k=", dec(k), '>');
         a.adr = iadr(uadr(a.adr) + stringbytes(k));
     } else {
-        a.adr = iadr(uadr(a.adr) + static_cast<uint32_t>(linesize(line)));
+        a.adr = iadr(uadr(a.adr) + static_cast<uint32_t>(wordlineextent(line)));
     }
 }
 
@@ -217,7 +219,7 @@ bool secondpassline(assembler &a, const labelindex &names, char *line, const sou
     if (skippedline(line)) return true;
     char line1[maxline];
     substitutelabels(a, names, line, line1);
-    if (kind == passkind::traced) tracestep(a, "adr=%X line1=<%s>\n", uadr(a.adr), line1);
+    if (kind == passkind::traced) tracestep(a, "adr=", hex(uadr(a.adr)), " line1=<", line1, ">\n");
     if (kind == passkind::measure) {
         uint64_t bytes = lineextent(line1, uadr(a.adr));
         a.measured += bytes;
@@ -258,7 +260,7 @@ int assembler::loadasm1(instr *adr1, const char *filename) {
     if (assembled) {
         logfirstword(*this, code ? code : adr1);
         logline(*this, "appel code...\n");
-        logline(*this, "resultat=%X\n", 0u);
+        logline(*this, "resultat=", hex(0), '\n');
     }
     if (out1 && std::fclose(out1) != 0) logged = false;
     out1 = nullptr;
@@ -300,7 +302,7 @@ void assembler::substlabels(const char *line, char *line1) {
 }
 
 void substitutelabels(assembler &a, const labelindex &names, const char *line, char *line1) {
-    tracestep(a, "substlabels <%s> nl=%d\n", line, a.nl);
+    tracestep(a, "substlabels <", line, "> nl=", dec(a.nl), '\n');
     size_t n = 0;
     auto append = [&](const char *text, size_t length) {
         size_t room = maxline - 1 - n;
@@ -311,7 +313,7 @@ void substitutelabels(assembler &a, const labelindex &names, const char *line, c
     const char *p = line;
     for (;;) {
         const char *run = p;  // the characters where no name begins
-        while (!names.stops(*p)) ++p;
+        p += names.run(p);
         append(run, static_cast<size_t>(p - run));
         if (*p == '\0') break;
         int found = names.find(p);
@@ -325,8 +327,8 @@ void substitutelabels(assembler &a, const labelindex &names, const char *line, c
             for (++p; isd(*p); ++p)
                 offset = offset * 16 + static_cast<instr>(*p <= '9' ? *p - '0' : *p - 'A' + 10);
         }
-        char number[12];
-        int length = std::snprintf(number, sizeof number, "%X", a.labels[found].adr + offset);
+        char number[8];
+        int length = hexdigits(number, a.labels[found].adr + offset);
         append(number, static_cast<size_t>(length));
     }
     line1[n] = '\0';

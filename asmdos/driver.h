@@ -5,11 +5,34 @@
 
 #include "asmdos.h"
 #include "labelindex.h"
+#include "textbuf.h"
 
 namespace asmdos {
 
-__attribute__((format(printf, 2, 3))) void logline(assembler &a, const char *format, ...);
-__attribute__((format(printf, 2, 3))) void tracestep(assembler &a, const char *format, ...);
+// A host address as the log and the trace show it, cut to 32 bits.
+inline uint32_t hexof(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+// A line of the log, out1, made of texts and numbers (see textbuf.h).
+template <typename... pieces>
+void logline(assembler &a, const pieces &...p) {
+    writetext(a.out1, p...);
+}
+
+// What every step of the trace begins with: the host's state that the module
+// reads.
+textpiece traceheader(const assembler &a);
+
+// A step of the trace, ftrace: its beginning, then the pieces; the stream is
+// flushed after every step.
+template <typename... pieces>
+void tracestep(assembler &a, const pieces &...p) {
+    if (!a.ftrace) return;
+    writetext(a.ftrace, traceheader(a), p...);
+    std::fflush(a.ftrace);
+}
+
 void logheader(assembler &a);
 void loglabels(assembler &a);
 void logfirstword(assembler &a, const instr *at);  // "%X: %08X" of the word at `at`

@@ -128,17 +128,60 @@ namespace {
 
 constexpr size_t formcount = sizeof forms / sizeof forms[0];
 
+// A text of at most 16 characters as two numbers, its characters in the
+// order of their places and zeros after them: equal texts have equal keys.
+struct textkey {
+    uint64_t low, high;
+    bool operator==(const textkey &k) const { return ((low ^ k.low) | (high ^ k.high)) == 0; }
+};
+
+// A character's place in its half of the key is that of its byte in memory,
+// so that a text of 16 characters is loaded as two numbers.
+constexpr int keyshift(size_t place) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return static_cast<int>(8 * (place % 8));
+#else
+    return static_cast<int>(8 * (7 - place % 8));
+#endif
+}
+
+constexpr textkey keyoftext(const char *text, size_t length) {
+    textkey k{0, 0};
+    for (size_t i = 0; i < length && i < 16; ++i) {
+        uint64_t c = static_cast<unsigned char>(text[i]);
+        (i < 8 ? k.low : k.high) |= c << keyshift(i);
+    }
+    return k;
+}
+
+// The key of the first 16 characters at `text`, the text's and the NULs
+// after it.
+textkey keyofsixteen(const char *text) {
+    textkey k;
+    std::memcpy(&k.low, text, 8);
+    std::memcpy(&k.high, text + 8, 8);
+    return k;
+}
+
+constexpr size_t patternlength(const char *pattern) {
+    size_t length = 0;
+    while (pattern[length] != '\0') ++length;
+    return length;
+}
+
 // The forms by the length of their patterns, each length's in table order,
-// so that a pattern is compared only with the forms of its length.
+// so that a pattern is compared only with the forms of its length, by its
+// key (no pattern is longer than 16 characters).
 struct formsbylength {
-    static constexpr int longest = maxoptext;
+    static constexpr int longest = 16;
     uint8_t count[longest + 1] = {};
     uint8_t form[longest + 1][formcount] = {};
+    textkey key[formcount] = {};
     constexpr formsbylength() {
         for (size_t i = 0; i < formcount; ++i) {
-            int length = 0;
-            while (forms[i].pattern[length] != '\0') ++length;
+            size_t length = patternlength(forms[i].pattern);
             form[length][count[length]++] = static_cast<uint8_t>(i);
+            key[i] = keyoftext(forms[i].pattern, length);
         }
     }
 };
@@ -149,8 +192,7 @@ constexpr formsbylength bylength{};
 instr commentword(const char *com) {
     while (blank(*com)) ++com;
     instr value = 0;
-    for (; isd(*com); ++com)
-        value = value * 16 + static_cast<instr>(*com <= '9' ? *com - '0' : *com - 'A' + 10);
+    for (; kindof(*com) == charkind::digit; ++com) value = value * 16 + digitof(*com);
     return value;
 }
 
@@ -190,18 +232,30 @@ bool encode(const form &f, const instr *args, instr here, instr &word) {
     return true;
 }
 
-// The word of the first form whose pattern is `opcode`; false when no form
-// applies (no such pattern, or a number that its field cannot hold).
-bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
-    instr numbers[maxnumbers] = {};
-    for (int i = 0; i < nargs && i < maxnumbers; ++i) numbers[i] = args[i];
-    size_t length = strnlen(opcode, formsbylength::longest + 1);
+// The word of the first form whose pattern has `length` characters and the
+// key `key`; false when no form applies (no such pattern, or a number that
+// its field cannot hold).
+bool formbykey(textkey key, size_t length, int nargs, const instr *args, int adr, instr &word) {
     if (length > static_cast<size_t>(formsbylength::longest)) return false;
     for (int i = 0; i < bylength.count[length]; ++i) {
-        const form &f = forms[bylength.form[length][i]];
-        if (std::strcmp(opcode, f.pattern) == 0) return encode(f, numbers, uadr(adr), word);
+        int f = bylength.form[length][i];
+        if (!(key == bylength.key[f])) continue;
+        instr numbers[maxnumbers] = {};
+        size_t given =
+            nargs < 0 ? 0 : (nargs < maxnumbers ? static_cast<size_t>(nargs) : maxnumbers);
+        if (given > 0) std::memcpy(numbers, args, given * sizeof *numbers);
+        return encode(forms[f], numbers, uadr(adr), word);
     }
     return false;
+}
+
+// The same for the pattern `opcode`.
+bool formof(const char *opcode, int nargs, const instr *args, int adr, instr &word) {
+    size_t length = strnlen(opcode, formsbylength::longest + 1);
+    if (length > static_cast<size_t>(formsbylength::longest)) return false;
+    char text[16] = {};
+    std::memcpy(text, opcode, length);
+    return formbykey(keyofsixteen(text), length, nargs, args, adr, word);
 }
 
 }  // namespace
@@ -236,26 +290,27 @@ struct conditionstarts {
     }
 };
 
+const conditionstarts starts;  // made before main, from the names' constant table
+
+struct prefix {
+    int condition;
+    size_t length;
+};
+
 // A condition prefix is told apart on the text as written, before numbers are
 // cut out of it, so that names holding hexadecimal digits ("<0", ">=0",
 // "OVF", "!OVF") are seen whole; of names that begin alike the longest wins
 // (">=0" before ">=" before ">").
-int conditionprefix(const char *&p) {
-    static const conditionstarts starts;
-    int best = alwayscode;
-    size_t bestlength = 0;
-    unsigned candidates = starts.of[static_cast<unsigned char>(p[0])];
-    for (int c = 0; candidates != 0; ++c, candidates >>= 1) {
-        if ((candidates & 1u) == 0) continue;
+prefix conditionprefix(const char *p) {
+    prefix best{alwayscode, 0};
+    for (unsigned candidates = starts.of[static_cast<unsigned char>(p[0])]; candidates != 0;
+         candidates &= candidates - 1) {
+        int c = __builtin_ctz(candidates);
         const char *name = cond[c];
         size_t length = 1;
         while (name[length] != '\0' && name[length] == p[length]) ++length;
-        if (name[length] == '\0' && length > bestlength) {
-            best = c;
-            bestlength = length;
-        }
+        if (name[length] == '\0' && length > best.length) best = {c, length};
     }
-    p += bestlength;
     return best;
 }
 
@@ -264,7 +319,9 @@ void scan(const char *line, scannedline &s) {
     s.com = "BADC0DE";
     const char *p = statementstart(line);
     while (blank(*p)) ++p;
-    s.condition = conditionprefix(p);
+    prefix condition = conditionprefix(p);
+    s.condition = condition.condition;
+    p += condition.length;
     for (;;) {
         char c = *p;
         switch (kindof(c)) {
@@ -311,7 +368,10 @@ instr lineword(const scannedline &s, uint32_t at, bool &marked) {
     marked = false;
     if (s.oplength == 0) return dataword(s);
     instr word;
-    if (s.oplength > maxoptext || !formof(s.optext, s.nargs, s.numbers, iadr(at), word)) {
+    // The scan leaves NULs after the operation text.
+    if (s.oplength > formsbylength::longest ||
+        !formbykey(keyofsixteen(s.optext), static_cast<size_t>(s.oplength), s.nargs, s.numbers,
+                   iadr(at), word)) {
         word = commentword(s.com);
         marked = !s.comment;
     }
@@ -332,12 +392,15 @@ uint64_t scannedextent(const scannedline &s) {
 
 }  // namespace
 
-uint64_t lineextent(const char *line, uint32_t at) {
-    if (isstringline(line)) return stringextent(line, at);
+uint64_t wordlineextent(const char *line) {
     if (!std::strchr(line, 'S')) return 4;  // no reservation: its pattern "RS" holds an S
     scannedline s;
     scan(line, s);
     return scannedextent(s);
+}
+
+uint64_t lineextent(const char *line, uint32_t at) {
+    return isstringline(line) ? stringextent(line, at) : wordlineextent(line);
 }
 
 // The line is scanned once, for its extent and its word.
@@ -381,7 +444,7 @@ int assembler::asmbl(const char *line, int at) {
 int linesize(const char *line) {
     if (skippedline(line)) return 0;
     if (isstringline(line)) return static_cast<int>(stringbytes(findstring(line).length));
-    return static_cast<int>(static_cast<uint32_t>(lineextent(line, 0)));
+    return static_cast<int>(static_cast<uint32_t>(wordlineextent(line)));
 }
 
 }  // namespace asmdos

@@ -18,32 +18,50 @@ constexpr int longestname = static_cast<int>(sizeof arm_label{}.name);
 
 unsigned char byteof(const char *p, int at) { return static_cast<unsigned char>(p[at]); }
 
-// The first four characters of a text of `length` characters at most, ending
+// The characters that a key holds: names that begin alike, as the addresses
+// of a listing do, mostly differ within them.
+constexpr int keychars = 8;
+
+// The first eight characters of a text of `length` characters at most, ending
 // at a NUL too, as a number: the first the highest byte, missing ones 0. Keys
 // sort as the texts do, so most comparisons need no more.
-uint32_t keyof(const char *p, int length) {
-    uint32_t key = 0;
+uint64_t keyof(const char *p, int length) {
+    uint64_t key = 0;
     int n = 0;
-    for (; n < 4 && n < length && p[n] != '\0'; ++n) key = key << 8 | byteof(p, n);
-    return n == 0 ? 0 : key << (8 * (4 - n));
+    for (; n < keychars && n < length && p[n] != '\0'; ++n) key = key << 8 | byteof(p, n);
+    return n == 0 ? 0 : key << (8 * (keychars - n));
+}
+
+// The key of a name of `length` characters, read from its whole first eight
+// bytes (a name's room holds 32) in one load.
+uint64_t namekey(const char (&name)[32], int length) {
+    if (length == 0) return 0;
+    uint64_t key;
+    std::memcpy(&key, name, sizeof key);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    key = __builtin_bswap64(key);  // the first character the highest byte
+#endif
+    return length >= keychars ? key : key & ~uint64_t{0} << (8 * (keychars - length));
 }
 
 // True when the name of entry x begins the name of entry y (or equals it).
 bool begins(const labelindex &names, int x, int y) {
     int n = names.length[x];
     if (n > names.length[y]) return false;
-    if (n <= 4) return names.key[x] >> (8 * (4 - n)) == names.key[y] >> (8 * (4 - n));
+    if (n <= keychars)
+        return names.key[x] >> (8 * (keychars - n)) == names.key[y] >> (8 * (keychars - n));
     return names.key[x] == names.key[y] &&
-           std::memcmp(names.table[x].name + 4, names.table[y].name + 4, n - 4) == 0;
+           std::memcmp(names.table[x].name + keychars, names.table[y].name + keychars,
+                       static_cast<size_t>(n - keychars)) == 0;
 }
 
 // True when the name of `entry` sorts at or before the text at p, whose key is
 // `textkey`: a name that begins the text does. The text ends at a NUL, which
-// no name holds; with equal keys both have four characters before it.
-bool notafter(const labelindex &names, int entry, const char *p, uint32_t textkey) {
+// no name holds; with equal keys both have eight characters before it.
+bool notafter(const labelindex &names, int entry, const char *p, uint64_t textkey) {
     if (names.key[entry] != textkey) return names.key[entry] < textkey;
     const char *name = names.table[entry].name;
-    for (int i = 4; i < names.length[entry]; ++i)
+    for (int i = keychars; i < names.length[entry]; ++i)
         if (name[i] != p[i]) return byteof(name, i) < byteof(p, i);
     return true;
 }
@@ -56,6 +74,17 @@ int common(const labelindex &names, int entry, const char *p) {
     return n;
 }
 
+// The bit of the pair of characters c0 c1 (see labelindex::pairs).
+void setpair(uint64_t *pairs, unsigned c0, unsigned c1) {
+    unsigned bit = c0 * 256 + c1;
+    pairs[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool haspair(const uint64_t *pairs, unsigned c0, unsigned c1) {
+    unsigned bit = c0 * 256 + c1;
+    return (pairs[bit / 64] >> (bit % 64)) & 1u;
+}
+
 }  // namespace
 
 void labelindex::build(const arm_label *labels, int count) {
@@ -65,7 +94,7 @@ void labelindex::build(const arm_label *labels, int count) {
     if (count > max_arm_labels) count = max_arm_labels;
     for (int i = 0; i < count; ++i) {
         length[i] = static_cast<uint8_t>(strnlen(labels[i].name, longestname));
-        key[i] = keyof(labels[i].name, length[i]);
+        key[i] = namekey(labels[i].name, length[i]);
         if (length[i] > 0) order[entries++] = static_cast<uint16_t>(i);
     }
     // Bytes compare unsigned, a name sorts before the longer names it begins,
@@ -74,9 +103,9 @@ void labelindex::build(const arm_label *labels, int count) {
     auto before = [this](uint16_t x, uint16_t y) {
         if (key[x] != key[y]) return key[x] < key[y];
         int shared = std::min(length[x], length[y]);
-        int c = shared > 4 ? std::memcmp(table[x].name + 4, table[y].name + 4,
-                                         static_cast<size_t>(shared - 4))
-                           : 0;
+        int c = shared > keychars ? std::memcmp(table[x].name + keychars, table[y].name + keychars,
+                                                static_cast<size_t>(shared - keychars))
+                                  : 0;
         if (c != 0) return c < 0;
         if (length[x] != length[y]) return length[x] < length[y];
         return x < y;
@@ -94,21 +123,29 @@ void labelindex::build(const arm_label *labels, int count) {
     }
     std::memset(bytestart, 0, sizeof bytestart);
     std::memset(byteend, 0, sizeof byteend);
-    std::memset(stop, 0, sizeof stop);
-    stop[0] = 1;
+    std::memset(pairs, 0, sizeof pairs);
+    size_t distinct = 0;
     for (int place = 0; place < entries; ++place) {
-        unsigned char c = byteof(table[order[place]].name, 0);
-        if (byteend[c] == 0) bytestart[c] = static_cast<uint16_t>(place);
+        const char *name = table[order[place]].name;
+        unsigned char c = byteof(name, 0);
+        if (byteend[c] == 0) {
+            bytestart[c] = static_cast<uint16_t>(place);
+            firsts[distinct++] = static_cast<char>(c);
+        }
         byteend[c] = static_cast<uint16_t>(place + 1);
-        stop[c] = 1;
+        if (length[order[place]] == 1)
+            for (int next = 0; next < 256; next += 64) pairs[(c * 256 + next) / 64] = ~uint64_t{0};
+        else
+            setpair(pairs, c, byteof(name, 1));
     }
+    firsts[distinct] = '\0';
 }
 
 int labelindex::find(const char *p) const {
     unsigned char c = byteof(p, 0);
-    if (c == 0) return -1;
+    if (c == 0 || !haspair(pairs, c, byteof(p, 1))) return -1;
     const uint16_t *begin = order + bytestart[c], *end = order + byteend[c];
-    uint32_t textkey = keyof(p, 4);
+    uint64_t textkey = keyof(p, keychars);
     const uint16_t *after = std::partition_point(
         begin, end, [&](uint16_t e) { return notafter(*this, e, p, textkey); });
     if (after == begin) return -1;

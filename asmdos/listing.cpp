@@ -1,42 +1,31 @@
 // asmdos: the disassembler and the dumps. ARM words are written back in the
 // notation that the assembler reads: as listings, whose lines assemble again
 // into the same memory, or as annotated dumps for reading.
-#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "asmdos.h"
 #include "shared.h"
+#include "textbuf.h"
 
 namespace asmdos {
 
 namespace {
 
-// A text that grows by formatted pieces and is cut at its capacity.
-struct textbuf {
-    static constexpr size_t capacity = 1000;
-    char s[capacity] = "";
-    size_t n = 0;
+// The text of one word, cut at 999 characters.
+using wordtext = textbuf<1000>;
 
-    __attribute__((format(printf, 2, 3))) void add(const char *format, ...) {
-        if (n >= capacity - 1) return;
-        va_list args;
-        va_start(args, format);
-        int written = std::vsnprintf(s + n, capacity - n, format, args);
-        va_end(args);
-        if (written > 0)
-            n += static_cast<size_t>(written) < capacity - n ? static_cast<size_t>(written)
-                                                             : capacity - 1 - n;
-    }
-    // A text as it is, without formatting.
-    void append(const char *text) {
-        while (*text && n < capacity - 1) s[n++] = *text++;
-        s[n] = '\0';
-    }
-    void clear() {
-        n = 0;
-        s[0] = '\0';
+// The names of the conditions, operations and shifts with their lengths.
+struct namepieces {
+    textpiece cond[16], op[16], shift[4];
+    namepieces() {
+        for (int i = 0; i < 16; ++i) cond[i] = {asmdos::cond[i], std::strlen(asmdos::cond[i])};
+        for (int i = 0; i < 16; ++i) op[i] = {asmdos::op[i], std::strlen(asmdos::op[i])};
+        for (int i = 0; i < 4; ++i) shift[i] = {asmdos::shift[i], std::strlen(asmdos::shift[i])};
     }
 };
+
+const namepieces names;  // made before main from the constant tables of names
 
 // The fields of a word as the disassembler names them.
 struct word {
@@ -47,15 +36,21 @@ struct word {
     unsigned rd() const { return field(x, 0x0000F000); }
     unsigned rs() const { return field(x, 0x00000F00); }
     unsigned rm() const { return field(x, 0x0000000F); }
-    const char *shiftname() const { return shift[field(x, 0x00000060)]; }
+    textpiece shiftname() const { return names.shift[field(x, 0x00000060)]; }
     unsigned amount() const { return field(x, 0x00000F80); }
-    const char *opname() const { return op[field(x, 0x01E00000)]; }
+    textpiece opname() const { return names.op[field(x, 0x01E00000)]; }
     instr immediate() const { return rotate(x & 0xFF, static_cast<int>(2 * field(x, 0x00000F00))); }
     unsigned list() const { return x & 0xFFFF; }
     char sign() const { return (x & (1u << 23)) ? '+' : '-'; }
     bool bit(int n) const { return (x >> n) & 1u; }
-    const char *assign() const { return bit(20) ? "?=" : "="; }  // the flags bit S
+    textpiece assign() const { return bit(20) ? "?="_t : "="_t; }  // the flags bit S
 };
+
+// The name of register r (0 to 15), "R" and its digit as "R%X" writes it.
+textpiece reg(unsigned r) {
+    static const char registers[] = "R0R1R2R3R4R5R6R7R8R9RARBRCRDRERF";
+    return {registers + 2 * (r & 0xF), 2};
+}
 
 // ---------------------------------------------------------------------------
 // Labels the disassembler names addresses by.
@@ -65,177 +60,195 @@ int tablecount(const assembler &a) {
     return a.nl < 0 ? 0 : (a.nl > max_arm_labels ? max_arm_labels : a.nl);
 }
 
-int namewidth(const arm_label &l) { return static_cast<int>(strnlen(l.name, sizeof l.name)); }
+// A label's name, which may fill its 32 characters without a NUL.
+textpiece nameof(const arm_label &l) { return {l.name, strnlen(l.name, sizeof l.name)}; }
 
 // ---------------------------------------------------------------------------
 // The texts of the classes.
 
-void bx(textbuf &t, const word &w) { t.add("BX [R%X]", w.rm()); }
+void bx(wordtext &t, const word &w) { t << "BX ["_t << reg(w.rm()) << ']'; }
 
-void swi(textbuf &t, const word &w) { t.add("#%07X", w.x & 0x0FFFFFFF); }
+void swi(wordtext &t, const word &w) { t << '#' << hex(w.x & 0x0FFFFFFF, 7); }
 
-void branchto(textbuf &t, const word &w, const char *labelformat, const char *hexformat) {
+// "<before><label><after>" for each label at the target, else the target in
+// hexadecimal between the same texts.
+void branchto(wordtext &t, const word &w, textpiece before, textpiece after) {
     uint32_t target = static_cast<uint32_t>(sfield(w.x, 0x00FFFFFF)) * 4 + w.at + 8;
     bool named = false;
     const arm_label *tabadr = w.a.tabadr;
     for (int i = 0; i < tablecount(w.a); ++i) {
         if (tabadr[i].adr != target) continue;
-        t.add(labelformat, namewidth(tabadr[i]), tabadr[i].name);
+        t << before << nameof(tabadr[i]) << after;
         named = true;
     }
-    if (!named) t.add(hexformat, target);
+    if (!named) t << before << hex(target) << after;
 }
 
-void branch(textbuf &t, const word &w) { branchto(t, w, "GOTO %.*s", "GOTO %X"); }
+void branch(wordtext &t, const word &w) { branchto(t, w, "GOTO "_t, ""_t); }
 
-void branchlink(textbuf &t, const word &w) { branchto(t, w, "%.*s ()", "%X ()"); }
+void branchlink(wordtext &t, const word &w) { branchto(t, w, ""_t, " ()"_t); }
 
-void push(textbuf &t, const word &w) { t.add("PUSH R%X %04X", w.rn(), w.list()); }
+void push(wordtext &t, const word &w) { t << "PUSH "_t << reg(w.rn()) << ' ' << hex(w.list(), 4); }
 
-void pop(textbuf &t, const word &w) { t.add("POP R%X %04X", w.rn(), w.list()); }
+void pop(wordtext &t, const word &w) { t << "POP "_t << reg(w.rn()) << ' ' << hex(w.list(), 4); }
 
-void movreg(textbuf &t, const word &w) { t.add("R%X %s R%X", w.rd(), w.assign(), w.rm()); }
-
-void movshiftimm(textbuf &t, const word &w) {
-    t.add("R%X %s R%X %s %X", w.rd(), w.assign(), w.rm(), w.shiftname(), w.amount());
+// "Rd = " or "Rd ?= ", the beginning of every move and data operation.
+wordtext &destination(wordtext &t, const word &w) {
+    return t << reg(w.rd()) << ' ' << w.assign() << ' ';
 }
 
-void movshiftreg(textbuf &t, const word &w) {
-    t.add("R%X %s R%X %s R%X", w.rd(), w.assign(), w.rm(), w.shiftname(), w.rs());
+// "Rm shift amount" and "Rm shift Rs", the shifted operands.
+void shiftedbyamount(wordtext &t, const word &w) {
+    t << reg(w.rm()) << ' ' << w.shiftname() << ' ' << hex(w.amount());
 }
 
-void movimm(textbuf &t, const word &w) { t.add("R%X %s %X", w.rd(), w.assign(), w.immediate()); }
-
-void dpreg(textbuf &t, const word &w) {
-    t.add("R%X %s R%X %s R%X", w.rd(), w.assign(), w.rn(), w.opname(), w.rm());
+void shiftedbyregister(wordtext &t, const word &w) {
+    t << reg(w.rm()) << ' ' << w.shiftname() << ' ' << reg(w.rs());
 }
 
-void dpshiftimm(textbuf &t, const word &w) {
-    t.add("R%X %s R%X %s R%X %s %X", w.rd(), w.assign(), w.rn(), w.opname(), w.rm(), w.shiftname(),
-          w.amount());
+void movreg(wordtext &t, const word &w) { destination(t, w) << reg(w.rm()); }
+
+void movshiftimm(wordtext &t, const word &w) { shiftedbyamount(destination(t, w), w); }
+
+void movshiftreg(wordtext &t, const word &w) { shiftedbyregister(destination(t, w), w); }
+
+void movimm(wordtext &t, const word &w) { destination(t, w) << hex(w.immediate()); }
+
+// "Rd = Rn op ", the beginning of the data operations other than a move.
+wordtext &operation(wordtext &t, const word &w) {
+    return destination(t, w) << reg(w.rn()) << ' ' << w.opname() << ' ';
 }
 
-void dpshiftreg(textbuf &t, const word &w) {
-    t.add("R%X %s R%X %s R%X %s R%X", w.rd(), w.assign(), w.rn(), w.opname(), w.rm(), w.shiftname(),
-          w.rs());
-}
+void dpreg(wordtext &t, const word &w) { operation(t, w) << reg(w.rm()); }
 
-void dpimm(textbuf &t, const word &w) {
-    t.add("R%X %s R%X %s %X", w.rd(), w.assign(), w.rn(), w.opname(), w.immediate());
-}
+void dpshiftimm(wordtext &t, const word &w) { shiftedbyamount(operation(t, w), w); }
+
+void dpshiftreg(wordtext &t, const word &w) { shiftedbyregister(operation(t, w), w); }
+
+void dpimm(wordtext &t, const word &w) { operation(t, w) << hex(w.immediate()); }
 
 // The address text of a load from or a store to PC + 8 plus or minus the
 // offset: the target, or the last label standing there; annotated dumps keep
 // the offset and show the target and every label after it.
-void pcaddress(textbuf &address, const word &w, instr offset) {
+void pcaddress(wordtext &address, const word &w, instr offset) {
     uint32_t target = (w.x & (1u << 23)) ? w.at + 8 + offset : w.at + 8 - offset;
     int dasm = w.a.dasm;
     const arm_label *tabadr = w.a.tabadr;
-    if (dasm) {
-        address.clear();
-        address.add("%X", target);
-    } else {
-        address.add("==%X", target);
-    }
+    if (dasm) address.clear();
+    address << (dasm ? ""_t : "=="_t) << hex(target);
     for (int i = 0; i < tablecount(w.a); ++i) {
         if (tabadr[i].adr != target) continue;
         if (dasm) address.clear();
-        address.add(dasm ? "%.*s" : "==%.*s", namewidth(tabadr[i]), tabadr[i].name);
+        address << (dasm ? ""_t : "=="_t) << nameof(tabadr[i]);
     }
 }
 
-void transfertext(textbuf &t, const word &w, const char *memory, const char *assign) {
+void transfertext(wordtext &t, const word &w, const wordtext &memory, textpiece assign) {
     if (w.bit(20))
-        t.add("R%X %s %s", w.rd(), assign, memory);
+        t << reg(w.rd()) << ' ' << assign << ' ' << memory;
     else
-        t.add("%s %s R%X", memory, assign, w.rd());
+        t << memory << ' ' << assign << ' ' << reg(w.rd());
 }
 
-void transferimm(textbuf &t, const word &w) {
+void transferimm(wordtext &t, const word &w) {
     instr offset = w.x & 0xFFF;
-    textbuf address;
-    const char *assign = "=";
+    wordtext address;
+    textpiece assign = "="_t;
+    address << reg(w.rn());
     if (!w.bit(24)) {
-        address.add("R%X,%c=%X", w.rn(), w.sign(), offset);
-        if (w.bit(21)) assign = "=U";
+        address << ',' << w.sign() << '=' << hex(offset);
+        if (w.bit(21)) assign = "=U"_t;
     } else if (!w.bit(21)) {
-        address.add("R%X%c%X", w.rn(), w.sign(), offset);
+        address << w.sign() << hex(offset);
         if (w.rn() == 15) pcaddress(address, w, offset);
     } else {
-        address.add("R%X%c=%X", w.rn(), w.sign(), offset);
+        address << w.sign() << '=' << hex(offset);
     }
-    textbuf memory;
-    memory.add(w.bit(22) ? "$[%s]" : "[%s]", address.s);
-    transfertext(t, w, memory.s, assign);
+    wordtext memory;
+    memory << (w.bit(22) ? "$["_t : "["_t) << address << ']';
+    transfertext(t, w, memory, assign);
 }
 
-void transferreg(textbuf &t, const word &w) {
-    textbuf offset;
-    offset.add("R%X %s %X", w.rm(), w.shiftname(), w.amount());
-    textbuf address;
-    const char *assign = "=";
+void transferreg(wordtext &t, const word &w) {
+    wordtext offset;
+    shiftedbyamount(offset, w);
+    wordtext address;
+    textpiece assign = "="_t;
+    address << reg(w.rn());
     if (!w.bit(24)) {
-        address.add("R%X,%c=%s", w.rn(), w.sign(), offset.s);
-        if (w.bit(21)) assign = "=U";
+        address << ',' << w.sign() << '=' << offset;
+        if (w.bit(21)) assign = "=U"_t;
     } else if (!w.bit(21)) {
-        address.add("R%X%c%s", w.rn(), w.sign(), offset.s);
+        address << w.sign() << offset;
     } else {
-        address.add("R%X%c=%s", w.rn(), w.sign(), offset.s);
+        address << w.sign() << '=' << offset;
     }
-    textbuf memory;
-    memory.add(w.bit(22) ? "$[ %s]" : "[%s]", address.s);
-    transfertext(t, w, memory.s, assign);
+    wordtext memory;
+    memory << (w.bit(22) ? "$[ "_t : "["_t) << address << ']';
+    transfertext(t, w, memory, assign);
 }
 
-// Block transfers by P, U and W.
-const char *const blockmemory[8] = {"[R%X-]",  "[R%X-=]",  "[R%X+]",  "[R%X+=]",
-                                    "[R%X--]", "[R%X--=]", "[R%X++]", "[R%X++=]"};
+// What follows the base register of a block transfer, by P, U and W.
+const textpiece blockmemory[8] = {"-]"_t,  "-=]"_t,  "+]"_t,  "+=]"_t,
+                                  "--]"_t, "--=]"_t, "++]"_t, "++=]"_t};
 
-void block(textbuf &t, const word &w) {
-    const char *assign = w.bit(22) ? "?=" : "=";
-    textbuf memory;
-    memory.add(blockmemory[w.bit(24) * 4 + w.bit(23) * 2 + w.bit(21)], w.rn());
+void block(wordtext &t, const word &w) {
+    textpiece assign = w.bit(22) ? "?="_t : "="_t;
+    wordtext memory;
+    memory << '[' << reg(w.rn()) << blockmemory[w.bit(24) * 4 + w.bit(23) * 2 + w.bit(21)];
     if (w.bit(20))
-        t.add("RR#%04X %s %s", w.list(), assign, memory.s);
+        t << "RR#"_t << hex(w.list(), 4) << ' ' << assign << ' ' << memory;
     else
-        t.add("%s %s RR#%04X", memory.s, assign, w.list());
+        t << memory << ' ' << assign << " RR#"_t << hex(w.list(), 4);
 }
 
-void swap(textbuf &t, const word &w) { t.add("R%X = [R%X] = R%X", w.rd(), w.rn(), w.rm()); }
+void swap(wordtext &t, const word &w) {
+    t << reg(w.rd()) << " = ["_t << reg(w.rn()) << "] = "_t << reg(w.rm());
+}
 
-void swapbyte(textbuf &t, const word &w) { t.add("R%X = $[R%X] = R%X", w.rd(), w.rn(), w.rm()); }
+void swapbyte(wordtext &t, const word &w) {
+    t << reg(w.rd()) << " = $["_t << reg(w.rn()) << "] = "_t << reg(w.rm());
+}
 
-void loadexclusive(textbuf &t, const word &w) { t.add("R%X X= [R%X]", w.rd(), w.rn()); }
+void loadexclusive(wordtext &t, const word &w) {
+    t << reg(w.rd()) << " X= ["_t << reg(w.rn()) << ']';
+}
 
-void storeexclusive(textbuf &t, const word &w) { t.add("[R%X] X= R%X", w.rn(), w.rd()); }
+void storeexclusive(wordtext &t, const word &w) {
+    t << '[' << reg(w.rn()) << "] X= "_t << reg(w.rd());
+}
 
-void signedbyte(textbuf &t, const word &w) { t.add("R%X = +$[R%X+R%X]", w.rd(), w.rn(), w.rm()); }
+void signedbyte(wordtext &t, const word &w) {
+    t << reg(w.rd()) << " = +$["_t << reg(w.rn()) << '+' << reg(w.rm()) << ']';
+}
 
-void halfword(textbuf &t, const word &w) {
+void halfword(wordtext &t, const word &w) {
     instr offset = field(w.x, 0x00000F00) * 16 + (w.x & 0xF);
-    textbuf memory;
+    wordtext memory;
     if (!w.bit(24) && !w.bit(21))
-        memory.add("$$[R%X,%c=%X]", w.rn(), w.sign(), offset);
+        memory << "$$["_t << reg(w.rn()) << ',' << w.sign() << '=' << hex(offset) << ']';
     else if (w.bit(24) && w.bit(21))
-        memory.add("$$[R%X%c=%X]", w.rn(), w.sign(), offset);
+        memory << "$$["_t << reg(w.rn()) << w.sign() << '=' << hex(offset) << ']';
     else if (w.bit(24))
-        memory.add("$$[R%X%c%X]", w.rn(), w.sign(), offset);
+        memory << "$$["_t << reg(w.rn()) << w.sign() << hex(offset) << ']';
     else
-        memory.add("[?]");
+        memory << "[?]"_t;
     if (w.bit(20))
-        t.add("R%X = %s", w.rd(), memory.s);
+        t << reg(w.rd()) << " = "_t << memory;
     else
-        t.add("%s = R%X", memory.s, w.rd());
+        t << memory << " = "_t << reg(w.rd());
 }
 
-void multiply(textbuf &t, const word &w) { t.add("R%X = R%X * R%X", w.rn(), w.rs(), w.rm()); }
+void multiply(wordtext &t, const word &w) {
+    t << reg(w.rn()) << " = "_t << reg(w.rs()) << " * "_t << reg(w.rm());
+}
 
 // The classes, first to last: a word belongs to the first row whose bits it
 // has (condition bits aside). A row without text shows the word alone.
 struct wordclass {
     instr mask;
     instr value;
-    void (*text)(textbuf &, const word &);
+    void (*text)(wordtext &, const word &);
 };
 
 const wordclass classes[] = {
@@ -299,23 +312,9 @@ const wordclass &classof(instr x) {
     instr k = (x >> 25) & 7u;
     for (int i = 0; i < candidates.count[k]; ++i) {
         const wordclass &c = classes[candidates.rows[k][i]];
-        if (match(x, c.value, c.mask)) return c;
+        if ((x & c.mask) == (c.value & c.mask)) return c;
     }
     return classes[classcount - 1];
-}
-
-void copytext(char *s, size_t size, const textbuf &t) {
-    if (!s || size == 0) return;
-    size_t n = t.n < size - 1 ? t.n : size - 1;
-    std::memcpy(s, t.s, n);
-    s[n] = '\0';
-}
-
-__attribute__((format(printf, 2, 3))) void put(FILE *fd, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(fd, format, args);
-    va_end(args);
 }
 
 // A listing line must assemble back into its word. A text with a form that
@@ -324,36 +323,53 @@ __attribute__((format(printf, 2, 3))) void put(FILE *fd, const char *format, ...
 // value (E3A001C0 is 0xC0 rotated right by 2, read as 30) would come back as
 // another word, and so would a load from or a store to PC minus 0 (E51F0000),
 // whose target the forms reach as PC plus 0.
-bool listsback(const textbuf &t, instr x, uint32_t at) {
+bool listsback(wordtext &t, instr x, uint32_t at) {
     instr again;
-    return !formword(t.s, at, again) || again == x;
+    return !formword(t.text(), at, again) || again == x;
 }
+
+// The text of word x at `at` as printasm writes it, before it is cut to the
+// caller's buffer.
+void textof(const assembler &a, wordtext &t, instr x, uint32_t at) {
+    for (int i = 0; i < tablecount(a); ++i) {
+        if (a.tabadr[i].adr != x) continue;
+        if (a.dasm) {
+            t << nameof(a.tabadr[i]);
+            return;
+        }
+        t << '#' << hex(x) << " == "_t << nameof(a.tabadr[i]) << ' ';
+    }
+    t << names.cond[x >> 28] << ' ';
+    const wordclass &c = classof(x);
+    if (c.text) c.text(t, word{x, at, a});
+    if (!c.text || (a.dasm && !listsback(t, x, at))) {
+        t.clear();
+        t << hex(x);
+    }
+}
+
+// The beginning of a text that a buffer of `size` characters holds with its
+// NUL.
+textpiece cut(const wordtext &t, size_t size) { return {t.s, t.n < size - 1 ? t.n : size - 1}; }
 
 }  // namespace
 
 void assembler::printasm(char *s, instr x, int at, size_t size) const {
-    textbuf t;
-    for (int i = 0; i < tablecount(*this); ++i) {
-        if (tabadr[i].adr != x) continue;
-        if (dasm) {
-            t.add("%.*s", namewidth(tabadr[i]), tabadr[i].name);
-            copytext(s, size, t);
-            return;
-        }
-        t.add("#%X == %.*s ", x, namewidth(tabadr[i]), tabadr[i].name);
-    }
-    t.append(cond[x >> 28]);
-    t.append(" ");
-    const wordclass &c = classof(x);
-    if (c.text) c.text(t, word{x, uadr(at), *this});
-    if (!c.text || (dasm && !listsback(t, x, uadr(at)))) {
-        t.clear();
-        t.add("%X", x);
-    }
-    copytext(s, size, t);
+    if (!s || size == 0) return;
+    wordtext t;
+    textof(*this, t, x, uadr(at));
+    textpiece text = cut(t, size);
+    std::memcpy(s, text.text, text.length);
+    s[text.length] = '\0';
 }
 
 namespace {
+
+// One line of a dump: a word's text of maxline characters at most and what
+// stands around it.
+using dumpline = textbuf<maxline + 64>;
+
+void write(FILE *fd, const dumpline &line) { std::fwrite(line.s, 1, line.n, fd); }
 
 // The four bytes of a word, first the lowest, as printable characters or ".".
 struct asciitext {
@@ -369,7 +385,10 @@ struct asciitext {
 }  // namespace
 
 void printascii(FILE *fd, instr x) {
-    if (fd) put(fd, "   \"%s\"", asciitext(x).s);
+    if (!fd) return;
+    dumpline line;
+    line << "   \""_t << asciitext(x).s << '"';
+    write(fd, line);
 }
 
 namespace {
@@ -386,10 +405,22 @@ const unsigned char *dumped(assembler &a, int from, uint64_t bytes) {
     return p;
 }
 
+// An area's name, which the host gives and may be of any length, or none.
+void writename(FILE *fd, const char *s) {
+    if (s) std::fputs(s, fd);
+}
+
 void datawords(FILE *fdasm, const char *s, int a, const unsigned char *p, uint32_t count) {
-    put(fdasm, "%s,%X: ", s ? s : "", uadr(a));
-    for (uint32_t i = 0; i < count; ++i) put(fdasm, "%08X\n", loadword(p + 4 * i));
-    put(fdasm, "\n");
+    writename(fdasm, s);
+    dumpline line;
+    line << ',' << hex(uadr(a)) << ": "_t;
+    write(fdasm, line);
+    for (uint32_t i = 0; i < count; ++i) {
+        line.clear();
+        line << hex(loadword(p + 4 * i), 8) << '\n';
+        write(fdasm, line);
+    }
+    std::fputc('\n', fdasm);
 }
 
 }  // namespace
@@ -398,32 +429,40 @@ void assembler::dumpcode(FILE *fdasm, const char *s, int a, int b) {
     uint32_t count = wordsbetween(a, b);
     const unsigned char *p = dumped(*this, a, uint64_t{count} * 4);
     if (!fdasm || !p) return;
-    if (dasm && s && *s) put(fdasm, "%s,", s);
+    streamtext out(fdasm);  // the lines go out a buffer at a time
+    if (dasm && s && *s) out << s << ',';
     uint32_t at = uadr(a);
     for (uint32_t i = 0; i < count; ++i, at += 4) {
         instr x = loadword(p + 4 * i);
-        char text[maxline];
-        printasm(text, x, iadr(at), sizeof text);
+        wordtext t;
+        textof(*this, t, x, at);
+        textpiece text = cut(t, maxline);
         if (dasm)
-            put(fdasm, "%X: %s \t %% %X\n", at, text, x);
+            out << hex(at) << ": "_t << text << " \t % "_t << hex(x) << '\n';
         else
-            put(fdasm, "%08X %8X %s   \"%s\"\n", x, at, text, asciitext(x).s);
+            out << hex(x, 8) << ' ' << hex(at, 8, ' ') << ' ' << text << "   \""_t
+                << textpiece{asciitext(x).s, 4} << "\"\n"_t;
     }
-    put(fdasm, "\n");
+    out << '\n';
+    out.flush();
 }
 
 void assembler::dumpstring(FILE *fdasm, const char *s, int a, int b) {
     uint32_t count = uadr(b) > uadr(a) ? uadr(b) - uadr(a) : 0;
     const unsigned char *p = dumped(*this, a, count);
     if (!fdasm || !p) return;
-    if (dasm)
-        put(fdasm, "%s,%X: ", s ? s : "", uadr(a));
-    else
-        put(fdasm, "%08X %8X ", count > 0 ? p[0] : 0u, uadr(a));
-    std::fputc('"', fdasm);
+    dumpline line;
+    if (dasm) {
+        writename(fdasm, s);
+        line << ',' << hex(uadr(a)) << ": "_t;
+    } else {
+        line << hex(count > 0 ? p[0] : 0u, 8) << ' ' << hex(uadr(a), 8, ' ') << ' ';
+    }
+    line << '"';
+    write(fdasm, line);
     for (uint32_t i = 0; i < count; ++i)
         if (p[i] >= 0x20 && p[i] <= 0x7E) std::fputc(p[i], fdasm);
-    put(fdasm, "\"\n\n");
+    std::fputs("\"\n\n", fdasm);
 }
 
 void assembler::dumpdata(FILE *fdasm, const char *s, int a, int b) {
@@ -439,7 +478,11 @@ void assembler::dumpdatasize(FILE *fdasm, const char *s, int a, int size) {
 }
 
 void assembler::dumpvar(FILE *fdasm, const char *s, int size) const {
-    if (fdasm) put(fdasm, "%s: RS %X\n", s ? s : "", roundword(uadr(size)));
+    if (!fdasm) return;
+    writename(fdasm, s);
+    dumpline line;
+    line << ": RS "_t << hex(roundword(uadr(size))) << '\n';
+    write(fdasm, line);
 }
 
 }  // namespace asmdos

@@ -28,7 +28,7 @@ int assembler::loadasm(FILE *fd) {
     logfirstword(*this, code);
     logline(*this, "appel code...\n");
     int r = callcode(fd);
-    logline(*this, "resultat=%X\n", static_cast<unsigned>(r));
+    logline(*this, "resultat=", hex(static_cast<uint32_t>(r)), '\n');
     out1 = nullptr;
     return fd ? std::fclose(fd) : 0;
 }

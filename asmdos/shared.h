@@ -80,6 +80,9 @@ lineresult assembleline(assembler &a, const char *line, uint32_t at);
 // The bytes a line takes when it is assembled at `at`; a reservation may
 // exceed 32 bits.
 uint64_t lineextent(const char *line, uint32_t at);
+// The same for a line that is no string line: a reservation's bytes, else
+// one word.
+uint64_t wordlineextent(const char *line);
 
 // The word that a line without its "%" word assembles to by its own pattern
 // or as a data word; false when it has no form (it would take the marker) or

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "assembler/forms.h"
 
 namespace {
@@ -17,10 +18,12 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_text(char c) { return c == 0 || c == '\n' || c == '\r' || c == '%'; }
 bool ends_name(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The edit distance of a and b, each cut to compared_max characters.
-int distance(const char *a, const char *b) {
-    const size_t n = std::min(std::strlen(a), compared_max);
-    const size_t m = std::min(std::strlen(b), compared_max);
+// The length of a that counts.
+size_t counted_length(const char *a) { return std::min(std::strlen(a), compared_max); }
+
+// The edit distance of the first n characters of a and the first m of b
+// (n, m <= compared_max).
+int distance(const char *a, size_t n, const char *b, size_t m) {
     int row[compared_max + 1];
     for (size_t j = 0; j <= m; j++) row[j] = (int)j;
     for (size_t i = 1; i <= n; i++) {
@@ -36,17 +39,23 @@ int distance(const char *a, const char *b) {
     return row[m];
 }
 
+// The edit distance of a and b, each cut to compared_max characters.
+int distance(const char *a, const char *b) {
+    return distance(a, counted_length(a), b, counted_length(b));
+}
+
 // A lower bound of the edit distance of a and b (each cut to compared_max
 // characters), from the lengths and the characters the two have in common:
 // an insertion or a deletion removes at most one character from those of
 // either that the other lacks, a change at most two.
 class distance_floor {
 public:
-    explicit distance_floor(const char *a) : n_((int)std::min(std::strlen(a), compared_max)) {
+    explicit distance_floor(const char *a) : n_((int)counted_length(a)) {
         for (int i = 0; i < n_; i++) count_[(unsigned char)a[i]]++;
     }
-    int operator()(const char *b) {
-        const int m = (int)std::min(std::strlen(b), compared_max);
+    int operator()(const char *b) { return (*this)(b, (int)counted_length(b)); }
+    // The same for the first m characters of b (m <= compared_max).
+    int operator()(const char *b, int m) {
         int common = 0;
         for (int j = 0; j < m; j++)
             if (count_[(unsigned char)b[j]]-- > 0) common++;
@@ -159,20 +168,33 @@ void suggest_forms(const char *form, const char *line, bool form_known, char *ou
     constexpr int most = OP_COUNT + sizeof directive_examples / sizeof directive_examples[0];
     nearest_candidates found(text, most);
     const int allowed = allowed_distance(form);
+    const size_t form_length = std::strlen(form), form_counted = counted_length(form);
     distance_floor form_floor(form);
-    auto consider = [&](const char *row_form, const char *row_example) {
+    // The lengths of the table's forms, worked out once.
+    static const std::vector<size_t> row_lengths = [] {
+        std::vector<size_t> lengths;
+        for (int i = 0; i < n_form_examples; i++)
+            lengths.push_back(std::strlen(codewords[form_examples[i].id].form));
+        for (const directive_example &d : directive_examples)
+            lengths.push_back(std::strlen(d.form));
+        return lengths;
+    }();
+    auto consider = [&](const char *row_form, size_t row_length, const char *row_example) {
         // Forms whose lengths differ by more than allowed are not near: no
         // distance is worked out for them.
-        const int length_gap = (int)std::strlen(form) - (int)std::strlen(row_form);
+        const int length_gap = (int)form_length - (int)row_length;
         if (!form_known && std::abs(length_gap) > allowed) return;
-        if (!form_known && form_floor(row_form) > allowed) return;
-        const int fd =
-            form_known ? (std::strcmp(row_form, form) == 0 ? 0 : -1) : distance(form, row_form);
+        const size_t row_counted = std::min(row_length, compared_max);
+        if (!form_known && form_floor(row_form, (int)row_counted) > allowed) return;
+        const int fd = form_known ? (std::strcmp(row_form, form) == 0 ? 0 : -1)
+                                  : distance(form, form_counted, row_form, row_counted);
         if (fd >= 0 && fd <= allowed) found.add(row_example, fd);
     };
-    for (int i = 0; i < n_form_examples; i++)
-        consider(codewords[form_examples[i].id].form, form_examples[i].example);
-    for (const directive_example &d : directive_examples) consider(d.form, d.example);
+    size_t row = 0;
+    for (int i = 0; i < n_form_examples; i++, row++)
+        consider(codewords[form_examples[i].id].form, row_lengths[row], form_examples[i].example);
+    for (const directive_example &d : directive_examples)
+        consider(d.form, row_lengths[row++], d.example);
     out[0] = 0;
     size_t len = 0;
     const int shown = std::min(found.count(), max_suggestions);

@@ -1,14 +1,26 @@
 // The word dictionary: one chain, headed by sva[1], through the headers that
 // "defword" lays in code memory and the entries made at run time in `dic`.
+#include <algorithm>
+#include <cstring>
 #include "core/hostint.h"
 #include "core/machine.h"
 
 vmaddr machine::chain_head() { return load32(chain_head_addr); }
 
-// True when the NUL-terminated text at a equals name.
+// True when the NUL-terminated text at a equals name. The bytes that lie in
+// the arena in one piece from a on are compared at once; the rest (in the
+// DOS build, from the start of the segment on) byte by byte, so that a text
+// that runs off the arena is read up to the first byte that differs, and
+// faults only when all before it matched.
 bool machine::name_equals(vmaddr a, const char *name) {
-    size_t n = std::strlen(name);
-    for (size_t i = 0; i <= n; i++)
+    const size_t n = std::strlen(name) + 1;  // with its NUL
+    uint32_t off;
+    size_t i = 0;
+    if (vm_locate(a, 1, off)) {
+        i = std::min<size_t>(n, vm_span(a));
+        if (std::memcmp(arena + off, name, i) != 0) return false;
+    }
+    for (; i < n; i++)
         if (load8(addr_step(a, (int32_t)i)) != (unsigned char)name[i]) return false;
     return true;
 }

@@ -62,13 +62,18 @@ uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewo
 // "Instruction %X not implemented" and a line end, for the word w, written
 // without printf's formatting and without a compare (code that is not a
 // program meets it at nearly every word, and a build for coverage counts
-// every compare).
+// every compare). The words are copied in pieces of eight or four
+// characters, each one load and one store, where a copy of another length
+// is a call in a build for the address sanitizer.
 __attribute__((noinline)) void report_not_implemented(FILE *out, uint32_t w) {
-    char text[sizeof "Instruction " - 1 + 8 + sizeof " not implemented\n"];
-    char *end = text_buffer::put_text(text, "Instruction ");
-    end = text_buffer::put_hex(end, w);
-    end = text_buffer::put_text(end, " not implemented\n");
-    std::fwrite(text, 1, (size_t)(end - text), out);
+    char text[sizeof "Instruction " - 1 + 8 + sizeof " not implemented\n" - 1];
+    std::memcpy(text, "Instruct", 8);
+    std::memcpy(text + 8, "ion ", 4);
+    char *const end = text_buffer::put_hex(text + 12, w);
+    std::memcpy(end, " not imp", 8);
+    std::memcpy(end + 8, "lemented", 8);
+    end[16] = '\n';
+    std::fwrite(text, 1, (size_t)(end + 17 - text), out);
 }
 
 // In the DOS build the instruction position wraps within its segment

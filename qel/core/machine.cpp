@@ -37,29 +37,40 @@ machine::~machine() {
 
 void machine::release_memory() { unmap_zeroed_parts(arena, part_sizes, part_count); }
 
-// Only the entries a run filled since the cache was emptied with the same
-// value: every other entry holds it still. The whole cache is filled by
-// copies of what is filled already, doubling each time: as fast as a block
-// copy, where a loop would store entry by entry.
-void machine::empty_decode_cache() {
-    if (decode_emptied_with == decode_miss) {
-        for (uint32_t pos = filled_entries.lo; pos < filled_entries.hi; pos++)
-            decode_cache[decode_cache_lead + pos] = decode_miss;
-    } else {
-        decode_cache[0] = decode_miss;
-        for (size_t done = 1; done < decode_cache_entries; done *= 2)
-            std::memcpy(decode_cache + done, decode_cache,
-                        sizeof *decode_cache * std::min(done, decode_cache_entries - done));
-        decode_emptied_with = decode_miss;
-    }
-    filled_entries.clear();
-    clear_decoded_flags();
+namespace {
+
+// The n entries from first on set to value: one stored, the rest copies of
+// what is set already, doubling each time, as fast as a block copy, where a
+// loop would store (and test its end) entry by entry.
+void fill_entries(const void **first, size_t n, const void *value) {
+    if (n == 0) return;
+    first[0] = value;
+    for (size_t done = 1; done < n; done *= 2)
+        std::memcpy(first + done, first, sizeof *first * std::min(done, n - done));
 }
 
+}  // namespace
+
+// Only the entries a run filled since the cache was emptied with the same
+// value: every other entry holds it still.
+void machine::empty_decode_cache() {
+    if (decode_emptied_with == decode_miss) {
+        if (!filled_entries.empty())
+            fill_entries(decode_cache + decode_cache_lead + filled_entries.lo,
+                         filled_entries.hi - filled_entries.lo, decode_miss);
+    } else {
+        fill_entries(decode_cache, decode_cache_entries, decode_miss);
+        decode_emptied_with = decode_miss;
+    }
+    clear_decoded_flags();
+    filled_entries.clear();
+}
+
+// The entries stay filled: emptying the cache clears these flags again.
 void machine::clear_decoded_flags() {
-    if (!set_flags.empty())
-        std::memset(decoded_bytes + set_flags.lo, 0, set_flags.hi - set_flags.lo);
-    set_flags.clear();
+    if (!filled_entries.empty())
+        std::memset(decoded_bytes + filled_entries.lo, 0,
+                    filled_entries.hi + 3 - filled_entries.lo);
 }
 
 // After a run the arena may differ from zero anywhere; before any, only

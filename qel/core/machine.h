@@ -126,16 +126,13 @@ struct machine {
     void empty_decode_cache();
     // Where the decode cache may differ from empty, so that emptying it and
     // clearing its flags touch only that: the positions whose entries a run
-    // filled, and the bytes whose flags it set (both only where `undecoded`
-    // fills an entry: note_decoded). Every other entry holds
-    // decode_emptied_with (null: the cache was never emptied), every other
-    // flag is 0.
-    extent filled_entries, set_flags;
+    // filled (only where `undecoded` fills an entry: note_decoded); the
+    // flags it set are those of the four bytes from each such position on.
+    // Every other entry holds decode_emptied_with (null: the cache was never
+    // emptied), every other flag is 0.
+    extent filled_entries;
     const void *decode_emptied_with = nullptr;
-    void note_decoded(uint32_t pc) {
-        filled_entries.add(pc, pc + 1);
-        set_flags.add(pc, pc + 4);
-    }
+    void note_decoded(uint32_t pc) { filled_entries.add(pc, pc + 1); }
     // The arena as the last assembly left it: zero outside image_extent,
     // which holds what the assembly wrote.
     unsigned char *program_image = nullptr;

@@ -56,12 +56,6 @@ struct code_block {
             if (start[r] < off + n && off < end[r]) return true;
         return false;
     }
-    // Byte i lies in one of the ranges before range r.
-    bool covered_before(int r, uint32_t i) const {
-        for (int q = 0; q < r; q++)
-            if (start[q] <= i && i < end[q]) return true;
-        return false;
-    }
 };
 
 // What a run did, for QEL_JIT_STATS.
@@ -149,6 +143,7 @@ private:
     uint32_t checksum(uint32_t off, uint32_t len) const;
     void translate(uint32_t off);
     void cover(const code_block &b, int delta);
+    void cover_part(const code_block &b, int first, int last, uint32_t lo, uint32_t hi, int delta);
     void flush();
     // Runs the interpreter for one block or one instruction from pc; false
     // when the run ended.

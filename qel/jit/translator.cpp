@@ -3,6 +3,7 @@
 // blocks and the interpreter.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include "jit.h"
 
 namespace {
@@ -78,14 +79,29 @@ void translator::flush() {
     counts.flushes++;
 }
 
-// Counts a block once on every byte it covers.
+// Counts a block once on every byte it covers: each range counts the bytes
+// that no range before it holds.
 void translator::cover(const code_block &b, int delta) {
-    for (int r = 0; r < b.ranges; r++)
-        for (uint32_t i = b.start[r]; i < b.end[r]; i++) {
-            if (b.covered_before(r, i)) continue;
-            cover_[i] = (uint16_t)(cover_[i] + delta);
-            space_.watch[i] = cover_[i] != 0;
+    for (int r = 0; r < b.ranges; r++) cover_part(b, 0, r, b.start[r], b.end[r], delta);
+}
+
+// Counts delta on the bytes [lo, hi) that none of the ranges first .. last-1
+// of b holds: what a range overlapping them leaves on either side is
+// counted against the ranges after it. Each piece is one plain loop.
+void translator::cover_part(const code_block &b, int first, int last, uint32_t lo, uint32_t hi,
+                            int delta) {
+    for (int q = first; q < last; q++)
+        if (b.start[q] < hi && lo < b.end[q]) {
+            if (lo < b.start[q]) cover_part(b, q + 1, last, lo, b.start[q], delta);
+            if (b.end[q] < hi) cover_part(b, q + 1, last, b.end[q], hi, delta);
+            return;
         }
+    uint16_t *const counts = cover_.data();
+    uint8_t *const watch = space_.watch;
+    for (uint32_t i = lo; i < hi; i++) {
+        counts[i] = (uint16_t)(counts[i] + delta);
+        watch[i] = counts[i] != 0;
+    }
 }
 
 bool translator::drop_overlapping(uint32_t off, uint32_t n) {
@@ -121,11 +137,24 @@ extern "C" bool jit_code_written(translator *t, uint32_t a, uint32_t n) noexcept
 
 // --- what runs again ------------------------------------------------------------
 
+// A hash of the len bytes at off (those inside the arena), taken eight bytes
+// at a time: the code a block of the interpreter ran can be a whole code
+// memory of words, hashed at every miss there.
 uint32_t translator::checksum(uint32_t off, uint32_t len) const {
-    uint32_t h = 2166136261u;
-    for (uint32_t i = off; i < off + len && i < arena_size; i++)
-        h = (h ^ space_.arena[i]) * 16777619u;
-    return h;
+    const unsigned char *p = space_.arena + off;
+    const unsigned char *const end = space_.arena + std::min<uint32_t>(off + len, arena_size);
+    uint64_t h = 0xCBF29CE484222325u;
+    const auto mix = [&h](uint64_t bytes) {
+        h = (h ^ bytes) * 0x9E3779B97F4A7C15u;
+        h ^= h >> 32;
+    };
+    for (; end - p >= 8; p += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, p, 8);
+        mix(eight);
+    }
+    for (; p < end; p++) mix(*p);
+    return (uint32_t)h;
 }
 
 // The code at off ran before, and has not changed since.

@@ -67,6 +67,25 @@ TEST_F(Reader, DictionaryMemoryFillsToItsLastEntry) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Dictionary overflow\n");
 }
 
+// An entry's name that runs off the end of VM memory is read up to the
+// first byte that differs from the name looked for: a name that differs
+// there is not found, one that matches every byte in VM memory faults at the
+// first byte past it.
+TEST_F(Reader, NameRunningOffVmMemoryFaultsOnlyWhenItMatchesSoFar) {
+    const vmaddr end = vm_address_of(arena_size);
+    const vmaddr name = end - 3;
+    std::memcpy(vm.vm_ptr(name, 3, "write"), "abc", 3);
+    const pword e = vm.createword("x");
+    vm.store32(e + word_apname, name);
+    EXPECT_EQ(vm.findword("abd"), 0u);
+    EXPECT_EQ(vm.findword("ab"), 0u);  // its NUL meets the 'c'
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(halt_status([] { vm.findword("abc"); }), status_fault);
+    char fault[100];
+    std::snprintf(fault, sizeof fault, "VM fault: read at address %08X outside VM memory", end);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(fault), std::string::npos);
+}
+
 TEST_F(Reader, LongWordsKeepTheirFirst31Characters) {
     input("abcdefghijklmnopqrstuvwxyz0123456789 next");
     vm.readword();
