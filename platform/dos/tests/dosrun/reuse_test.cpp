@@ -121,6 +121,17 @@ TEST(ProcessorReuse, AProgramRunsItsOwnBytesWhereTheLastOneDiffered) {
     }
 }
 
+// The program of endingWith(nops, status) entered with CS at cs and the
+// same linear address, offset entry of the code, every time; its status, or
+// -1 when it wrote anything.
+int runEntered(dosrun::Cpu &cpu, size_t nops, uint8_t status, uint16_t cs, uint16_t entry) {
+    RecordingConsole console;
+    const uint16_t ip = static_cast<uint16_t>(entry - 16 * cs);
+    const int ended =
+        dosrun::runExecutable(cpu, endingWith(nops, status, cs, ip), "P.EXE", 10000, console);
+    return console.text.empty() ? ended : -1;
+}
+
 TEST(ProcessorReuse, ProgramsThatCrowdAPageWithTranslationsRunTheirOwnBytes) {
     dosrun::Cpu cpu;
     ASSERT_TRUE(cpu.ready());
@@ -132,12 +143,7 @@ TEST(ProcessorReuse, ProgramsThatCrowdAPageWithTranslationsRunTheirOwnBytes) {
     for (uint16_t i = 0; i < 48; ++i) {
         const uint16_t cs = (i / 2) % 16;
         const uint8_t status = static_cast<uint8_t>(1 + i % 7);
-        RecordingConsole console;
-        const int ended = dosrun::runExecutable(
-            cpu, endingWith(3000, status, cs, static_cast<uint16_t>(0x100 - 16 * cs)), "P.EXE",
-            10000, console);
-        EXPECT_EQ(ended, status) << "program " << i;
-        EXPECT_EQ(console.text, "");
+        EXPECT_EQ(runEntered(cpu, 3000, status, cs, 0x100), status) << "program " << i;
     }
 }
 
@@ -153,11 +159,7 @@ TEST(ProcessorReuse, ProgramsThatTranslateMuchCodeRunTheirOwnBytes) {
     for (uint16_t i = 0; i < 650; ++i) {
         const uint16_t cs = i;
         const uint8_t status = static_cast<uint8_t>(1 + i % 7);
-        RecordingConsole console;
-        const int ended = dosrun::runExecutable(
-            cpu, endingWith(20000, status, cs, static_cast<uint16_t>(0x4000 - 16 * cs)), "P.EXE",
-            10000, console);
-        ASSERT_EQ(ended, status) << "program " << i;
+        ASSERT_EQ(runEntered(cpu, 20000, status, cs, 0x4000), status) << "program " << i;
     }
 }
 
