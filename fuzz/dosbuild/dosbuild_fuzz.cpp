@@ -16,10 +16,10 @@
 // text of kernel/kernel.qel with its last two, the templates fixture of the
 // dosbuild tests in qel's frame, and that folder's two-file link (prog.asm,
 // lib.asm).
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +27,7 @@
 #include "diag.h"
 #include "file_text.h"
 #include "link.h"
+#include "module.h"
 
 namespace {
 
@@ -47,30 +48,50 @@ const std::string &rtlib_stand_in() {
     return text;
 }
 
-// What a byte is to the checks below: a line end or a printable ASCII
-// character (0), a control character (kControl), or a byte from 80h up
-// (kHigh), which messages may quote but NASM text may not hold.
-enum : uint8_t { kControl = 1, kHigh = 2 };
-
-constexpr std::array<uint8_t, 256> make_byte_kinds() {
-    std::array<uint8_t, 256> kinds{};
-    for (int c = 0; c < 0x20; ++c) kinds[c] = kControl;
-    kinds['\n'] = 0;
-    kinds[0x7F] = kControl;
-    for (int c = 0x80; c < 0x100; ++c) kinds[c] = kHigh;
-    return kinds;
+// The stand-in as loaded, the second file of a link: the same text every
+// time, so it is read once.
+const dosbuild::Module &rtlib_stand_in_module() {
+    static const dosbuild::Module module = [] {
+        dosbuild::Module loaded;
+        dosbuild::Diagnostics diag;
+        dosbuild::load_module("rtlib.asm", rtlib_stand_in(), 2, loaded, diag);
+        if (diag.any()) std::abort();
+        return loaded;
+    }();
+    return module;
 }
 
-constexpr std::array<uint8_t, 256> kByteKinds = make_byte_kinds();
+// The bytes the checks below refuse, as sets for strcspn: the control
+// characters but the line end, and for NASM text the bytes from 80h up as
+// well, which messages may quote. strcspn stops at a NUL too, which is a
+// control character, and finds any of them without a test per byte.
+struct ByteSet {
+    char bytes[160];  // the bytes, then NUL
+};
 
-// The kinds of byte the text holds, together; one pass, no test per byte.
-uint8_t byte_kinds(const std::string &text) {
-    uint8_t kinds = 0;
-    for (char c : text) kinds |= kByteKinds[static_cast<unsigned char>(c)];
-    return kinds;
+constexpr ByteSet make_refused(bool with_high_bytes) {
+    ByteSet set{};
+    size_t count = 0;
+    for (int c = 1; c < 0x20; ++c)
+        if (c != '\n') set.bytes[count++] = static_cast<char>(c);
+    set.bytes[count++] = 0x7F;
+    if (with_high_bytes)
+        for (int c = 0x80; c < 0x100; ++c) set.bytes[count++] = static_cast<char>(c);
+    return set;
 }
 
-bool printable_lines(const std::string &text) { return (byte_kinds(text) & kControl) == 0; }
+constexpr ByteSet kControls = make_refused(false);
+constexpr ByteSet kNotInNasmText = make_refused(true);
+
+// The text from start on holds no byte of the set.
+bool holds_none(const std::string &text, size_t start, const ByteSet &set) {
+    return std::strcspn(text.c_str() + start, set.bytes) == text.size() - start;
+}
+
+// The text from start on holds printable characters and line ends only.
+bool printable_lines(const std::string &text, size_t start) {
+    return holds_none(text, start, kControls);
+}
 
 // Read in place, line by line: a copy of every line cost more than the check.
 bool plain_nasm_text(const std::string &text) {
@@ -82,34 +103,61 @@ bool plain_nasm_text(const std::string &text) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return byte_kinds(text) == 0;
+    return holds_none(text, 0, kNotInNasmText);
 }
 
-// The NASM text and the messages of one translation, as one text.
-std::string translate(const std::vector<dosbuild::Source> &sources) {
-    dosbuild::LinkOutput out;
-    dosbuild::Diagnostics diag;
-    bool ok = dosbuild::translate_sources(sources, out, diag);
+// The NASM text and the messages of one translation, as one text, once its
+// result passed the checks.
+std::string checked_result(bool ok, std::string nasm_text, const dosbuild::Diagnostics &diag) {
     if (ok == diag.any()) std::abort();  // success exactly when nothing was refused
-    if (ok && !plain_nasm_text(out.nasm_text)) std::abort();
-    std::string result = std::move(out.nasm_text);
+    if (ok && !plain_nasm_text(nasm_text)) std::abort();
+    std::string result = std::move(nasm_text);
     for (const dosbuild::Diagnostic &d : diag.all()) {
-        const std::string message = dosbuild::format(d);
-        if (d.message.empty() || !printable_lines(message)) std::abort();
+        if (d.message.empty()) std::abort();
         result += '\n';
-        result += message;
+        const size_t message_start = result.size();
+        dosbuild::append_formatted(result, d);
+        if (!printable_lines(result, message_start)) std::abort();
     }
     return result;
 }
 
+std::string translate(const std::vector<dosbuild::Source> &sources) {
+    dosbuild::LinkOutput out;
+    dosbuild::Diagnostics diag;
+    const bool ok = dosbuild::translate_sources(sources, out, diag);
+    return checked_result(ok, std::move(out.nasm_text), diag);
+}
+
+// The files, each loaded without errors, linked.
+std::string translate(const std::vector<const dosbuild::Module *> &modules) {
+    dosbuild::LinkOutput out;
+    dosbuild::Diagnostics diag;
+    const bool ok = dosbuild::translate_modules(modules, out, diag);
+    return checked_result(ok, std::move(out.nasm_text), diag);
+}
+
 }  // namespace
 
+// The text is translated alone twice: once loaded here, as translate_sources
+// loads it, and once by translate_sources itself. The linked translation
+// takes the file as loaded the first time, since loading it again gives the
+// same (the two translations alone show it). A text that does not load
+// gives the same messages linked as alone, since a link stops once a file
+// is refused and the stand-in loads without any, so it is linked only when
+// it loads.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<dosbuild::Source> alone{
         {"fuzz.asm", std::string(reinterpret_cast<const char *>(data), size)}};
+    dosbuild::Module input;
+    dosbuild::Diagnostics load_diag;
+    dosbuild::load_module(alone[0].path, alone[0].text, 1, input, load_diag);
+    const bool loaded = !load_diag.any();
+    const std::string first =
+        loaded ? translate({&input}) : checked_result(false, std::string(), load_diag);
     // The same text gives the same result every time: nothing of a run stays.
-    if (translate(alone) != translate(alone)) std::abort();
-    if (alone[0].text.find("extrn") != std::string::npos)
-        translate({alone[0], {"rtlib.asm", rtlib_stand_in()}});
+    if (first != translate(alone)) std::abort();
+    if (loaded && alone[0].text.find("extrn") != std::string::npos)
+        translate({&input, &rtlib_stand_in_module()});
     return 0;
 }

@@ -4,23 +4,15 @@
 #include <initializer_list>
 #include "core/hostint.h"
 #include "core/machine.h"
+#include "assembler/form_index.h"
 #include "assembler/suggest.h"
 #include "backend/target.h"
 
 // Label names count to their first 31 characters, the part a definition
 // keeps.
 const label_entry *machine::find_label(const char *name) const {
-    for (int i = 0; i < assembly.nlab; i++)
-        if (std::strncmp(assembly.label[i].name, name, label_name_size - 1) == 0)
-            return &assembly.label[i];
-    return nullptr;
-}
-
-any machine::value_of_label(const char *name) {
-    const label_entry *e = find_label(name);
-    any none;
-    none.u = 0;
-    return e ? e->value : none;
+    const int e = assembly.labels_by_name.first(assembly.label, name);
+    return e < 0 ? nullptr : &assembly.label[e];
 }
 
 void machine::setbradr(codeptr from, codeptr to) {
@@ -76,8 +68,9 @@ bool machine::define_label(codeptr p, const char *name, const char *line) {
     }
     if (reports_definitions()) {
         warn_cut_label(line, name);
-        for (int i = assembly.pass_labels; i < assembly.nlab; i++)
-            if (std::strncmp(assembly.label[i].name, name, label_name_size - 1) == 0)
+        const label_index &index = assembly.labels_by_name;
+        for (int i = index.first(assembly.label, name); i >= 0; i = index.next(i))
+            if (i >= assembly.pass_labels)
                 diagnose(
                     severity::warning,
                     "label '%.31s' is defined again; its definition at line %d is the one used",
@@ -86,40 +79,44 @@ bool machine::define_label(codeptr p, const char *name, const char *line) {
     std::snprintf(assembly.label[assembly.nlab].name, label_name_size, "%s", name);
     assembly.label[assembly.nlab].value.u = p;
     assembly.label[assembly.nlab].line = src_line;
+    assembly.labels_by_name.add(assembly.label, assembly.nlab);
     assembly.nlab++;
     write_all_streams("%s:\n", assembly.label[assembly.nlab - 1].name);
     return true;
 }
 
-// Data directives: "align", "res", "db", "dw". False when the form is none
-// of them.
-bool machine::data_directive(codeptr *pp, const char *form, int32_t a0) {
+// Data directives: "align", "res", "db", "dw".
+void machine::data_directive(codeptr *pp, data_directive_kind kind, int32_t a0) {
     codeptr p = *pp;
-    if (std::strcmp(form, "align") == 0) {
-        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " align %d\n", a0);
-        for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
-            if (f) std::fprintf(f, " .align %d\n", a0);
-    } else if (std::strcmp(form, "res") == 0) {
-        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh dup (0)\n", a0);
-        for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
-            if (f) std::fprintf(f, " .space 0x%X, 0\n", a0);
-        uint64_t next = (uint64_t)p + (uint32_t)a0;
-        if (next >= cod_end) code_overflow();
-        p = (codeptr)next;
-        assembly.line_made = line_output::reserved;
-    } else if (std::strcmp(form, "db") == 0) {
-        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh\n", a0);
-        *code_bytes(p, 1) = (unsigned char)a0;
-        p += 1;
-        assembly.line_made = line_output::bytes;
-    } else if (std::strcmp(form, "dw") == 0) {
-        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " dw 0%Xh\n", a0);
-        p = emit_word(p, (uint32_t)a0);
-    } else {
-        return false;
+    switch (kind) {
+        case data_directive_kind::align:
+            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " align %d\n", a0);
+            for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
+                if (f) std::fprintf(f, " .align %d\n", a0);
+            break;
+        case data_directive_kind::res: {
+            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh dup (0)\n", a0);
+            for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
+                if (f) std::fprintf(f, " .space 0x%X, 0\n", a0);
+            uint64_t next = (uint64_t)p + (uint32_t)a0;
+            if (next >= cod_end) code_overflow();
+            p = (codeptr)next;
+            assembly.line_made = line_output::reserved;
+            break;
+        }
+        case data_directive_kind::db:
+            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh\n", a0);
+            *code_bytes(p, 1) = (unsigned char)a0;
+            p += 1;
+            assembly.line_made = line_output::bytes;
+            break;
+        case data_directive_kind::dw:
+            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " dw 0%Xh\n", a0);
+            p = emit_word(p, (uint32_t)a0);
+            break;
+        case data_directive_kind::none: break;
     }
     *pp = p;
-    return true;
 }
 
 namespace {
@@ -198,14 +195,18 @@ codeptr machine::compile_op(codeptr p, const char *form, int, const int32_t *iar
         if (p >= cod_end) code_overflow();
         return p;
     }
-    if (data_directive(&p, form, iargs[0])) return p;
+    const form_rows rows = look_up_form(form);
+    if (rows.directive != data_directive_kind::none) {
+        data_directive(&p, rows.directive, iargs[0]);
+        return p;
+    }
     if (form[0] != 0) {
         // Why no row encodes the line: no row has its form, its operands fit
         // none of the form's rows, or a code block directive is out of place.
         const char *why = "unknown form '%s'";
         bool form_known = false, suggest = true;
-        for (const codeword_row &row : codewords) {
-            if (row.kind == K_NOFORM || std::strcmp(row.form, form) != 0) continue;
+        for (int r = rows.first_row; r != no_row; r = next_row_of_form(r)) {
+            const codeword_row &row = codewords[r];
             why = "operands not allowed in the form '%s'";
             form_known = true;
             if (!operands_fit(row, iargs)) continue;

@@ -3,10 +3,14 @@
 // compile_op.
 #include <cstdarg>
 #include <cstring>
+#include <initializer_list>
 #include "core/machine.h"
 #include "backend/target.h"
 
-bool isdgt(int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+static constexpr bool is_hex_digit(int c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+bool isdgt(int c) { return is_hex_digit(c); }
 
 // The fixed message in every pass; the diagnostic, with the line's text
 // without its line end, once.
@@ -34,7 +38,9 @@ bool starts_with(const char *s, const char *prefix) {
     return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
 }
 
-bool ends_name(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool ends_name(char c) {
+    return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The text of an "ascii" or "unicode" line: the rest of the line without its
 // line end. A line that has none (the last line of a file) keeps all of its
@@ -127,6 +133,53 @@ struct cut_line {
     int nargs;
 };
 
+// What each character is to the line cutter, from one table rather than a
+// comparison per kind.
+enum class char_kind : uint8_t { form, end, blank, digit, label };
+struct char_kinds {
+    char_kind kind[256] = {};
+    uint8_t digit[256] = {};   // the value of a hexadecimal digit
+    bool ends_name[256] = {};  // ends a label reference: ends_name()
+};
+constexpr char_kinds make_char_kinds() {
+    char_kinds t{};
+    for (int c = 0; c < 256; c++) {
+        if (is_hex_digit(c)) {
+            t.kind[c] = char_kind::digit;
+            t.digit[c] = (uint8_t)(c <= '9' ? c - '0' : c - 'A' + 10);
+        }
+        t.ends_name[c] = ends_name((char)c);
+    }
+    for (char c : {'\0', '\n', '\r', '%'}) t.kind[(unsigned char)c] = char_kind::end;
+    for (char c : {' ', '\t'}) t.kind[(unsigned char)c] = char_kind::blank;
+    t.kind[(unsigned char)'@'] = char_kind::label;
+    return t;
+}
+constexpr char_kinds chars = make_char_kinds();
+
+char_kind kind_of(char c) { return chars.kind[(unsigned char)c]; }
+bool ends_name_at(char c) { return chars.ends_name[(unsigned char)c]; }
+
+// The label reference at s (past its "@") as operand k: null, with s past
+// it, or why it makes the line invalid.
+const char *cut_reference(machine &m, const char *&s, cut_line &out, int k) {
+    size_t n = 0;
+    while (!ends_name_at(s[n])) n++;
+    if (n == 0) return "'@' without a label name";
+    if (n > label_ref_max) return "label reference longer than 199 characters";
+    std::memcpy(out.largs[k], s, n);
+    out.largs[k][n] = 0;
+    std::memcpy(m.assembly.last_label, s, n);
+    m.assembly.last_label[n] = 0;
+    const label_entry *e = m.find_label(out.largs[k]);
+    out.iargs[k] = e ? e->value.i : 0;
+    if (m.reports_references() && !e)
+        m.diagnose(severity::warning, "undefined label '%s' (its value is 0)", out.largs[k]);
+    s += n;
+    if (*s) s++;  // the character after the name is passed over
+    return nullptr;
+}
+
 // Cuts line into form and operands; null, or what makes the line invalid: a
 // bound exceeded (form, operand run, number of operands, label reference) or
 // an "@" without a name. A reference to a label that no pass defines is
@@ -135,43 +188,28 @@ const char *cut(machine &m, const char *line, cut_line &out) {
     size_t nform = 0;
     out.nargs = 0;
     const char *s = line;
-    while (*s && *s != '\n' && *s != '\r' && *s != '%') {
-        char c = *s;
-        if (c == ' ' || c == '\t') {
+    for (char_kind kind; (kind = kind_of(*s)) != char_kind::end;) {
+        if (kind == char_kind::blank) {
             s++;
-        } else if (isdgt(c) || c == '@') {
+        } else if (kind == char_kind::form) {
+            if (nform == form_max) return "form longer than 99 characters";
+            out.form[nform++] = *s++;
+        } else {
             if (out.nargs == max_operands) return "more than eight operands";
             int k = out.nargs++;
             out.largs[k][0] = 0;
-            if (c == '@') {
-                size_t n = 0;
+            if (kind == char_kind::label) {
                 s++;
-                while (!ends_name(s[n])) n++;
-                if (n == 0) return "'@' without a label name";
-                if (n > label_ref_max) return "label reference longer than 199 characters";
-                std::memcpy(out.largs[k], s, n);
-                out.largs[k][n] = 0;
-                std::memcpy(m.assembly.last_label, s, n);
-                m.assembly.last_label[n] = 0;
-                out.iargs[k] = m.value_of_label(out.largs[k]).i;
-                if (m.reports_references() && !m.find_label(out.largs[k]))
-                    m.diagnose(severity::warning, "undefined label '%s' (its value is 0)",
-                               out.largs[k]);
-                s += n;
-                if (*s) s++;  // the character after the name is passed over
-            } else {
-                uint32_t v = 0;
-                size_t n = 0;
-                for (; isdgt(s[n]); n++)
-                    v = v * 16 + (uint32_t)(s[n] <= '9' ? s[n] - '0' : s[n] - 'A' + 10);
-                if (n > operand_max) return "operand longer than 9 characters";
-                out.iargs[k] = (int32_t)v;
-                s += n;
+                if (const char *why = cut_reference(m, s, out, k)) return why;
+                continue;
             }
-        } else {
-            if (nform == form_max) return "form longer than 99 characters";
-            out.form[nform++] = c;
-            s++;
+            uint32_t v = 0;
+            size_t n = 0;
+            for (; kind_of(s[n]) == char_kind::digit; n++)
+                v = v * 16 + chars.digit[(unsigned char)s[n]];
+            if (n > operand_max) return "operand longer than 9 characters";
+            out.iargs[k] = (int32_t)v;
+            s += n;
         }
     }
     out.form[nform] = 0;
@@ -186,14 +224,25 @@ const char *cut(machine &m, const char *line, cut_line &out) {
 
 codeptr machine::compile_string(codeptr p, const char *line) {
     assembly.line_made = line_output::words;
-    if (starts_with(line, "tasm ")) {
-        if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
-        return p;
+    // The directive a line starts with, told by its first character.
+    switch (line[0]) {
+        case 't':
+            if (!starts_with(line, "tasm ")) break;
+            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
+            return p;
+        case 'r':
+            if (starts_with(line, "rem ")) return p;
+            break;
+        case 'a':
+            if (starts_with(line, "ascii ")) return ascii_line(p, line + 6);
+            break;
+        case 'u':
+            if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
+            break;
+        case 'd':
+            if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
+            break;
     }
-    if (starts_with(line, "rem ")) return p;
-    if (starts_with(line, "ascii ")) return ascii_line(p, line + 6);
-    if (starts_with(line, "unicode ")) return unicode_line(p, line + 8);
-    if (starts_with(line, "defword ")) return defword_line(p, line + 8, line);
     cut_line parts;
     if (const char *why = cut(*this, line, parts)) {
         report_invalid(line, "%s", why);

@@ -5,53 +5,66 @@
 //
 //   110000  0021000F 00000041    r0=41
 //   110008  0011FF00             putchar
+#include <algorithm>
 #include <cstring>
 #include "core/machine.h"
+#include "core/text_buffer.h"
 
 namespace {
 
 constexpr int words_per_row = 3;
 constexpr int bytes_per_row = 8;
-constexpr int code_column = 26;  // three words with their blanks
+constexpr size_t code_column = 26;  // three words with their blanks
+constexpr size_t address_digits = 6;
 
-// One row: the address, the code column padded to its width, the text; no
-// blanks at the end.
-void row(FILE *f, codeptr a, const char *code, const char *text) {
-    if (text[0])
-        std::fprintf(f, "%06X  %-*s  %s\n", a, code_column, code, text);
-    else if (code[0])
-        std::fprintf(f, "%06X  %s\n", a, code);
-    else
-        std::fprintf(f, "%06X\n", a);
+// One row, made in place and written with one call: the address, the code
+// column padded to its width, the text; no blanks at the end.
+void row(FILE *f, codeptr a, const char *code, size_t code_len, const char *text, size_t text_len) {
+    char out[8 + 2 + code_column + 2 + 1000 + 1];
+    char *end = text_buffer::put_hex_zeros(out, a, address_digits);
+    if (code_len || text_len) {
+        end = text_buffer::put_text(end, "  ");
+        std::memcpy(end, code, code_len);
+        end += code_len;
+    }
+    if (text_len) {
+        std::memset(end, ' ', code_column - code_len);
+        end = text_buffer::put_text(end + code_column - code_len, "  ");
+        std::memcpy(end, text, text_len);
+        end += text_len;
+    }
+    *end++ = '\n';
+    std::fwrite(out, 1, (size_t)(end - out), f);
 }
 
 }  // namespace
 
 void machine::list_line(codeptr from, codeptr to, const char *line) {
-    const int text_len = (int)std::strcspn(line, "\r\n");
-    char text[1000];
-    std::snprintf(text, sizeof text, "%.*s", text_len, line);
+    // The text as the line writes it, without its line end (at most 999
+    // characters: a line read is at most that long).
+    const size_t text_len = std::min<size_t>(std::strcspn(line, "\r\n"), 999);
     const bool as_bytes = assembly.line_made == line_output::bytes;
     const uint32_t unit = as_bytes ? 1 : 4, per_row = as_bytes ? bytes_per_row : words_per_row;
     const uint32_t n =
         assembly.line_made == line_output::reserved || to < from ? 0 : (to - from) / unit;
-    const char *shown = text;
+    size_t shown = text_len;
     uint32_t i = 0;
     do {
-        char code[code_column + 1] = "";
+        char code[code_column + 1];
         size_t len = 0;
         codeptr a = from + i * unit;
         for (uint32_t k = 0; k < per_row && i < n; k++, i++) {
-            uint32_t w = 0;
-            if (as_bytes)
-                w = load8(from + i);
-            else
+            if (k) code[len++] = ' ';
+            if (as_bytes) {
+                len = (size_t)(text_buffer::put_hex_zeros(code + len, load8(from + i), 2) - code);
+            } else {
+                uint32_t w = 0;
                 peek32(from + 4 * i, &w);
-            len += std::snprintf(code + len, sizeof code - len, as_bytes ? "%s%02X" : "%s%08X",
-                                 k ? " " : "", w);
+                len = (size_t)(text_buffer::put_hex8(code + len, w) - code);
+            }
         }
-        row(assembly.f_listing, a, code, shown);
-        shown = "";
+        row(assembly.f_listing, a, code, len, line, shown);
+        shown = 0;
     } while (i < n);
 }
 
@@ -69,9 +82,13 @@ void machine::list_labels() {
     std::fprintf(assembly.f_listing, "\nLabels\n");
     for (int k = 0; k < n; k++) {
         const label_entry &e = assembly.label[order[k]];
+        // An entry of the same name before it in this pass (the index
+        // lists the entries of a name in table order).
+        const label_index &index = assembly.labels_by_name;
         bool repeated = false;
-        for (int j = assembly.pass_labels; j < order[k] && !repeated; j++)
-            repeated = std::strcmp(assembly.label[j].name, e.name) == 0;
+        for (int j = index.first(assembly.label, e.name); j >= 0 && j < order[k] && !repeated;
+             j = index.next(j))
+            repeated = j >= assembly.pass_labels;
         std::fprintf(assembly.f_listing, "%06X  %s%s\n", e.value.u, e.name,
                      repeated ? "  (defined again: not used)" : "");
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 #include "core/hostint.h"
+#include "core/label_index.h"
 #include "core/qel.h"
 
 // What the line being assembled put into code memory, for the listing.
@@ -15,6 +16,7 @@ struct assembly_state {
     // finds the first pass's definitions first.
     label_entry label[max_labels] = {};
     host_int nlab = 0;
+    label_index labels_by_name;             // of label[0 .. nlab)
     int pass_labels = 0;                    // nlab when the pass began
     char last_label[last_label_size] = {};  // the most recent "@name", for branches
     host_int gnw = 0;                       // dictionary headers written to the TASM text

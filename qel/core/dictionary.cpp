@@ -7,31 +7,33 @@
 
 vmaddr machine::chain_head() { return load32(chain_head_addr); }
 
-// True when the NUL-terminated text at a equals name. The bytes that lie in
-// the arena in one piece from a on are compared at once; the rest (in the
-// DOS build, from the start of the segment on) byte by byte, so that a text
-// that runs off the arena is read up to the first byte that differs, and
-// faults only when all before it matched.
-bool machine::name_equals(vmaddr a, const char *name) {
-    const size_t n = std::strlen(name) + 1;  // with its NUL
-    uint32_t off;
-    size_t i = 0;
-    if (vm_locate(a, 1, off)) {
-        i = std::min<size_t>(n, vm_span(a));
-        if (std::memcmp(arena + off, name, i) != 0) return false;
+// True when the NUL-terminated text at a equals name, whose n characters
+// count with its NUL. The text is compared a piece at a time, each piece the
+// bytes that lie in the arena in one run (in the DOS build a text wraps
+// within its segment): the bytes are those that reading them one by one
+// would reach, and the first one outside VM memory is a fault as it would be
+// then. Most names differ in their first character, which is compared first.
+bool machine::name_equals(vmaddr a, const char *name, size_t n) {
+    for (size_t i = 0; i < n;) {
+        const vmaddr at = addr_step(a, (int32_t)i);
+        const unsigned char *text = arena + vm_offset(at, 1, "read");
+        const size_t piece = std::min<size_t>(vm_span(at), n - i);
+        if (text[0] != (unsigned char)name[i] ||
+            std::memcmp(text + 1, name + i + 1, piece - 1) != 0)
+            return false;
+        i += piece;
     }
-    for (; i < n; i++)
-        if (load8(addr_step(a, (int32_t)i)) != (unsigned char)name[i]) return false;
     return true;
 }
 
 pword machine::findword(const char *name) {
+    const size_t n = std::strlen(name) + 1;
     // A chain that VM code has bent into a loop would never end: no chain in
     // VM memory can hold more entries than the arena has words.
     uint32_t steps = arena_size / 4;
     for (pword e = chain_head(); e != 0; e = load32(addr_step(e, word_alink))) {
         if (steps-- == 0) vm_fault_at("dictionary chain loops", e);
-        if (name_equals(load32(addr_step(e, word_apname)), name)) return e;
+        if (name_equals(load32(addr_step(e, word_apname)), name, n)) return e;
     }
     return 0;
 }

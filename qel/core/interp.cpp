@@ -59,21 +59,32 @@ uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewo
     m.vm_fault_at("execute past the end of the segment", addr);
 }
 
+// n words of eight characters from `from` at `to`.
+template <size_t N>
+void put_words(char *to, const char *from) {
+    for (size_t i = 0; i < N; i++) {
+        uint64_t word;
+        std::memcpy(&word, from + 8 * i, 8);
+        std::memcpy(to + 8 * i, &word, 8);
+    }
+}
+
 // "Instruction %X not implemented" and a line end, for the word w, written
 // without printf's formatting and without a compare (code that is not a
 // program meets it at nearly every word, and a build for coverage counts
-// every compare). The words are copied in pieces of eight or four
-// characters, each one load and one store, where a copy of another length
-// is a call in a build for the address sanitizer.
-__attribute__((noinline)) void report_not_implemented(FILE *out, uint32_t w) {
-    char text[sizeof "Instruction " - 1 + 8 + sizeof " not implemented\n" - 1];
-    std::memcpy(text, "Instruct", 8);
-    std::memcpy(text + 8, "ion ", 4);
-    char *const end = text_buffer::put_hex(text + 12, w);
-    std::memcpy(end, " not imp", 8);
-    std::memcpy(end + 8, "lemented", 8);
-    end[16] = '\n';
-    std::fwrite(text, 1, (size_t)(end + 17 - text), out);
+// every compare). The line is made in the machine's room for it, in words
+// of eight characters: a build with the address sanitizer writes those with
+// plain stores, where a buffer on the stack and copies of other sizes cost a
+// call each.
+__attribute__((noinline)) void
+report_not_implemented(FILE *out, char (&line)[machine::unknown_line_size], uint32_t w) {
+    static constexpr char prefix[16] = "Instruction ";        // 12 characters
+    static constexpr char suffix[24] = " not implemented\n";  // 17 characters
+    static_assert(12 + 8 + sizeof suffix <= sizeof line, "the line has room for every word");
+    put_words<2>(line, prefix);
+    char *end = text_buffer::put_hex(line + 12, w);
+    put_words<3>(end, suffix);
+    std::fwrite(line, 1, (size_t)(end + 17 - line), out);
 }
 
 // In the DOS build the instruction position wraps within its segment
@@ -696,7 +707,7 @@ op_ror_r0:
 op_endcode:
 unknown:
     BEGIN(1);
-    report_not_implemented(out, word_at(mem, AT(1)));
+    report_not_implemented(out, unknown_line, word_at(mem, AT(1)));
     NEXT;
 
 out_of_steps:

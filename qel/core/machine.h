@@ -61,6 +61,9 @@ struct assembly_outputs {
 
 enum class severity : uint8_t { error, warning };
 
+// The data directives of the assembler: "align", "res", "db", "dw".
+enum class data_directive_kind : uint8_t { none, align, res, db, dw };
+
 struct machine {
     machine();
     ~machine();
@@ -165,6 +168,9 @@ struct machine {
         run_wrote = true;
         holds_image = false;
     }
+    // Where the interpreter makes the line of a word that is no instruction.
+    static constexpr size_t unknown_line_size = 48;
+    char unknown_line[unknown_line_size];
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
 
@@ -298,8 +304,8 @@ struct machine {
     codeptr compile_string(codeptr p, const char *line);
     codeptr compile_op(codeptr p, const char *form, int nargs, const int32_t *iargs,
                        char largs[][200], const char *line);
-    any value_of_label(const char *name);
-    // The entry that value_of_label reads, or null. Names count to 31 characters.
+    // The entry of the label name (its value: the label's), or null. Names
+    // count to 31 characters.
     const label_entry *find_label(const char *name) const;
     void setbradr(codeptr from, codeptr to);
     // "Invalid instruction <line>"; assembly goes on. The diagnostic says why.
@@ -385,7 +391,7 @@ private:
     // Helpers of the assembler (assembler.cpp, lineparse.cpp, target.cpp).
     bool define_label(codeptr p, const char *name, const char *line);
     void warn_cut_label(const char *line, const char *name);
-    bool data_directive(codeptr *pp, const char *form, int32_t a0);
+    void data_directive(codeptr *pp, data_directive_kind kind, int32_t a0);
     bool encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char largs[][200]);
     void write_all_streams(const char *fmt, const char *arg);
     codeptr ascii_line(codeptr p, const char *rest);
@@ -404,7 +410,7 @@ private:
     void open_run_input();  // "qelin.txt" when it is used and exists, else the console
     [[noreturn]] void stop_unsupported(const char *what, const char *where);
     vmaddr chain_head();
-    bool name_equals(vmaddr a, const char *name);
+    bool name_equals(vmaddr a, const char *name, size_t n);
 };
 
 // Host routines callable from VM code by address: r0..r7 in, result in r0.

@@ -83,6 +83,15 @@ public:
         std::memcpy(to, &digits, 8);
         return to + 8;
     }
+    // The digits of v at to as "%0NX" gives them with N = width (at most 8):
+    // zeros before them up to width characters; the end of them.
+    static char *put_hex_zeros(char *to, uint32_t v, size_t width) {
+        const size_t n = ndigits(v) > width ? ndigits(v) : width;
+        char all[8];
+        put_hex8(all, v);
+        std::memcpy(to, all + 8 - n, n);
+        return to + n;
+    }
     // The digits of v at to as "%X" gives them, in a room of 8 (all of which
     // it may write); the end of them.
     static char *put_hex(char *to, uint32_t v) {

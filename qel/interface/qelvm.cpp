@@ -1,6 +1,5 @@
 // The embedding interface (qelvm.h) over the machine object.
 #include "interface/qelvm.h"
-#include <initializer_list>
 #include <new>
 #include "interface/qelhandle.h"
 #include "qel_toolkit_version.h"
@@ -94,12 +93,17 @@ qel_machine *qel_open(void) {
     }
 }
 
+// The streams over the host's callbacks are closed first, while the machine
+// that holds the callbacks and the streams' buffers is still there: closing
+// the output hands the host what is still buffered (an assembly's messages
+// when no run followed).
 void qel_close(qel_machine *m) {
     if (!m) return;
-    FILE *in = m->own_in, *out = m->own_out, *null = m->own_null;
-    delete m;  // the machine closes its files first
-    for (FILE *f : {in, out, null})
-        if (f) std::fclose(f);
+    close_own(m->own_in);
+    close_own(m->own_out);
+    FILE *null = m->own_null;
+    delete m;  // the machine closes its files
+    if (null) std::fclose(null);
 }
 
 int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
@@ -129,6 +133,8 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
         qel_set_streams(m, stdin, stdout);
         return -1;
     }
+    setvbuf(in, m->io_buffer[0], _IOFBF, sizeof m->io_buffer[0]);
+    setvbuf(out, m->io_buffer[1], _IOFBF, sizeof m->io_buffer[1]);
     m->own_in = in;
     m->own_out = out;
     return qel_set_streams(m, in, out);

@@ -42,6 +42,20 @@ TEST_F(FarMemoryTest, ATextMustEndWithinItsSegment) {
     EXPECT_STREQ(vm.vm_text(0x2000FFFE), "");
 }
 
+// A dictionary name, like a text, wraps within its segment: the name at
+// 2000:FFFE goes on at 2000:0000.
+TEST_F(FarMemoryTest, ADictionaryNameWrapsWithinItsSegment) {
+    vm.store32(dic_base + word_alink, 0);
+    vm.store32(dic_base + word_apname, 0x2000FFFE);
+    vm.store32(chain_head_addr, dic_base);
+    vm.store8(0x2000FFFE, 'a');
+    vm.store8(0x2000FFFF, 'b');
+    vm.store8(0x20000000, 'c');
+    vm.store8(0x20000001, 0);
+    EXPECT_EQ(vm.findword("abc"), dic_base);
+    EXPECT_EQ(vm.findword("abd"), 0u);
+}
+
 TEST_F(FarMemoryTest, TheMapPutsEachPartInASegmentOfItsOwn) {
     EXPECT_EQ(cod_base, 0x20000000u);
     EXPECT_EQ(cod_end - cod_base, 32000u);

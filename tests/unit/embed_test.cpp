@@ -48,6 +48,18 @@ TEST(Embedding, EveryEndingComesBackAsAStatus) {
     }
 }
 
+// What the output holds when the machine closes reaches the host: here the
+// assembler's messages, which no run flushed.
+TEST(Embedding, ClosingHandsTheHostWhatTheOutputStillHolds) {
+    captured_io io;
+    qel_machine *m = qel_open();
+    qel_io cb = io.callbacks();
+    ASSERT_EQ(qel_set_io(m, &cb), 0);
+    ASSERT_EQ(qel_assemble_text(m, "p", " r0=0\n exit\n"), 0);
+    qel_close(m);
+    EXPECT_NE(io.output.find("compile file p\nDone\n"), std::string::npos) << io.output;
+}
+
 std::string contents(FILE *f) {
     std::rewind(f);
     std::string text;

@@ -1,5 +1,8 @@
 #include "command.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "diag.h"
 #include "file_text.h"
 #include "link.h"
@@ -11,29 +14,33 @@ namespace dosbuild {
 
 namespace {
 
-// Appends the text with its control characters but the line end written as
-// \xNN, so that a message quoting the input cannot steer the terminal; runs
-// of plain characters are appended whole.
+// The bytes that a message writes as \xNN: the control characters but the
+// line end, and DEL. NUL, which ends this text, is one of them too.
+constexpr char kEscaped[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17"
+    "\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F";
+
+// Appends the text with those bytes written as \xNN, so that a message
+// quoting the input cannot steer the terminal; runs of plain characters are
+// found by strcspn, which stops at a NUL as at any byte of kEscaped, and
+// appended whole.
 void append_printable(std::string &out, const std::string &text) {
-    size_t plain_from = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
-            out.append(text, plain_from, i - plain_from);
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02X", byte);
-            out += code;
-            plain_from = i + 1;
-        }
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t plain = std::strcspn(text.c_str() + from, kEscaped);
+        out.append(text, from, plain);
+        from += plain;
+        if (from == text.size()) break;
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned char>(text[from]));
+        out += code;
+        ++from;
     }
-    out.append(text, plain_from, std::string::npos);
 }
 
 }  // namespace
 
-std::string format(const Diagnostic &d) {
-    std::string text;
-    text.reserve(d.file.size() + d.message.size() + 16);
+void append_formatted(std::string &text, const Diagnostic &d) {
     if (!d.file.empty()) {
         append_printable(text, d.file);
         if (d.line != 0) {
@@ -43,6 +50,12 @@ std::string format(const Diagnostic &d) {
         text += ": ";
     }
     append_printable(text, d.message);
+}
+
+std::string format(const Diagnostic &d) {
+    std::string text;
+    text.reserve(d.file.size() + d.message.size() + 16);
+    append_formatted(text, d);
     return text;
 }
 

@@ -16,8 +16,12 @@ struct DataLine {
     const Resolver &resolve;
     NasmLines &out;
     std::string &error;
-    int size;                       // 1 for db, 2 for dw
-    std::vector<uint32_t> pending;  // constants not yet written
+    int size;  // 1 for db, 2 for dw
+    // The constants not yet written: a line's worth at most, since a full
+    // line is written at once.
+    static constexpr size_t kPerLine = 16;
+    uint32_t pending[kPerLine] = {};
+    size_t pending_count = 0;
 
     bool fail(const std::string &message) {
         error = message;
@@ -26,14 +30,22 @@ struct DataLine {
 
     const char *data_word() const { return size == 1 ? "db" : "dw"; }
 
+    // Writes the constants not yet written as one line.
     void flush() {
-        for (size_t i = 0; i < pending.size(); i += 16) {
-            std::string line = std::string(" ") + data_word();
-            for (size_t j = i; j < pending.size() && j < i + 16; ++j)
-                line += (j == i ? " " : ",") + hex(pending[j]);
-            out.push_back(line);
+        if (pending_count == 0) return;
+        out.append(" ");
+        out.append(data_word());
+        for (size_t i = 0; i < pending_count; ++i) {
+            out.append(i == 0 ? " " : ",");
+            out.append(hex(pending[i]));
         }
-        pending.clear();
+        out.end_line();
+        pending_count = 0;
+    }
+
+    void add(uint32_t value) {
+        pending[pending_count++] = value;
+        if (pending_count == kPerLine) flush();
     }
 
     // A run of one value as one line, after the constants before it.
@@ -58,12 +70,12 @@ struct DataLine {
             return true;
         }
         if (is_unset(toks)) {
-            for (uint32_t i = 0; i < repeat; ++i) pending.push_back(0);
+            for (uint32_t i = 0; i < repeat; ++i) add(0);
             return true;
         }
         if (size == 1 && repeat == 1 && toks.size() == 1 && toks[0].kind == TokKind::string) {
             if (toks[0].text.empty()) return fail("empty string");
-            for (char c : toks[0].text) pending.push_back(static_cast<unsigned char>(c));
+            for (char c : toks[0].text) add(static_cast<unsigned char>(c));
             return true;
         }
         Value v;
@@ -72,7 +84,7 @@ struct DataLine {
             if (!fits(v.number, size))
                 return fail("the value " + hex(v.number) + " does not fit in " +
                             (size == 1 ? "a byte" : "a word"));
-            for (uint32_t i = 0; i < repeat; ++i) pending.push_back(low_part(v.number, size));
+            for (uint32_t i = 0; i < repeat; ++i) add(low_part(v.number, size));
             return true;
         }
         times(repeat, v.text);
@@ -108,7 +120,7 @@ struct DataLine {
 
     bool run() {
         if (st.verbatim) {
-            for (uint8_t b : st.bytes) pending.push_back(b);
+            for (uint8_t b : st.bytes) add(b);
             flush();
             return true;
         }
@@ -128,7 +140,7 @@ struct DataLine {
 
 bool translate_data(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
                     std::string &error) {
-    DataLine d{st, seg, resolve, out, error, st.op == "db" ? 1 : 2, {}};
+    DataLine d{st, seg, resolve, out, error, st.op == "db" ? 1 : 2};
     return d.run();
 }
 

@@ -1,6 +1,7 @@
 // Error collection: every refusal names the file and line it belongs to.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dosbuild {
@@ -13,8 +14,9 @@ struct Diagnostic {
 
 class Diagnostics {
 public:
-    void error(const std::string &file, int line, const std::string &message) {
-        list_.push_back({file, line, message});
+    // Takes the message's text; a message made for the call is moved, not copied.
+    void error(const std::string &file, int line, std::string message) {
+        list_.push_back({file, line, std::move(message)});
     }
     bool any() const { return !list_.empty(); }
     const std::vector<Diagnostic> &all() const { return list_; }
@@ -26,5 +28,8 @@ private:
 // "FILE:LINE: message", or "FILE: message", or the message alone; control
 // characters but the line end are written as \xNN.
 std::string format(const Diagnostic &d);
+
+// The same text, appended to text.
+void append_formatted(std::string &text, const Diagnostic &d);
 
 }  // namespace dosbuild

@@ -1,9 +1,9 @@
 #include "instructions.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
+#include <iterator>
 
 #include "word_key.h"
 
@@ -64,18 +64,33 @@ const InstructionRow kInstructions[] = {
     {"stosw", Form::string, "stosw"},
 };
 
-using KeyedRow = std::pair<uint64_t, const InstructionRow *>;
+// The rows by key in a table of open addressing, made once: a lookup
+// compares a key or two instead of searching a sorted list.
+struct Slot {
+    uint64_t key = 0;
+    const InstructionRow *row = nullptr;  // null: a free slot, where a search ends
+};
 
-// The rows by key, made once (every mnemonic is short enough for a key).
-const std::vector<KeyedRow> &rows_by_key() {
-    static const std::vector<KeyedRow> rows = [] {
-        std::vector<KeyedRow> keyed;
-        for (const InstructionRow &row : kInstructions)
-            keyed.emplace_back(word_key(row.tasm), &row);
-        std::sort(keyed.begin(), keyed.end());
-        return keyed;
+constexpr size_t kSlots = 256;  // a power of two, more than twice the rows
+static_assert(std::size(kInstructions) * 2 < kSlots, "the table keeps free slots");
+
+size_t first_slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 56); }
+
+size_t next_slot(size_t slot) { return (slot + 1) % kSlots; }
+
+const std::array<Slot, kSlots> &slots() {
+    static const std::array<Slot, kSlots> table = [] {
+        std::array<Slot, kSlots> filled{};
+        // Every mnemonic is short enough for a key, and each is in the table once.
+        for (const InstructionRow &row : kInstructions) {
+            const uint64_t key = word_key(row.tasm);
+            size_t slot = first_slot(key);
+            while (filled[slot].row) slot = next_slot(slot);
+            filled[slot] = {key, &row};
+        }
+        return filled;
     }();
-    return rows;
+    return table;
 }
 
 }  // namespace
@@ -83,10 +98,11 @@ const std::vector<KeyedRow> &rows_by_key() {
 const InstructionRow *find_instruction(const std::string &lowered) {
     const uint64_t key = word_key(lowered);
     if (key == 0) return nullptr;
-    const std::vector<KeyedRow> &rows = rows_by_key();
-    auto found = std::lower_bound(rows.begin(), rows.end(), key,
-                                  [](const KeyedRow &row, uint64_t k) { return row.first < k; });
-    return found != rows.end() && found->first == key ? found->second : nullptr;
+    const std::array<Slot, kSlots> &table = slots();
+    for (size_t slot = first_slot(key);; slot = next_slot(slot)) {
+        if (!table[slot].row) return nullptr;
+        if (table[slot].key == key) return table[slot].row;
+    }
 }
 
 }  // namespace dosbuild

@@ -1,7 +1,11 @@
 #include "lexer.h"
 
 #include <array>
+#include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -32,26 +36,48 @@ bool has_class(char c, uint8_t classes) {
     return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr std::array<char, 256> make_lowered() {
+    std::array<char, 256> lowered{};
+    for (int c = 0; c < 256; ++c) lowered[static_cast<size_t>(c)] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        lowered[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+    return lowered;
+}
+
+// Every byte in lower case, looked up rather than tested.
+constexpr std::array<char, 256> kLowered = make_lowered();
+
+char ascii_lower(char c) { return kLowered[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
 std::string lower(const std::string &text) {
-    std::string out = text;
-    for (char &c : out) c = ascii_lower(c);
+    std::string out;
+    assign_lower(out, text);
     return out;
 }
 
-bool is_punct(const Token &t, char c) {
-    return t.kind == TokKind::punct && t.text.size() == 1 && t.text[0] == c;
+void assign_lower(std::string &out, const std::string &text) {
+    out = text;
+    for (char &c : out) c = ascii_lower(c);
 }
 
+// A punctuation token is one character (an empty text would hold NUL).
+bool is_punct(const Token &t, char c) { return t.kind == TokKind::punct && t.text[0] == c; }
+
+// A word of another length is refused before its letters are compared.
 bool is_word(const Token &t, const char *lowered) {
-    if (t.kind != TokKind::ident) return false;
-    size_t i = 0;
-    for (; i < t.text.size(); ++i)
-        if (lowered[i] == '\0' || ascii_lower(t.text[i]) != lowered[i]) return false;
-    return lowered[i] == '\0';
+    if (t.kind != TokKind::ident || t.text.size() != std::strlen(lowered)) return false;
+    for (size_t i = 0; i < t.text.size(); ++i)
+        if (ascii_lower(t.text[i]) != lowered[i]) return false;
+    return true;
+}
+
+uint64_t lowered_key(const Token &t) {
+    if (t.kind != TokKind::ident || t.text.size() > kLongestKeyedWord) return 0;
+    char lowered[kLongestKeyedWord];
+    for (size_t i = 0; i < t.text.size(); ++i) lowered[i] = ascii_lower(t.text[i]);
+    return word_key(std::string_view(lowered, t.text.size()));
 }
 
 namespace {
@@ -95,6 +121,54 @@ bool parse_number(const std::string &word, uint32_t &value) {
     }
 }
 
+// What a token that starts at a byte is, from one table, so that the
+// tokenizer takes one decision per token instead of a test per kind.
+enum Start : uint8_t { kOther, kBlank, kComment, kQuote, kNumber, kName, kDot, kMark };
+
+constexpr std::array<uint8_t, 256> make_starts() {
+    std::array<uint8_t, 256> starts{};
+    for (int c = 0; c < 256; ++c) {
+        const uint8_t cls = kClasses[static_cast<size_t>(c)];
+        if (cls & kDigit) starts[static_cast<size_t>(c)] = kNumber;
+        if (cls & (kLetter | kNameSign)) starts[static_cast<size_t>(c)] = kName;
+        if (cls & kPunctuation) starts[static_cast<size_t>(c)] = kMark;
+    }
+    starts[' '] = starts['\t'] = kBlank;
+    starts[';'] = kComment;
+    starts['\''] = starts['"'] = kQuote;
+    starts['.'] = kDot;
+    return starts;
+}
+
+constexpr std::array<uint8_t, 256> kStarts = make_starts();
+
+uint8_t starts(char c) { return kStarts[static_cast<unsigned char>(c)]; }
+
+// Reads the string that opens at line[i] up to its closing quote, a doubled
+// quote standing for one; i moves past it. False when it is not closed.
+bool read_string(const std::string &line, size_t &i, std::string &text) {
+    const char quote = line[i];
+    size_t from = i + 1;
+    for (;;) {
+        const size_t at = line.find(quote, from);
+        if (at == std::string::npos) return false;
+        text.append(line, from, at - from);
+        if (line[at + 1] != quote) {
+            i = at + 1;
+            return true;
+        }
+        text += quote;
+        from = at + 2;
+    }
+}
+
+bool unexpected(char c, std::string &error) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    error = byte < 32 || byte > 126 ? "unexpected character (byte " + std::to_string(byte) + ")"
+                                    : "unexpected character '" + std::string(1, c) + "'";
+    return false;
+}
+
 // A new last token of the kind, made in its place in the list.
 Token &add_token(std::vector<Token> &out, TokKind kind) {
     out.emplace_back();
@@ -108,61 +182,57 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
     out.clear();
     size_t i = 0;
     const size_t n = line.size();
-    while (i < n) {
-        char c = line[i];
-        if (c == ';') break;
-        if (c == ' ' || c == '\t') {
-            ++i;
-        } else if (c == '\'' || c == '"') {
-            std::string text;
-            size_t j = i + 1;
-            bool closed = false;
-            while (j < n) {
-                if (line[j] == c) {
-                    if (j + 1 < n && line[j + 1] == c) {
-                        text += c;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
+    const char *const text = line.c_str();
+    // The scans below stop at the NUL behind the line's last byte, which is
+    // of no class, as at any other byte that ends a token; the loop ends
+    // there too, and only a NUL is tested for being that one.
+    for (;;) {
+        const char c = line[i];
+        switch (kStarts[static_cast<unsigned char>(c)]) {
+            case kBlank:
+                while (starts(line[++i]) == kBlank) {}
+                break;
+            case kComment: return true;
+            case kQuote: {
+                std::string contents;
+                if (!read_string(line, i, contents)) {
+                    error = "string without its closing quote";
+                    return false;
                 }
-                text += line[j++];
+                out.push_back({TokKind::string, std::move(contents), 0});
+                break;
             }
-            if (!closed) {
-                error = "string without its closing quote";
-                return false;
+            case kNumber: {
+                size_t j = i + 1;
+                while (has_class(line[j], kLetter | kDigit)) ++j;
+                Token &t = add_token(out, TokKind::number);
+                t.text.assign(text + i, j - i);
+                if (!parse_number(t.text, t.value)) {
+                    error = "bad number '" + t.text + "'";
+                    return false;
+                }
+                i = j;
+                break;
             }
-            out.push_back({TokKind::string, std::move(text), 0});
-            i = j;
-        } else if (has_class(c, kDigit)) {
-            size_t j = i;
-            while (j < n && has_class(line[j], kLetter | kDigit)) ++j;
-            Token &t = add_token(out, TokKind::number);
-            t.text.assign(line, i, j - i);
-            if (!parse_number(t.text, t.value)) {
-                error = "bad number '" + t.text + "'";
-                return false;
+            case kDot:
+                if (!ident_start(line[i + 1])) return unexpected(c, error);
+                [[fallthrough]];
+            case kName: {
+                size_t j = i + 1;
+                while (ident_char(line[j])) ++j;
+                add_token(out, TokKind::ident).text.assign(text + i, j - i);
+                i = j;
+                break;
             }
-            i = j;
-        } else if (ident_start(c) || (c == '.' && i + 1 < n && ident_start(line[i + 1]))) {
-            size_t j = i + 1;
-            while (j < n && ident_char(line[j])) ++j;
-            add_token(out, TokKind::ident).text.assign(line, i, j - i);
-            i = j;
-        } else if (has_class(c, kPunctuation)) {
-            add_token(out, TokKind::punct).text.assign(1, c);
-            ++i;
-        } else {
-            const unsigned char byte = static_cast<unsigned char>(c);
-            error = byte < 32 || byte > 126
-                        ? "unexpected character (byte " + std::to_string(byte) + ")"
-                        : "unexpected character '" + std::string(1, c) + "'";
-            return false;
+            case kMark:
+                add_token(out, TokKind::punct).text.assign(1, c);
+                ++i;
+                break;
+            default:
+                if (i == n) return true;
+                return unexpected(c, error);
         }
     }
-    return true;
 }
 
 }  // namespace dosbuild

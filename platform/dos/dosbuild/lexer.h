@@ -44,8 +44,14 @@ private:
 bool tokenize(const std::string &line, std::vector<Token> &out, std::string &error);
 
 std::string lower(const std::string &text);
+// The same, into out, which keeps its room.
+void assign_lower(std::string &out, const std::string &text);
 
 bool is_punct(const Token &t, char c);
 bool is_word(const Token &t, const char *lowered);
+
+// The word_key of an identifier in lower case; 0 for another kind of token
+// and for a name too long for a key.
+uint64_t lowered_key(const Token &t);
 
 }  // namespace dosbuild

@@ -41,7 +41,7 @@ std::string line_directive_name(const std::string &path) {
 }
 
 struct Linker {
-    std::vector<Module> &modules;
+    const std::vector<const Module *> &modules;
     Diagnostics &diag;
     std::map<std::string, int> publics;  // name -> module index
     uint32_t stack_top = 0;
@@ -52,31 +52,32 @@ struct Linker {
     std::map<std::pair<int, std::string>, Diagnostic> unknown_uses;
 
     void collect_publics() {
-        for (const Module &m : modules)
-            for (const auto &p : m.publics) {
+        for (const Module *m : modules)
+            for (const auto &p : m->publics) {
                 auto found = publics.find(p.first);
                 if (found != publics.end())
-                    diag.error(m.path, p.second,
-                               "'" + p.first + "' is public in " + modules[found->second - 1].path +
-                                   " too");
+                    diag.error(m->path, p.second,
+                               "'" + p.first + "' is public in " +
+                                   modules[found->second - 1]->path + " too");
                 else
-                    publics[p.first] = m.index;
+                    publics[p.first] = m->index;
             }
     }
 
     void find_stack() {
-        for (const Module &m : modules) {
-            if (!m.stack_top) continue;
-            if (stack_top && stack_top != m.stack_top)
-                diag.error(m.path, m.stack_line, ".stack differs from the one given before");
-            stack_top = m.stack_top;
+        for (const Module *m : modules) {
+            if (!m->stack_top) continue;
+            if (stack_top && stack_top != m->stack_top)
+                diag.error(m->path, m->stack_line, ".stack differs from the one given before");
+            stack_top = m->stack_top;
         }
         if (!stack_top) diag.error("", 0, "no file gives .stack");
     }
 
     std::string entry_text() {
         std::string entry;
-        for (const Module &m : modules) {
+        for (const Module *module : modules) {
+            const Module &m = *module;
             if (m.entry.empty()) continue;
             if (!entry.empty())
                 diag.error(m.path, m.entry_line, "a second entry point");
@@ -146,7 +147,8 @@ struct Linker {
     void segment_text(Segment seg, std::string &text) {
         NasmLines lines;
         std::string error;
-        for (const Module &m : modules) {
+        for (const Module *module : modules) {
+            const Module &m = *module;
             Resolver resolve = resolver(m);
             const std::string path_mark = " " + line_directive_name(m.path) + "\n";
             bool first = true;
@@ -236,9 +238,17 @@ bool check_layout(uint32_t image_end, uint32_t udata_end, uint32_t stack_top, Di
 
 bool translate_sources(const std::vector<Source> &sources, LinkOutput &out, Diagnostics &diag) {
     std::vector<Module> modules(sources.size());
-    for (size_t i = 0; i < sources.size(); ++i)
+    std::vector<const Module *> loaded(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
         load_module(sources[i].path, sources[i].text, static_cast<int>(i + 1), modules[i], diag);
+        loaded[i] = &modules[i];
+    }
     if (diag.any()) return false;
+    return translate_modules(loaded, out, diag);
+}
+
+bool translate_modules(const std::vector<const Module *> &modules, LinkOutput &out,
+                       Diagnostics &diag) {
     Linker linker{modules, diag, {}, 0, {}, {}};
     linker.collect_publics();
     linker.find_stack();

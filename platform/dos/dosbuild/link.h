@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diag.h"
+#include "module.h"
 #include "mz.h"
 
 namespace dosbuild {
@@ -33,6 +34,13 @@ struct Source {
 // out.nasm_text, and out.layout.stack_top. False with the errors in diag.
 // Runs no program and touches no file.
 bool translate_sources(const std::vector<Source> &sources, LinkOutput &out, Diagnostics &diag);
+
+// The same for files loaded before, each without errors (load_module, the
+// i-th with index i + 1): what translate_sources does once it has loaded
+// them. The files are only read, so one loaded file can take part in
+// several links.
+bool translate_modules(const std::vector<const Module *> &modules, LinkOutput &out,
+                       Diagnostics &diag);
 
 // Assembles out.nasm_text with NASM into out.layout; false with the errors in diag.
 bool assemble(LinkOutput &out, Diagnostics &diag);

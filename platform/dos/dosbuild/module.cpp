@@ -1,6 +1,5 @@
 #include "module.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "expr.h"
@@ -18,8 +17,9 @@ struct Reader {
     std::string open_proc;
     int line = 0;
     bool ended = false;
+    bool placed = false;  // the line's statement was placed
 
-    void error(const std::string &message) { diag.error(m.path, line, message); }
+    void error(std::string message) { diag.error(m.path, line, std::move(message)); }
 
     bool one_name(const Statement &st, std::string &name) {
         if (st.args.size() != 1 || st.args[0].empty() || st.args[0][0].kind != TokKind::ident) {
@@ -160,7 +160,9 @@ struct Reader {
             return;
         }
         if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});
-        m.statements.push_back({std::move(st), seg});
+        // st is the spare last entry of the statements (see load_module).
+        m.statements.back().seg = seg;
+        placed = true;
     }
 
     // The name that proc, endp and equ need in front of them, and the
@@ -186,7 +188,7 @@ struct Reader {
         }
     }
 
-    // Takes the statement's contents when it places it.
+    // Places the statement, the spare last entry, by keeping it there.
     void statement(Statement &st) {
         const uint64_t op = word_key(st.op);
         if (!well_formed(st, op)) return;
@@ -211,6 +213,14 @@ struct Reader {
     }
 };
 
+// One more than the text's line ends, found with find as the lines are cut below.
+size_t line_count(const std::string &text) {
+    size_t count = 1;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 void load_module(const std::string &path, const std::string &text, int index, Module &m,
@@ -218,29 +228,35 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     m = Module{};
     m.path = path;
     m.index = index;
-    Reader r{m, diag, Segment::none, "", 0, false};
-    // Room for a statement a line, made at once.
-    m.statements.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    Reader r{m, diag, Segment::none, "", 0, false, false};
+    // Each line is parsed into a spare last entry of the statements, which
+    // stays when the line's statement is placed there; room for a statement
+    // a line and the spare, made at once.
+    m.statements.reserve(line_count(text) + 1);
+    m.statements.emplace_back();
     // One line at a time, in a buffer that keeps its room from line to line.
     std::string line;
     std::vector<Token> toks;
-    Statement st;
     std::string error;
     size_t start = 0;
     while (start < text.size() && !r.ended) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        line.assign(text, start, end - start);
+        line.assign(text.data() + start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         ++r.line;
         error.clear();
-        if (!parse_statement(line, r.line, st, toks, error)) {
-            r.error(error);
+        Statement &st = m.statements.back().st;
+        if (!parse_statement(line, r.line, st, toks, m.tokens, error)) {
+            r.error(std::move(error));  // emptied before the next line
             continue;
         }
+        r.placed = false;
         r.statement(st);
+        if (r.placed) m.statements.emplace_back();
     }
+    m.statements.pop_back();  // the spare
     if (!r.ended) diag.error(path, 0, "the file has no end directive");
     for (const auto &p : m.publics)
         if (!m.has_label(p.first))

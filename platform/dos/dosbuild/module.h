@@ -30,6 +30,7 @@ struct Module {
     std::string path;                // as named on the command line, for messages
     int index = 0;                   // 1 for the first file; gives its symbols their link prefix
     std::vector<Placed> statements;  // everything that lays down bytes or a label
+    TokenStore tokens;               // their operands' tokens
     std::unordered_map<std::string, Symbol> symbols;
     std::map<std::string, int> externs;  // name -> line of its extrn
     std::map<std::string, int> publics;  // name -> line of its public

@@ -1,5 +1,7 @@
 #include "operand.h"
 
+#include "small_list.h"
+
 namespace dosbuild {
 
 int operand_size(const Operand &op) {
@@ -43,7 +45,7 @@ bool set_address_register(Operand &out, const std::string &r, std::string &error
 // The inside of "[...]": address registers joined by "+", and a displacement.
 bool parse_memory(TokenSpan toks, size_t i, size_t end, Operand &out, std::string &error) {
     if (!read_ptr(toks, i, end, out.size, error)) return false;
-    std::vector<Token> disp;
+    SmallList<Token, 4> disp;  // the displacement's tokens, which are few
     while (i < end) {
         size_t sign = i;
         if (is_punct(toks[i], '+') || is_punct(toks[i], '-')) ++i;
@@ -66,7 +68,9 @@ bool parse_memory(TokenSpan toks, size_t i, size_t end, Operand &out, std::strin
         ++i;
         if (is_word(t, "offset") && i < end) disp.push_back(toks[i++]);
     }
-    if (!disp.empty() && !parse_expr(disp, 0, disp.size(), out.expr, error)) return false;
+    if (!disp.empty() &&
+        !parse_expr(TokenSpan(disp.begin(), disp.size()), 0, disp.size(), out.expr, error))
+        return false;
     if (out.base.empty() && out.index.empty() && out.expr.terms.empty()) {
         error = "empty address";
         return false;

@@ -27,10 +27,15 @@ public:
 
     void push_back(T item) { add() = std::move(item); }
 
-    // A new last item, as made by T{}, for the caller to fill in.
+    // A new last item, as made by T{}, for the caller to fill in. An item
+    // in place that was never handed out is still as made, and is not made
+    // again.
     T &add() {
         if (count_ < N) {
-            in_place_[count_] = T{};
+            if (count_ < handed_out_)
+                in_place_[count_] = T{};
+            else
+                handed_out_ = count_ + 1;
             return in_place_[count_++];
         }
         // Past N every item moves to the heap, so that the items stay in one run.
@@ -49,6 +54,7 @@ private:
     T in_place_[N] = {};
     std::vector<T> heap_;  // every item, once there are more than N
     size_t count_ = 0;
+    size_t handed_out_ = 0;  // the items in place that may hold an earlier value
 };
 
 }  // namespace dosbuild

@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 
@@ -7,10 +8,38 @@
 
 namespace dosbuild {
 
-void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end) {
+const Token *TokenStore::take(std::vector<Token> &toks, size_t begin, size_t end) {
+    const size_t count = end - begin;
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(count, kBlockTokens));
+    }
+    std::vector<Token> &block = blocks_.back();
+    const size_t at = block.size();
+    block.insert(block.end(), std::make_move_iterator(toks.begin() + static_cast<long>(begin)),
+                 std::make_move_iterator(toks.begin() + static_cast<long>(end)));
+    return block.data() + at;
+}
+
+Operands &Operands::operator=(const Operands &other) {
+    if (this == &other) return *this;
+    tokens_ = other.tokens_;
+    // A list of its own is copied with it; a run in a store is shared.
+    first_ = other.first_ == other.tokens_.data() ? tokens_.data() : other.first_;
+    ends_ = other.ends_;
+    return *this;
+}
+
+void Operands::take_tokens(std::vector<Token> &toks, size_t begin, size_t end, TokenStore *store) {
+    if (store) {
+        tokens_.clear();
+        first_ = store->take(toks, begin, end);
+        return;
+    }
     const auto first = toks.begin() + static_cast<long>(begin);
     const auto last = toks.begin() + static_cast<long>(end);
     tokens_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+    first_ = tokens_.data();
 }
 
 void Statement::clear() {
@@ -53,8 +82,10 @@ bool header_name_line(const std::string &text, Statement &out) {
 // ' db "TEXT",0', the line of an ascii directive.
 bool ascii_line(const std::string &text, Statement &out) {
     constexpr std::string_view head = " db \"", tail = "\",0";
-    if (!starts_with(text, head) || !ends_with(text, tail) ||
-        text.size() < head.size() + tail.size())
+    // Most lines differ in their second byte, which is tested before the
+    // texts are compared.
+    if (text.size() < head.size() + tail.size() || text[1] != head[1] || !starts_with(text, head) ||
+        !ends_with(text, tail))
         return false;
     out.op = "db";
     out.verbatim = true;
@@ -65,25 +96,33 @@ bool ascii_line(const std::string &text, Statement &out) {
 }
 
 // Cuts toks[from, end) into out.args at the commas outside [ ] and ( ).
-bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::string &error) {
+bool split_args(std::vector<Token> &toks, size_t from, Statement &out, TokenStore *store,
+                std::string &error) {
     int depth = 0;
     size_t start = from;
     for (size_t i = from; i < toks.size(); ++i) {
         const Token &t = toks[i];
-        const char mark = t.kind == TokKind::punct && t.text.size() == 1 ? t.text[0] : '\0';
-        if (mark == '[' || mark == '(') ++depth;
-        if (mark == ']' || mark == ')') --depth;
-        if (depth < 0) {
-            error = "unbalanced brackets";
-            return false;
-        }
-        if (depth == 0 && mark == ',') {
-            if (i == start) {
-                error = "empty operand";
-                return false;
-            }
-            out.args.add_end(i - from);
-            start = i + 1;
+        if (t.kind != TokKind::punct) continue;
+        switch (t.text[0]) {  // a punctuation token is one character
+            case '[':
+            case '(': ++depth; break;
+            case ']':
+            case ')':
+                if (--depth < 0) {
+                    error = "unbalanced brackets";
+                    return false;
+                }
+                break;
+            case ',':
+                if (depth != 0) break;
+                if (i == start) {
+                    error = "empty operand";
+                    return false;
+                }
+                out.args.add_end(i - from);
+                start = i + 1;
+                break;
+            default: break;
         }
     }
     if (depth != 0) {
@@ -96,13 +135,19 @@ bool split_args(std::vector<Token> &toks, size_t from, Statement &out, std::stri
         error = "empty operand";
         return false;
     }
-    if (!out.args.empty()) out.args.take_tokens(toks, from, toks.size());
+    if (!out.args.empty()) out.args.take_tokens(toks, from, toks.size(), store);
     return true;
 }
 
 bool is_name_directive(const Token &t) {
-    return is_word(t, "proc") || is_word(t, "endp") || is_word(t, "db") || is_word(t, "dw") ||
-           is_word(t, "equ");
+    switch (lowered_key(t)) {
+        case word_key("proc"):
+        case word_key("endp"):
+        case word_key("db"):
+        case word_key("dw"):
+        case word_key("equ"): return true;
+        default: return false;
+    }
 }
 
 bool is_rep_prefix(const std::string &w) {
@@ -116,15 +161,10 @@ bool is_rep_prefix(const std::string &w) {
     }
 }
 
-}  // namespace
-
-bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
-    std::vector<Token> toks;
-    return parse_statement(text, line, out, toks, error);
-}
-
-bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
-                     std::string &error) {
+// parse_statement, with the operands' tokens in store, or in a list of the
+// statement's own when there is none.
+bool parse_into(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+                TokenStore *store, std::string &error) {
     out.clear();
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
@@ -145,14 +185,14 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::vec
             error = "two labels on one line";
             return false;
         }
-        out.op = lower(toks[i + 1].text);
+        assign_lower(out.op, toks[i + 1].text);
         if (out.op == std::string_view("endp"))
             out.endp_name = toks[i].text;
         else
             out.label = toks[i].text;
-        return split_args(toks, i + 2, out, error);
+        return split_args(toks, i + 2, out, store, error);
     }
-    out.op = lower(toks[i].text);
+    assign_lower(out.op, toks[i].text);
     ++i;
     if (is_rep_prefix(out.op)) {
         if (i >= toks.size() || toks[i].kind != TokKind::ident) {
@@ -160,10 +200,22 @@ bool parse_statement(const std::string &text, int line, Statement &out, std::vec
             return false;
         }
         out.prefix = out.op;
-        out.op = lower(toks[i].text);
+        assign_lower(out.op, toks[i].text);
         ++i;
     }
-    return split_args(toks, i, out, error);
+    return split_args(toks, i, out, store, error);
+}
+
+}  // namespace
+
+bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
+    std::vector<Token> toks;
+    return parse_into(text, line, out, toks, nullptr, error);
+}
+
+bool parse_statement(const std::string &text, int line, Statement &out, std::vector<Token> &toks,
+                     TokenStore &store, std::string &error) {
+    return parse_into(text, line, out, toks, &store, error);
 }
 
 }  // namespace dosbuild

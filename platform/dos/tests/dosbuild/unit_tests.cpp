@@ -7,7 +7,9 @@
 #include "command.h"
 #include "lexer.h"
 #include "link.h"
+#include "module.h"
 #include "mz.h"
+#include "small_list.h"
 #include "statement.h"
 #include "value.h"
 
@@ -107,6 +109,46 @@ TEST(Statement, ManyOperandsKeepTheirTokens) {
     EXPECT_EQ(st.label, "");
 }
 
+// A statement parsed on its own keeps its tokens in a list of its own, and a
+// copy has its own copy of them: the next line parsed into the first
+// statement leaves the copy as it was.
+TEST(Statement, CopiesKeepTokensOfTheirOwn) {
+    Statement st;
+    std::string error;
+    ASSERT_TRUE(parse_statement("x db 1,'ab',[si+7]", 1, st, error)) << error;
+    const Statement copy = st;
+    Statement assigned;
+    assigned = st;
+    ASSERT_TRUE(parse_statement(" mov cx,'cd'", 2, st, error)) << error;
+    for (const Statement *kept : {&copy, static_cast<const Statement *>(&assigned)}) {
+        ASSERT_EQ(kept->args.size(), 3u);
+        EXPECT_EQ(kept->args[1][0].text, "ab");
+        ASSERT_EQ(kept->args[2].size(), 5u);
+        EXPECT_EQ(kept->args[2][3].value, 7u);
+    }
+}
+
+// An item added is as made, whether its place held an item before the list
+// was cleared or not, in place and past it.
+TEST(SmallList, ItemsAddedAreAsMade) {
+    struct Item {
+        int value = 7;
+        std::string name;
+    };
+    SmallList<Item, 2> list;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            Item &item = list.add();
+            EXPECT_EQ(item.value, 7) << round << i;
+            EXPECT_EQ(item.name, "") << round << i;
+            item = {i, "used"};
+        }
+        EXPECT_EQ(list.size(), 3u);
+        EXPECT_EQ(list[2].value, 2);
+        list.clear();
+    }
+}
+
 TEST(Value, HexIsCapitalsAfter0x) {
     EXPECT_EQ(hex(0), "0x0");
     EXPECT_EQ(hex(0x7000), "0x7000");
@@ -171,6 +213,43 @@ TEST(Link, TranslatesTextsAgainAndAgain) {
         EXPECT_FALSE(translate_sources({bad}, refused, errors));
         ASSERT_EQ(errors.all().size(), 1u);
         EXPECT_EQ(format(errors.all()[0]), "q.asm:5: undefined symbol 'gone'");
+    }
+}
+
+// Files loaded once and linked from there translate as their texts do, in
+// any number of links, after the loaded files have moved; a file whose
+// operands' tokens take several of the blocks that hold them keeps them all.
+TEST(Link, LoadedFilesLinkAsTheirTexts) {
+    std::string prog = ".model tiny\nextrn _lib:near, gone:near\n.stack 07000h\n.code\nstart:\n";
+    for (int i = 0; i < 600; ++i)
+        prog += " mov ax,[bx+si+" + std::to_string(i) + "]\n";  // 9 tokens each
+    const std::vector<Source> good{
+        {"p.asm", prog + " call _lib\n ret\nend start\n"},
+        {"lib.asm", ".model tiny\npublic _lib\n.code\n_lib:\n ret\nend\n"}};
+    const std::vector<Source> bad{{"p.asm", prog + " call gone\n ret\nend start\n"}, good[1]};
+    for (const std::vector<Source> *sources : {&good, &bad}) {
+        LinkOutput expected;
+        Diagnostics expected_diag;
+        const bool ok = translate_sources(*sources, expected, expected_diag);
+        EXPECT_EQ(ok, sources == &good);
+        std::vector<Module> loaded;
+        for (size_t i = 0; i < sources->size(); ++i) {
+            Module m;
+            Diagnostics diag;
+            load_module((*sources)[i].path, (*sources)[i].text, static_cast<int>(i + 1), m, diag);
+            ASSERT_FALSE(diag.any());
+            loaded.push_back(std::move(m));
+        }
+        const std::vector<const Module *> modules{&loaded[0], &loaded[1]};
+        for (int run = 0; run < 2; ++run) {
+            LinkOutput out;
+            Diagnostics diag;
+            EXPECT_EQ(translate_modules(modules, out, diag), ok);
+            EXPECT_EQ(out.nasm_text, expected.nasm_text);
+            ASSERT_EQ(diag.all().size(), expected_diag.all().size());
+            for (size_t i = 0; i < diag.all().size(); ++i)
+                EXPECT_EQ(format(diag.all()[i]), format(expected_diag.all()[i]));
+        }
     }
 }
 
