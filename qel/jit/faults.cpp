@@ -125,14 +125,15 @@ void copy_onto_zero(unsigned char *to, const unsigned char *from, uint32_t lo, u
 // arena holds exactly the translator's as the run ends.
 class translated_run {
 public:
-    translated_run(machine &m, translator &t) : m_(m), t_(t), own_arena_(m.arena) {
+    translated_run(machine &m, translator &t)
+        : m_(m), t_(t), own_arena_(m.arena), known_(m.written) {
         t.begin(m);
-        if (!m.run_wrote) known_ = m.written;
+        if (m.run_wrote) known_.cover(arena_size);
         unsigned char *lent = t.space().arena;
-        if (known_.empty()) known_ = extent{0, 0};
-        std::memset(lent, 0, known_.lo);
-        std::memcpy(lent + known_.lo, m.arena + known_.lo, known_.hi - known_.lo);
-        std::memset(lent + known_.hi, 0, arena_size - known_.hi);
+        known_.visit(
+            arena_size,
+            [&](uint32_t lo, uint32_t hi) { std::memcpy(lent + lo, m.arena + lo, hi - lo); },
+            [&](uint32_t lo, uint32_t hi) { std::memset(lent + lo, 0, hi - lo); });
         m.note_run();  // the run may write the arena anywhere
         m.arena = lent;
         m.watcher = &t;
@@ -142,9 +143,11 @@ public:
         active = nullptr;
         m_.watcher = nullptr;
         const unsigned char *lent = m_.arena;
-        copy_onto_zero(own_arena_, lent, 0, known_.lo);
-        std::memcpy(own_arena_ + known_.lo, lent + known_.lo, known_.hi - known_.lo);
-        copy_onto_zero(own_arena_, lent, known_.hi, arena_size);
+        unsigned char *own = own_arena_;
+        known_.visit(
+            arena_size,
+            [&](uint32_t lo, uint32_t hi) { std::memcpy(own + lo, lent + lo, hi - lo); },
+            [&](uint32_t lo, uint32_t hi) { copy_onto_zero(own, lent, lo, hi); });
         m_.arena = own_arena_;
         t_.end();
     }
@@ -155,7 +158,7 @@ private:
     machine &m_;
     translator &t_;
     unsigned char *own_arena_;
-    extent known_{0, arena_size};  // outside it the machine's arena is zero
+    split_extent known_;  // outside it the machine's arena is zero
 };
 
 void report(const jit_counts &c) {
