@@ -28,6 +28,15 @@ constexpr uint64_t kPageSize = 0x1000;
 // is put back at once: a change of paging or protection there flushes the
 // emulator's address translations, which restoring the state does not.
 const int kControlRegisterIds[] = {UC_X86_REG_CR0, UC_X86_REG_CR3, UC_X86_REG_CR4};
+// Code reads of the translator in one page, since its translations were
+// last dropped, above which they are dropped before the next program: the
+// page's code translated several times over.
+constexpr uint32_t kCrowdedPageReads = 4 * 4096;
+// Code reads of the translator after which all translations are dropped
+// before the next program: the library's code buffer filled after about
+// 7.8 million (programs went wrong from there on); a quarter of that
+// leaves room for code that translates into more.
+constexpr uint64_t kFlushCodeReads = 2000000;
 // Bytes of a changed page that differ no further apart than this are
 // dropped as one range: each drop costs more than comparing them.
 constexpr size_t kDropGap = 64;
@@ -73,8 +82,11 @@ struct CpuHooks {
     static bool codeRead(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, void *self) {
         Cpu &cpu = *static_cast<Cpu *>(self);
         cpu.last_code_read_ = address;
-        if (address / kPageSize < cpu.code_pages_.size())
-            cpu.code_pages_[address / kPageSize] = true;
+        if (address / kPageSize < cpu.code_reads_.size()) {
+            uint32_t &reads = cpu.code_reads_[address / kPageSize];
+            if (reads < UINT32_MAX) ++reads;
+        }
+        ++cpu.code_reads_since_flush_;
         if (cpu.refused_) return false;
         if (cpu.isStop(address)) return true;
         // Below 64 KiB every address lies within the code segment.
@@ -140,7 +152,9 @@ void Cpu::reset() {
     uc_context_restore(engine_, fresh_state_);
     // A refused translation that was never dropped (the run ended before)
     // holds zeros for code: drop everything.
+    flushTranslationsWhenFull();
     if (refused_) dropAllTranslations();
+    dropCrowdedTranslations();
     if (stops_.size() > 1) {
         for (uint64_t stop : stops_)
             if (stop != kNoEndAddress) dropTranslationsAtStop(stop);
@@ -164,8 +178,8 @@ void Cpu::reset() {
 // poke() what the DOS services wrote, so what it keeps matches them.
 void Cpu::keepTranslatedBytes() {
     if (translated_bytes_.empty()) translated_bytes_.resize(kMemorySize);
-    for (size_t page = 0; page < code_pages_.size(); ++page)
-        if (code_pages_[page]) {
+    for (size_t page = 0; page < code_reads_.size(); ++page)
+        if (code_reads_[page] > 0) {
             uint32_t begin = static_cast<uint32_t>(page * kPageSize) & kAddressMask;
             std::memcpy(&translated_bytes_[begin], &memory_[begin], kPageSize);
         }
@@ -176,8 +190,8 @@ void Cpu::keepTranslatedBytes() {
 // translation that covers any byte of the range.
 void Cpu::dropChangedTranslations() {
     check_translations_ = false;
-    for (size_t page = 0; page < code_pages_.size(); ++page) {
-        if (!code_pages_[page]) continue;
+    for (size_t page = 0; page < code_reads_.size(); ++page) {
+        if (code_reads_[page] == 0) continue;
         uint64_t page_begin = uint64_t{page} * kPageSize;
         const uint8_t *was = &translated_bytes_[page_begin & kAddressMask];
         const uint8_t *now = &memory_[page_begin & kAddressMask];
@@ -204,12 +218,35 @@ void Cpu::dropChangedTranslations() {
 // Page by page: the library's flush of all translations clears its whole
 // code buffer (a gigabyte) each time.
 void Cpu::dropAllTranslations() {
-    for (size_t page = 0; page < code_pages_.size(); ++page)
-        if (code_pages_[page]) {
-            uint64_t begin = uint64_t{page} * kPageSize;
-            uc_ctl_remove_cache(engine_, begin, begin + kPageSize);
-            code_pages_[page] = false;
-        }
+    for (size_t page = 0; page < code_reads_.size(); ++page)
+        if (code_reads_[page] > 0) dropPageTranslations(page);
+}
+
+// Translations kept from program to program pile up in the pages where
+// programs run (a fuzzed program with another CS, or code rewritten, gives
+// new ones beside the old): a store into such a page cost the emulator a
+// walk over all of them. Pages whose code was read more than a few times
+// over since they were last dropped start again empty.
+void Cpu::dropCrowdedTranslations() {
+    for (size_t page = 0; page < code_reads_.size(); ++page)
+        if (code_reads_[page] > kCrowdedPageReads) dropPageTranslations(page);
+}
+
+// The emulator library keeps every translation in one code buffer (a
+// gigabyte) and does not recover when it is full: programs then run other
+// code than their own, and the library crashes. Long before that, between
+// two programs, all translations are dropped at once, which empties it.
+void Cpu::flushTranslationsWhenFull() {
+    if (code_reads_since_flush_ < kFlushCodeReads) return;
+    uc_ctl_flush_tlb(engine_);  // despite its name, the flush of all translations
+    std::fill(code_reads_.begin(), code_reads_.end(), 0);
+    code_reads_since_flush_ = 0;
+}
+
+void Cpu::dropPageTranslations(size_t page) {
+    uint64_t begin = uint64_t{page} * kPageSize;
+    uc_ctl_remove_cache(engine_, begin, begin + kPageSize);
+    code_reads_[page] = 0;
 }
 
 // The translations that a stop shaped: those that end there (they hold the

@@ -91,6 +91,9 @@ private:
     void keepTranslatedBytes();
     void dropChangedTranslations();
     void dropAllTranslations();
+    void dropCrowdedTranslations();
+    void flushTranslationsWhenFull();
+    void dropPageTranslations(size_t page);
     void dropTranslationsAtStop(uint64_t linear);
     bool cannotRunAt(uint64_t linear) const;
     bool isStop(uint64_t linear) const;
@@ -118,9 +121,14 @@ private:
     uint64_t fault_address_ = 0;
     int last_error_ = 0;
     uint64_t last_code_read_ = 0;
-    // The 4 KiB pages, alias above 1 MiB included, whose code the
-    // translator read since its translations were last dropped all at once.
-    std::vector<bool> code_pages_ = std::vector<bool>((kMemorySize + 0x10000) / 0x1000);
+    // The translator's code reads in each 4 KiB page, alias above 1 MiB
+    // included, since the page's translations were last dropped (0: none
+    // to drop). A page read much holds many translations, and each store
+    // of a program into it makes the emulator go through all of them.
+    std::vector<uint32_t> code_reads_ = std::vector<uint32_t>((kMemorySize + 0x10000) / 0x1000);
+    // All the translator's code reads since every translation was last
+    // dropped at once.
+    uint64_t code_reads_since_flush_ = 0;
     // The bytes of those pages as the last run left them, which is what the
     // translations still kept were made from; compared with the memory of
     // the next program when it starts to run.

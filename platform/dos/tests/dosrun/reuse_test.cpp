@@ -64,9 +64,10 @@ TEST(ProcessorReuse, EveryProgramRunsAsOnANewProcessor) {
     }
 }
 
-// An MZ executable of one segment: the code from offset 0, the stack at
-// the top of the segment.
-std::vector<uint8_t> executable(const std::vector<uint8_t> &code) {
+// An MZ executable of one segment: the code from offset 0 (or CS:IP
+// relative to it), the stack at the top of the segment.
+std::vector<uint8_t> executable(const std::vector<uint8_t> &code, uint16_t cs = 0,
+                                uint16_t ip = 0) {
     const size_t size = 32 + code.size();
     const uint16_t header[16] = {0x5A4D,
                                  static_cast<uint16_t>(size % 512),
@@ -78,8 +79,8 @@ std::vector<uint8_t> executable(const std::vector<uint8_t> &code) {
                                  0,
                                  0xFFFE,
                                  0,
-                                 0,
-                                 0,
+                                 ip,
+                                 cs,
                                  0x1C,
                                  0,
                                  0,
@@ -94,11 +95,12 @@ std::vector<uint8_t> executable(const std::vector<uint8_t> &code) {
 }
 
 // NOPs, then MOV AL, status and the DOS call that ends with it.
-std::vector<uint8_t> endingWith(size_t nops, uint8_t status) {
+std::vector<uint8_t> endingWith(size_t nops, uint8_t status, uint16_t cs = 0, uint16_t ip = 0) {
     std::vector<uint8_t> code(nops, 0x90);
-    const uint8_t end[] = {0xB0, status, 0xB4, 0x4C, 0xCD, 0x21};
-    code.insert(code.end(), std::begin(end), std::end(end));
-    return executable(code);
+    for (uint8_t byte :
+         {uint8_t{0xB0}, status, uint8_t{0xB4}, uint8_t{0x4C}, uint8_t{0xCD}, uint8_t{0x21}})
+        code.push_back(byte);
+    return executable(code, cs, ip);
 }
 
 TEST(ProcessorReuse, AProgramRunsItsOwnBytesWhereTheLastOneDiffered) {
@@ -116,6 +118,48 @@ TEST(ProcessorReuse, AProgramRunsItsOwnBytesWhereTheLastOneDiffered) {
                                                  "P.EXE", 1000, console);
         EXPECT_EQ(status, program.status) << program.nops << " NOPs";
         EXPECT_EQ(console.text, "");
+    }
+}
+
+// The program of endingWith(nops, status) entered with CS at cs and the
+// same linear address, offset entry of the code, every time; its status, or
+// -1 when it wrote anything.
+int runEntered(dosrun::Cpu &cpu, size_t nops, uint8_t status, uint16_t cs, uint16_t entry) {
+    RecordingConsole console;
+    const uint16_t ip = static_cast<uint16_t>(entry - 16 * cs);
+    const int ended =
+        dosrun::runExecutable(cpu, endingWith(nops, status, cs, ip), "P.EXE", 10000, console);
+    return console.text.empty() ? ended : -1;
+}
+
+TEST(ProcessorReuse, ProgramsThatCrowdAPageWithTranslationsRunTheirOwnBytes) {
+    dosrun::Cpu cpu;
+    ASSERT_TRUE(cpu.ready());
+    // The same bytes at the same place, entered with CS one higher every
+    // second program: each pair has translations of its own, beside those
+    // of the programs before it, until the page holds so many that they are
+    // dropped, which happens before the second of a pair, whose status byte
+    // differs from the one the first program's translations were made from.
+    for (uint16_t i = 0; i < 48; ++i) {
+        const uint16_t cs = (i / 2) % 16;
+        const uint8_t status = static_cast<uint8_t>(1 + i % 7);
+        EXPECT_EQ(runEntered(cpu, 3000, status, cs, 0x100), status) << "program " << i;
+    }
+}
+
+// Translations are all dropped at once, now and then, before the emulator
+// library's code buffer is full (it does not recover from that): programs
+// that translate millions of code bytes, one after the other, each still
+// run their own bytes.
+TEST(ProcessorReuse, ProgramsThatTranslateMuchCodeRunTheirOwnBytes) {
+    dosrun::Cpu cpu;
+    ASSERT_TRUE(cpu.ready());
+    // Each enters the same code with another CS, which the translations of
+    // the others do not serve.
+    for (uint16_t i = 0; i < 650; ++i) {
+        const uint16_t cs = i;
+        const uint8_t status = static_cast<uint8_t>(1 + i % 7);
+        ASSERT_EQ(runEntered(cpu, 20000, status, cs, 0x4000), status) << "program " << i;
     }
 }
 
