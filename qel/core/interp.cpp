@@ -758,7 +758,7 @@ void machine::interp_debug(char m) {
 }
 
 void machine::interp() {
-    note_run();  // a translated run writes the whole arena as it ends
+    // A translated run notes its run itself, once it has seen what the arena holds.
     if (use_translator && run_translated(*this)) return;
     interp_debug('r');
 }

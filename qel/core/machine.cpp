@@ -78,8 +78,9 @@ void machine::clear_decoded_flags() {
 void machine::clear_arena() {
     if (run_wrote)
         std::memset(arena, 0, arena_size);
-    else if (!written.empty())
-        std::memset(arena + written.lo, 0, written.hi - written.lo);
+    else
+        for (const extent &p : written.part)
+            if (!p.empty()) std::memset(arena + p.lo, 0, p.hi - p.lo);
     written.clear();
     run_wrote = false;
     holds_image = false;
@@ -214,10 +215,10 @@ void machine::init() {
 // Without a run since the reset, the arena is zero outside what the
 // accessors wrote: the image keeps only that.
 void machine::keep_program() {
-    image_extent = run_wrote ? extent{0, arena_size} : written;
-    if (!image_extent.empty())
-        std::memcpy(program_image + image_extent.lo, arena + image_extent.lo,
-                    image_extent.hi - image_extent.lo);
+    image_extent = written;
+    if (run_wrote) image_extent.cover(arena_size);
+    for (const extent &p : image_extent.part)
+        if (!p.empty()) std::memcpy(program_image + p.lo, arena + p.lo, p.hi - p.lo);
     program_kept = true;
     holds_image = true;
 }
@@ -228,15 +229,13 @@ void machine::restore_program() {
     if (!program_kept) return;
     close_files();
     if (!holds_image) {
-        const extent &kept = image_extent;
-        if (kept.empty()) {
-            std::memset(arena, 0, arena_size);
-        } else {
-            std::memset(arena, 0, kept.lo);
-            std::memcpy(arena + kept.lo, program_image + kept.lo, kept.hi - kept.lo);
-            written.add(kept.lo, kept.hi);
-            std::memset(arena + kept.hi, 0, arena_size - kept.hi);
-        }
+        image_extent.visit(
+            arena_size,
+            [this](uint32_t lo, uint32_t hi) {
+                std::memcpy(arena + lo, program_image + lo, hi - lo);
+                written.add(lo, hi);
+            },
+            [this](uint32_t lo, uint32_t hi) { std::memset(arena + lo, 0, hi - lo); });
     }
     holds_image = false;
     clear_run_state();

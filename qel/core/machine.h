@@ -137,9 +137,13 @@ struct machine {
     const void *decode_emptied_with = nullptr;
     void note_decoded(uint32_t pc) { filled_entries.add(pc, pc + 1); }
     // The arena as the last assembly left it: zero outside image_extent,
-    // which holds what the assembly wrote.
+    // which holds what the assembly wrote. What an assembly writes lies in
+    // code memory and in the system variables above it, kept apart at the
+    // position where the variables begin (so that the free code memory
+    // between is left alone).
+    static uint32_t code_side_end() { return arena_offset_of(sva_base); }
     unsigned char *program_image = nullptr;
-    extent image_extent;
+    split_extent image_extent{code_side_end()};
     bool program_kept = false;
     // The buffers of the streams an assembly opens, one per kind, so that
     // opening them allocates none (stream_buffer_size bytes each).
@@ -160,7 +164,7 @@ struct machine {
     // reset; whether a run has written it since (its writes are not kept
     // track of: the arena may then differ from zero anywhere); and whether it
     // still holds the program as keep_program left it.
-    extent written;
+    split_extent written{code_side_end()};
     bool run_wrote = false;
     bool holds_image = false;
     // Called as every run begins: what it writes is not kept track of.

@@ -17,6 +17,7 @@
 // faults of that run: see the README).
 #include <signal.h>
 #include <ucontext.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -103,21 +104,50 @@ bool fault_handler_ready() {
     return handler_in_place(SIGSEGV) && handler_in_place(SIGBUS);
 }
 
+// The bytes of `from` in [lo, hi) to `to`, a page at a time, skipping the
+// pages that are zero in both: `to` is known to be zero there, and a page of
+// a new machine's arena that was never written is then never touched.
+void copy_onto_zero(unsigned char *to, const unsigned char *from, uint32_t lo, uint32_t hi) {
+    static const unsigned char zero_page[4096] = {};
+    for (uint32_t at = lo; at < hi;) {
+        const uint32_t n = std::min<uint32_t>(sizeof zero_page, hi - at);
+        if (std::memcmp(from + at, zero_page, n) != 0) std::memcpy(to + at, from + at, n);
+        at += n;
+    }
+}
+
 // Makes t this thread's running translator for the life of a run of m, with
-// the arena lent to the translator's address space.
+// the arena lent to the translator's address space. What the machine knows
+// of its arena (zero outside what was written since its reset, before any
+// run) limits the copies to where the bytes may differ from zero: the
+// translator's arena is cleared outside it, and of the rest only the pages
+// that the run left other than zero are copied back, so that the machine's
+// arena holds exactly the translator's as the run ends.
 class translated_run {
 public:
-    translated_run(machine &m, translator &t) : m_(m), t_(t), own_arena_(m.arena) {
+    translated_run(machine &m, translator &t)
+        : m_(m), t_(t), own_arena_(m.arena), known_(m.written) {
         t.begin(m);
-        std::memcpy(t.space().arena, m.arena, arena_size);
-        m.arena = t.space().arena;
+        if (m.run_wrote) known_.cover(arena_size);
+        unsigned char *lent = t.space().arena;
+        known_.visit(
+            arena_size,
+            [&](uint32_t lo, uint32_t hi) { std::memcpy(lent + lo, m.arena + lo, hi - lo); },
+            [&](uint32_t lo, uint32_t hi) { std::memset(lent + lo, 0, hi - lo); });
+        m.note_run();  // the run may write the arena anywhere
+        m.arena = lent;
         m.watcher = &t;
         active = &t;
     }
     ~translated_run() {
         active = nullptr;
         m_.watcher = nullptr;
-        std::memcpy(own_arena_, m_.arena, arena_size);
+        const unsigned char *lent = m_.arena;
+        unsigned char *own = own_arena_;
+        known_.visit(
+            arena_size,
+            [&](uint32_t lo, uint32_t hi) { std::memcpy(own + lo, lent + lo, hi - lo); },
+            [&](uint32_t lo, uint32_t hi) { copy_onto_zero(own, lent, lo, hi); });
         m_.arena = own_arena_;
         t_.end();
     }
@@ -128,6 +158,7 @@ private:
     machine &m_;
     translator &t_;
     unsigned char *own_arena_;
+    split_extent known_;  // outside it the machine's arena is zero
 };
 
 void report(const jit_counts &c) {
