@@ -32,12 +32,12 @@ struct Reader {
     }
 
     void define(const std::string &name, const Symbol &sym) {
-        if (is_reserved_word(lower(name))) {
+        if (is_reserved_name(name)) {
             error("'" + name + "' is a reserved word and cannot be a name");
             return;
         }
         // A name defined before keeps its first definition.
-        auto placed = m.symbols.emplace(name, sym);
+        auto placed = m.symbols.try_emplace(name, sym);
         if (!placed.second)
             error("'" + name + "' is defined twice (first at line " +
                   std::to_string(placed.first->second.line) + ")");
@@ -192,7 +192,7 @@ struct Reader {
 
     // Places the statement, the spare last entry, by keeping it there.
     void statement(Statement &st) {
-        const uint64_t op = word_key(st.op);
+        const uint64_t op = st.op_key;
         if (!well_formed(st, op)) return;
         switch (op) {
             case word_key(".model"): model(st); break;
@@ -240,7 +240,7 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     // its tokens point into; each line's end (its LF, or the CR of CR LF)
     // becomes the NUL behind it that the tokenizer stops at.
     char *copy = m.tokens.texts().keep_copy(text);
-    std::vector<Token> toks;
+    m.tokens.expect(text.size());
     std::string error;
     size_t start = 0;
     while (start < text.size() && !r.ended) {
@@ -254,7 +254,7 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
         ++r.line;
         error.clear();
         Statement &st = m.statements.back().st;
-        if (!parse_statement(line, r.line, st, toks, m.tokens, error)) {
+        if (!parse_statement(line, r.line, st, m.tokens, error)) {
             r.error(std::move(error));  // emptied before the next line
             continue;
         }
