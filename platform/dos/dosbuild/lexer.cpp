@@ -288,55 +288,58 @@ bool tokenize_before_nul(std::string_view line_view, Token *out, size_t &count, 
                          std::string &error) {
     Token *const first = out;
     count = 0;
-    size_t i = 0;
     const size_t n = line_view.size();
     const char *const line = line_view.data();
+    const char *const line_end = line + n;
     // The scans below stop at the NUL behind the line's last byte, which is
     // of no class, as at any other byte that ends a token; the loop ends
     // there too, and only a NUL is tested for being that one. Every token
-    // takes one byte of the line at least, so the room holds them all.
-    for (;;) {
-        const char c = line[i];
+    // takes one byte of the line at least, so the room holds them all. The
+    // place in the line is a pointer that moves, not an index added to it
+    // at every byte.
+    for (const char *at = line;;) {
+        const char c = *at;
         switch (kStarts[static_cast<unsigned char>(c)]) {
-            case kBlank: i = static_cast<size_t>(skip(kBlankBytes, line + i + 1) - line); break;
+            case kBlank: at = skip(kBlankBytes, at + 1); break;
             case kComment: count = static_cast<size_t>(out - first); return true;
             case kQuote: {
                 std::string_view contents;
+                size_t i = static_cast<size_t>(at - line);
                 if (!read_string(line, n, i, texts, contents)) {
                     error = "string without its closing quote";
                     return false;
                 }
                 out = put(out, TokKind::string, contents);
+                at = line + i;
                 break;
             }
             case kNumber: {
-                const char *const end = skip(kNumberBytes, line + i + 1);
-                const std::string_view text(line + i, static_cast<size_t>(end - (line + i)));
+                const char *const end = skip(kNumberBytes, at + 1);
+                const std::string_view text(at, static_cast<size_t>(end - at));
                 uint32_t value = 0;
                 if (!parse_number(text, value)) {
                     error = "bad number '" + std::string(text) + "'";
                     return false;
                 }
                 out = put(out, TokKind::number, text, value);
-                i += text.size();
+                at = end;
                 break;
             }
             case kDot:
-                if (!ident_start(line[i + 1])) return unexpected(c, error);
+                if (!ident_start(at[1])) return unexpected(c, error);
                 [[fallthrough]];
             case kName: {
-                const char *const end = skip(kNameBytes, line + i + 1);
-                const std::string_view text(line + i, static_cast<size_t>(end - (line + i)));
-                out = put(out, TokKind::ident, text);
-                i += text.size();
+                const char *const end = skip(kNameBytes, at + 1);
+                out = put(out, TokKind::ident, std::string_view(at, static_cast<size_t>(end - at)));
+                at = end;
                 break;
             }
             case kMark:
-                out = put(out, TokKind::punct, std::string_view(line + i, 1));
-                ++i;
+                out = put(out, TokKind::punct, std::string_view(at, 1));
+                ++at;
                 break;
             default:
-                if (i == n) {
+                if (at == line_end) {
                     count = static_cast<size_t>(out - first);
                     return true;
                 }

@@ -1,5 +1,6 @@
 #include "module.h"
 
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -242,15 +243,18 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     char *copy = m.tokens.texts().keep_copy(text);
     m.tokens.expect(text.size());
     std::string error;
-    size_t start = 0;
-    while (start < text.size() && !r.ended) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const size_t next = end + 1;
-        if (end > start && copy[end - 1] == '\r') --end;
-        copy[end] = '\0';
-        const std::string_view line(copy + start, end - start);
-        start = next;
+    // The place in the copy moves as a pointer, and each line end is found
+    // with memchr.
+    char *at = copy;
+    char *const text_end = copy + text.size();
+    while (at < text_end && !r.ended) {
+        char *end = static_cast<char *>(std::memchr(at, '\n', static_cast<size_t>(text_end - at)));
+        if (!end) end = text_end;
+        char *const next = end + 1;  // past the NUL behind the text for the last line
+        if (end > at && end[-1] == '\r') --end;
+        *end = '\0';
+        const std::string_view line(at, static_cast<size_t>(end - at));
+        at = next;
         ++r.line;
         error.clear();
         Statement &st = m.statements.back().st;
