@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "diag.h"
 #include "word_key.h"
 
 namespace dosbuild {
@@ -72,7 +73,7 @@ const char *skip(const ByteClasses &set, const char *p) {
 uint64_t lowered_bytes(uint64_t bytes) {
     constexpr uint64_t kEach = 0x0101010101010101ull;
     const uint64_t low_bits = bytes & (0x7F * kEach);
-    const uint64_t from_a = low_bits + (0x80 - 'A') * kEach;     // top bit: at least 'A'
+    const uint64_t from_a = low_bits + (0x80 - 'A') * kEach;      // top bit: at least 'A'
     const uint64_t past_z = low_bits + (0x80 - 'Z' - 1) * kEach;  // top bit: beyond 'Z'
     const uint64_t capitals = from_a & ~past_z & ~bytes & (0x80 * kEach);
     return bytes | capitals >> 2;
@@ -148,7 +149,9 @@ uint64_t lowered_key(std::string_view text) { return lowered_bytes(word_key(text
 
 namespace {
 
-bool ident_start(char c) { return (kClasses[static_cast<unsigned char>(c)] & (kLetter | kNameSign)) != 0; }
+bool ident_start(char c) {
+    return (kClasses[static_cast<unsigned char>(c)] & (kLetter | kNameSign)) != 0;
+}
 
 // Each byte's value as a digit, 99 for a byte that is none.
 constexpr std::array<uint8_t, 256> make_digit_values() {
@@ -262,7 +265,7 @@ bool read_string(const char *line, size_t n, size_t &i, TokenTexts &texts, std::
 bool unexpected(char c, std::string &error) {
     const unsigned char byte = static_cast<unsigned char>(c);
     error = byte < 32 || byte > 126 ? "unexpected character (byte " + std::to_string(byte) + ")"
-                                    : "unexpected character '" + std::string(1, c) + "'";
+                                    : joined({"unexpected character '", {&c, 1}, "'"});
     return false;
 }
 

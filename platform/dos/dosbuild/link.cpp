@@ -25,11 +25,7 @@ const char *const kUdataEnd = "dosbuild_udata_end";
 constexpr size_t kTrailerBytes = 12;  // image end, uninitialised end, entry: 32 bits each
 
 std::string nasm_name(int module, const std::string &name) {
-    std::string text = "m";
-    text += std::to_string(module);
-    text += '_';
-    text += name;
-    return text;
+    return joined({"m", std::to_string(module), "_", name});
 }
 
 // A file's path as NASM's %line directive may hold it: on one line.
@@ -105,7 +101,7 @@ struct Linker {
                 auto pub = publics.find(name);
                 if (pub == publics.end()) {
                     unknown = name;
-                    error = "undefined external '" + name + "'";
+                    error = joined({"undefined external '", name, "'"});
                     if (is_runtime_routine(name))
                         error += " (a routine of the runtime library: give rtlib/rtlib.asm as "
                                  "an input too, or --rtlib)";
@@ -115,7 +111,7 @@ struct Linker {
                 return true;
             }
             unknown = name;
-            error = "undefined symbol '" + name + "'";
+            error = joined({"undefined symbol '", name, "'"});
             return false;
         };
     }

@@ -34,14 +34,14 @@ struct Reader {
 
     void define(const std::string &name, const Symbol &sym) {
         if (is_reserved_name(name)) {
-            error("'" + name + "' is a reserved word and cannot be a name");
+            error(joined({"'", name, "' is a reserved word and cannot be a name"}));
             return;
         }
         // A name defined before keeps its first definition.
         auto placed = m.symbols.try_emplace(name, sym);
         if (!placed.second)
-            error("'" + name + "' is defined twice (first at line " +
-                  std::to_string(placed.first->second.line) + ")");
+            error(joined({"'", name, "' is defined twice (first at line ",
+                          std::to_string(placed.first->second.line), ")"}));
     }
 
     bool constant_value(TokenSpan toks, uint32_t &value) {
@@ -159,7 +159,8 @@ struct Reader {
 
     void place(Statement &st) {
         if (seg == Segment::none) {
-            error("'" + (st.op.empty() ? st.label + ":" : st.op) + "' before .code or .data");
+            error(st.op.empty() ? joined({"'", st.label, ":' before .code or .data"})
+                                : joined({"'", st.op, "' before .code or .data"}));
             return;
         }
         if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "diag.h"
 #include "word_key.h"
 
 namespace dosbuild {
@@ -179,8 +180,8 @@ bool parse_statement(std::string_view text, int line, Statement &out, TokenStore
     }
     if (i >= toks.size()) return true;
     if (toks[i].kind != TokKind::ident) {
-        error = "a line starts with a label, an instruction or a directive, not '" +
-                std::string(toks[i].text) + "'";
+        error = joined({"a line starts with a label, an instruction or a directive, not '",
+                        toks[i].text, "'"});
         return false;
     }
     if (i + 1 < toks.size() && is_name_directive(toks[i + 1])) {
