@@ -272,7 +272,7 @@ bool unexpected(char c, std::string &error) {
 // Writes a token at the place, which is the next free one of the caller's
 // room, and returns the place after it.
 Token *put(Token *at, TokKind kind, std::string_view text, uint32_t value = 0) {
-    new (at) Token{kind, text, value};
+    new (at) Token{kind, value, text};
     return at + 1;
 }
 

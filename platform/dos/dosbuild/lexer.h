@@ -9,15 +9,15 @@
 
 namespace dosbuild {
 
-enum class TokKind { ident, number, string, punct };
+enum class TokKind : uint8_t { ident, number, string, punct };
 
 // A token's text is a view into the line it was read from, or, for a string
 // whose doubled quotes stand for one, into a TokenTexts: either must outlive
 // the token.
 struct Token {
     TokKind kind;
-    std::string_view text;  // identifier as written, string contents, or the punctuation
     uint32_t value = 0;     // numbers only
+    std::string_view text;  // identifier as written, string contents, or the punctuation
 };
 
 // Texts that tokens point into, kept in place while this lives (moving it
@@ -27,6 +27,8 @@ class TokenTexts {
 public:
     // A copy of the text with a NUL behind it, where tokenize wants one.
     char *keep_copy(std::string_view text);
+    // Drops every copy.
+    void clear() { texts_.clear(); }
 
 private:
     std::vector<std::unique_ptr<char[]>> texts_;
