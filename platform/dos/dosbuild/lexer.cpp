@@ -109,9 +109,10 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// Copied as written, then lowered in place.
 void assign_lower(std::string &out, std::string_view text) {
-    out.resize(text.size());
-    copy_lowered(&out[0], text.data(), text.size());
+    out.assign(text.data(), text.size());
+    copy_lowered(&out[0], out.data(), out.size());
 }
 
 void copy_lowered(char *to, const char *text, size_t size) {

@@ -73,7 +73,7 @@ bool tokenize_before_nul(std::string_view line, Token *out, size_t &count, Token
 std::string lower(std::string_view text);
 // The same, into out, which keeps its room.
 void assign_lower(std::string &out, std::string_view text);
-// The same for size bytes from text into to.
+// The same for size bytes from text into to, which may be text itself.
 void copy_lowered(char *to, const char *text, size_t size);
 
 bool is_punct(const Token &t, char c);

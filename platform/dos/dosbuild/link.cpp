@@ -25,7 +25,13 @@ const char *const kUdataEnd = "dosbuild_udata_end";
 constexpr size_t kTrailerBytes = 12;  // image end, uninitialised end, entry: 32 bits each
 
 std::string nasm_name(int module, const std::string &name) {
-    return joined({"m", std::to_string(module), "_", name});
+    std::string text;
+    text.reserve(name.size() + 4);
+    text += 'm';
+    append_decimal(text, static_cast<uint32_t>(module));
+    text += '_';
+    text += name;
+    return text;
 }
 
 // A file's path as NASM's %line directive may hold it: on one line.
@@ -161,7 +167,7 @@ struct Linker {
                     continue;
                 }
                 text += "%line ";
-                text += std::to_string(p.st.line);
+                append_decimal(text, static_cast<uint32_t>(p.st.line));
                 text += "+0";
                 text += path_mark;
                 text += lines.text();

@@ -15,6 +15,17 @@ std::string hex(uint32_t value) {
     return text;
 }
 
+void append_decimal(std::string &text, uint32_t value) {
+    char digits[10];  // 4294967295 at most
+    char *const end = digits + sizeof digits;
+    char *first = end;
+    do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    text.append(first, static_cast<size_t>(end - first));
+}
+
 bool fits(uint32_t value, int size) {
     if (size == 1) return value <= 0xFFu || value >= 0xFFFFFF80u;
     return value <= 0xFFFFu || value >= 0xFFFF8000u;

@@ -103,6 +103,14 @@ TEST(Lexer, WordsReadGiveTheKeysOfTheirConstantForms) {
     }
 }
 
+TEST(Value, DecimalsAreWrittenAsToStringWritesThem) {
+    for (uint32_t value : {0u, 7u, 10u, 99u, 100u, 65535u, 1000000000u, 4294967295u}) {
+        std::string text = "at ";
+        append_decimal(text, value);
+        EXPECT_EQ(text, "at " + std::to_string(value));
+    }
+}
+
 TEST(Value, BytesAndWordsTakeUnsignedOrSignExtendedValues) {
     EXPECT_TRUE(fits(0xFF, 1));
     EXPECT_TRUE(fits(0xFFFFFF80u, 1));
