@@ -145,14 +145,11 @@ std::string translate(const std::vector<const dosbuild::Module *> &modules) {
 // same (the two translations alone show it). A text that does not load
 // gives the same messages linked as alone, since a link stops once a file
 // is refused and the stand-in loads without any, so it is linked only when
-// it loads. The text is loaded here into one Module kept from input to
-// input, which keeps the room of its lists (translate_sources makes its
-// own): the second translation, from a fresh one, shows that nothing of an
-// earlier text stays in it.
+// it loads.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<dosbuild::Source> alone{
         {"fuzz.asm", std::string(reinterpret_cast<const char *>(data), size)}};
-    static dosbuild::Module input;
+    dosbuild::Module input;
     dosbuild::Diagnostics load_diag;
     dosbuild::load_module(alone[0].path, alone[0].text, 1, input, load_diag);
     const bool loaded = !load_diag.any();

@@ -27,8 +27,6 @@ class TokenTexts {
 public:
     // A copy of the text with a NUL behind it, where tokenize wants one.
     char *keep_copy(std::string_view text);
-    // Drops every copy.
-    void clear() { texts_.clear(); }
 
 private:
     std::vector<std::unique_ptr<char[]>> texts_;

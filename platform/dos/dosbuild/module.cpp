@@ -229,18 +229,7 @@ size_t line_count(const std::string &text) {
 
 void load_module(const std::string &path, const std::string &text, int index, Module &m,
                  Diagnostics &diag) {
-    // Everything is made anew but the room of the statements, the tokens and
-    // the symbols.
-    std::vector<Placed> statements = std::move(m.statements);
-    TokenStore tokens = std::move(m.tokens);
-    std::unordered_map<std::string, Symbol> symbols = std::move(m.symbols);
-    statements.clear();
-    tokens.clear();
-    symbols.clear();
     m = Module{};
-    m.statements = std::move(statements);
-    m.tokens = std::move(tokens);
-    m.symbols = std::move(symbols);
     m.path = path;
     m.index = index;
     Reader r{m, diag, Segment::none, "", 0, false, false};

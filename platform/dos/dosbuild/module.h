@@ -49,9 +49,7 @@ struct Module {
 // Parses every line of a file's text (path names it in messages), checking
 // its structure: segments, proc and endp pairs, names defined once, extrn,
 // public, equ and end. Instructions and data are checked when they are
-// translated. Each line loses its line end (LF, or CR LF). Whatever m held
-// before is dropped, but the room of its lists is kept for the new file, so
-// one Module read again and again costs fewer allocations.
+// translated. Each line loses its line end (LF, or CR LF).
 void load_module(const std::string &path, const std::string &text, int index, Module &m,
                  Diagnostics &diag);
 

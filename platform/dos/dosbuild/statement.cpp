@@ -12,7 +12,6 @@ namespace dosbuild {
 TokenStore &TokenStore::operator=(TokenStore &&other) noexcept {
     blocks_ = std::move(other.blocks_);
     texts_ = std::move(other.texts_);
-    first_block_tokens_ = other.first_block_tokens_;
     free_ = other.free_;
     left_ = other.left_;
     next_block_ = other.next_block_;
@@ -22,20 +21,11 @@ TokenStore &TokenStore::operator=(TokenStore &&other) noexcept {
     return *this;
 }
 
-void TokenStore::clear() {
-    texts_.clear();
-    if (blocks_.empty()) return;
-    blocks_.resize(1);
-    free_ = blocks_[0].get();
-    left_ = first_block_tokens_;
-}
-
 Token *TokenStore::room(size_t count) {
     if (count == 0) count = 1;
     if (count > left_) {
         const size_t tokens = std::max(count, next_block_);
         blocks_.emplace_back(static_cast<Token *>(::operator new(tokens * sizeof(Token))));
-        if (blocks_.size() == 1) first_block_tokens_ = tokens;
         free_ = blocks_.back().get();
         left_ = tokens;
         next_block_ = kBlockTokens;

@@ -40,9 +40,6 @@ public:
     void expect(size_t bytes) { next_block_ = bytes + 1 < kBlockTokens ? bytes + 1 : kBlockTokens; }
     // The texts its tokens point into.
     TokenTexts &texts() { return texts_; }
-    // Drops every token and text, keeping the first block's room for the
-    // next file.
-    void clear();
 
 private:
     static constexpr size_t kBlockTokens = 1024;
@@ -52,7 +49,6 @@ private:
         void operator()(Token *tokens) const { ::operator delete(tokens); }
     };
     std::vector<std::unique_ptr<Token, FreeRoom>> blocks_;
-    size_t first_block_tokens_ = 0;
     Token *free_ = nullptr;  // the last block's first free place
     size_t left_ = 0;        // free places in the last block
     size_t next_block_ = kBlockTokens;
