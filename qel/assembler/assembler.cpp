@@ -180,11 +180,16 @@ bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
 // the form as the line writes it, and the nearest forms follow.
 void machine::report_unencoded(const char *line, const char *why, const char *form, bool form_known,
                                bool suggest) {
+    // The reason and the suggestions are worked out only where they are
+    // written: in the pass that gives the diagnostic, to a diagnostics stream.
+    if (!reports_definitions() || !diag) {
+        report_invalid(line, "%s", why);
+        return;
+    }
     char written[1000], reason[1100], hint[200] = "";
     written_form(line, written, sizeof written);
     std::snprintf(reason, sizeof reason, why, written);
-    // Only the pass that gives the diagnostic needs the suggestions.
-    if (suggest && reports_definitions()) suggest_forms(form, line, form_known, hint, sizeof hint);
+    if (suggest) suggest_forms(form, line, form_known, hint, sizeof hint);
     report_invalid(line, "%s%s", reason, hint);
 }
 

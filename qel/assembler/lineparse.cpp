@@ -15,8 +15,16 @@ bool isdgt(int c) { return is_hex_digit(c); }
 // The fixed message in every pass; the diagnostic, with the line's text
 // without its line end, once.
 void machine::report_invalid(const char *line, const char *why, ...) {
-    std::fprintf(out, "Invalid instruction <%s>\n", line);
+    std::fputs("Invalid instruction <", out);
+    std::fputs(line, out);
+    std::fputs(">\n", out);
     if (!reports_definitions()) return;
+    // Without a diagnostics stream the error is only counted: its reason is
+    // not worked out.
+    if (!diag) {
+        diagnose(severity::error, "%s", why);
+        return;
+    }
     char reason[200];
     va_list args;
     va_start(args, why);
@@ -133,13 +141,13 @@ struct cut_line {
     int nargs;
 };
 
-// What each character is to the line cutter, from one table rather than a
-// comparison per kind.
+// What each character is to the line cutter. The runs of one kind are
+// measured with strspn and strcspn, so that a run costs one call rather
+// than a comparison (and a bound check) per character.
 enum class char_kind : uint8_t { form, end, blank, digit, label };
 struct char_kinds {
     char_kind kind[256] = {};
-    uint8_t digit[256] = {};   // the value of a hexadecimal digit
-    bool ends_name[256] = {};  // ends a label reference: ends_name()
+    uint8_t digit[256] = {};  // the value of a hexadecimal digit
 };
 constexpr char_kinds make_char_kinds() {
     char_kinds t{};
@@ -148,7 +156,6 @@ constexpr char_kinds make_char_kinds() {
             t.kind[c] = char_kind::digit;
             t.digit[c] = (uint8_t)(c <= '9' ? c - '0' : c - 'A' + 10);
         }
-        t.ends_name[c] = ends_name((char)c);
     }
     for (char c : {'\0', '\n', '\r', '%'}) t.kind[(unsigned char)c] = char_kind::end;
     for (char c : {' ', '\t'}) t.kind[(unsigned char)c] = char_kind::blank;
@@ -157,14 +164,32 @@ constexpr char_kinds make_char_kinds() {
 }
 constexpr char_kinds chars = make_char_kinds();
 
+// The characters of each kind but form, as sets for strspn and strcspn (the
+// NUL, which ends a line, ends every run).
+constexpr char blank_chars[] = " \t";
+constexpr char digit_chars[] = "0123456789ABCDEF";
+constexpr char not_form_chars[] = "\n\r% \t0123456789ABCDEF@";
+constexpr char name_end_chars[] = " \t\n\r";  // ends_name()
+
+constexpr bool same_set(const char *set, bool (*in)(int c)) {
+    for (int c = 1; c < 256; c++) {
+        bool listed = false;
+        for (const char *s = set; *s; s++) listed = listed || (unsigned char)*s == c;
+        if (listed != in(c)) return false;
+    }
+    return true;
+}
+static_assert(same_set(blank_chars, [](int c) { return chars.kind[c] == char_kind::blank; }));
+static_assert(same_set(digit_chars, [](int c) { return chars.kind[c] == char_kind::digit; }));
+static_assert(same_set(not_form_chars, [](int c) { return chars.kind[c] != char_kind::form; }));
+static_assert(same_set(name_end_chars, [](int c) { return ends_name((char)c); }));
+
 char_kind kind_of(char c) { return chars.kind[(unsigned char)c]; }
-bool ends_name_at(char c) { return chars.ends_name[(unsigned char)c]; }
 
 // The label reference at s (past its "@") as operand k: null, with s past
 // it, or why it makes the line invalid.
 const char *cut_reference(machine &m, const char *&s, cut_line &out, int k) {
-    size_t n = 0;
-    while (!ends_name_at(s[n])) n++;
+    const size_t n = std::strcspn(s, name_end_chars);
     if (n == 0) return "'@' without a label name";
     if (n > label_ref_max) return "label reference longer than 199 characters";
     std::memcpy(out.largs[k], s, n);
@@ -183,34 +208,38 @@ const char *cut_reference(machine &m, const char *&s, cut_line &out, int k) {
 // Cuts line into form and operands; null, or what makes the line invalid: a
 // bound exceeded (form, operand run, number of operands, label reference) or
 // an "@" without a name. A reference to a label that no pass defines is
-// reported in the second pass.
+// reported in the second pass. The form is every character of the line that
+// is no blank and no part of an operand, up to a comment or the line end.
 const char *cut(machine &m, const char *line, cut_line &out) {
     size_t nform = 0;
     out.nargs = 0;
     const char *s = line;
-    for (char_kind kind; (kind = kind_of(*s)) != char_kind::end;) {
-        if (kind == char_kind::blank) {
-            s++;
-        } else if (kind == char_kind::form) {
-            if (nform == form_max) return "form longer than 99 characters";
-            out.form[nform++] = *s++;
-        } else {
-            if (out.nargs == max_operands) return "more than eight operands";
-            int k = out.nargs++;
-            out.largs[k][0] = 0;
-            if (kind == char_kind::label) {
-                s++;
-                if (const char *why = cut_reference(m, s, out, k)) return why;
-                continue;
-            }
-            uint32_t v = 0;
-            size_t n = 0;
-            for (; kind_of(s[n]) == char_kind::digit; n++)
-                v = v * 16 + chars.digit[(unsigned char)s[n]];
-            if (n > operand_max) return "operand longer than 9 characters";
-            out.iargs[k] = (int32_t)v;
+    for (;;) {
+        s += std::strspn(s, blank_chars);
+        const char_kind kind = kind_of(*s);
+        if (kind == char_kind::end) break;
+        if (kind == char_kind::form) {
+            const size_t n = std::strcspn(s, not_form_chars);
+            if (n > form_max - nform) return "form longer than 99 characters";
+            std::memcpy(out.form + nform, s, n);
+            nform += n;
             s += n;
+            continue;
         }
+        if (out.nargs == max_operands) return "more than eight operands";
+        int k = out.nargs++;
+        out.largs[k][0] = 0;
+        if (kind == char_kind::label) {
+            s++;
+            if (const char *why = cut_reference(m, s, out, k)) return why;
+            continue;
+        }
+        const size_t n = std::strspn(s, digit_chars);
+        if (n > operand_max) return "operand longer than 9 characters";
+        uint32_t v = 0;
+        for (size_t i = 0; i < n; i++) v = v * 16 + chars.digit[(unsigned char)s[i]];
+        out.iargs[k] = (int32_t)v;
+        s += n;
     }
     out.form[nform] = 0;
     for (int k = out.nargs; k < max_operands; k++) {
