@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include "core/machine.h"
+#include "core/text_buffer.h"
 #include "backend/target.h"
 
 static constexpr bool is_hex_digit(int c) {
@@ -67,7 +68,7 @@ size_t directive_text(const char *rest, char *text, size_t size) {
 codeptr machine::ascii_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
-    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db \"%s\",0\n", text);
+    if (assembly.f_tasm) text_buffer(assembly.f_tasm).text(" db \"").bytes(text, n).text("\",0\n");
     std::memcpy(code_bytes(p, (uint32_t)n + 1), text, n + 1);
     assembly.line_made = line_output::bytes;
     return p + (uint32_t)n + 1;
@@ -77,10 +78,10 @@ codeptr machine::unicode_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
     if (assembly.f_tasm) {
-        std::fprintf(assembly.f_tasm, " db ");
-        for (size_t i = 0; i < n; i++)
-            std::fprintf(assembly.f_tasm, "0%Xh, 0, ", (unsigned char)text[i]);
-        std::fprintf(assembly.f_tasm, "0, 0\n");
+        text_buffer t(assembly.f_tasm);
+        t.text(" db ");
+        for (size_t i = 0; i < n; i++) t.text("0").hex((unsigned char)text[i]).text("h, 0, ");
+        t.text("0, 0\n");
     }
     unsigned char *out = code_bytes(p, 2 * ((uint32_t)n + 1));
     for (size_t i = 0; i < n; i++) {
@@ -257,7 +258,7 @@ codeptr machine::compile_string(codeptr p, const char *line) {
     switch (line[0]) {
         case 't':
             if (!starts_with(line, "tasm ")) break;
-            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
+            if (assembly.f_tasm) text_buffer(assembly.f_tasm).text(line + 5).text("\n");
             return p;
         case 'r':
             if (starts_with(line, "rem ")) return p;
