@@ -142,13 +142,14 @@ struct cut_line {
     int nargs;
 };
 
-// What each character is to the line cutter. The runs of one kind are
-// measured with strspn and strcspn, so that a run costs one call rather
-// than a comparison (and a bound check) per character.
+// What each character is to the line cutter, from one table rather than a
+// comparison per kind. A run of characters of one kind is measured first and
+// its bound checked once, rather than a check per character.
 enum class char_kind : uint8_t { form, end, blank, digit, label };
 struct char_kinds {
     char_kind kind[256] = {};
-    uint8_t digit[256] = {};  // the value of a hexadecimal digit
+    uint8_t digit[256] = {};   // the value of a hexadecimal digit
+    bool ends_name[256] = {};  // ends a label reference: ends_name()
 };
 constexpr char_kinds make_char_kinds() {
     char_kinds t{};
@@ -157,6 +158,7 @@ constexpr char_kinds make_char_kinds() {
             t.kind[c] = char_kind::digit;
             t.digit[c] = (uint8_t)(c <= '9' ? c - '0' : c - 'A' + 10);
         }
+        t.ends_name[c] = ends_name((char)c);
     }
     for (char c : {'\0', '\n', '\r', '%'}) t.kind[(unsigned char)c] = char_kind::end;
     for (char c : {' ', '\t'}) t.kind[(unsigned char)c] = char_kind::blank;
@@ -165,32 +167,26 @@ constexpr char_kinds make_char_kinds() {
 }
 constexpr char_kinds chars = make_char_kinds();
 
-// The characters of each kind but form, as sets for strspn and strcspn (the
-// NUL, which ends a line, ends every run).
-constexpr char blank_chars[] = " \t";
-constexpr char digit_chars[] = "0123456789ABCDEF";
-constexpr char not_form_chars[] = "\n\r% \t0123456789ABCDEF@";
-constexpr char name_end_chars[] = " \t\n\r";  // ends_name()
-
-constexpr bool same_set(const char *set, bool (*in)(int c)) {
-    for (int c = 1; c < 256; c++) {
-        bool listed = false;
-        for (const char *s = set; *s; s++) listed = listed || (unsigned char)*s == c;
-        if (listed != in(c)) return false;
-    }
-    return true;
-}
-static_assert(same_set(blank_chars, [](int c) { return chars.kind[c] == char_kind::blank; }));
-static_assert(same_set(digit_chars, [](int c) { return chars.kind[c] == char_kind::digit; }));
-static_assert(same_set(not_form_chars, [](int c) { return chars.kind[c] != char_kind::form; }));
-static_assert(same_set(name_end_chars, [](int c) { return ends_name((char)c); }));
-
 char_kind kind_of(char c) { return chars.kind[(unsigned char)c]; }
+
+// The number of characters of kind at s (the NUL is of none but end).
+size_t run_of(const char *s, char_kind kind) {
+    size_t n = 0;
+    while (kind_of(s[n]) == kind) n++;
+    return n;
+}
+
+// The length of the label name at s.
+size_t name_length(const char *s) {
+    size_t n = 0;
+    while (!chars.ends_name[(unsigned char)s[n]]) n++;
+    return n;
+}
 
 // The label reference at s (past its "@") as operand k: null, with s past
 // it, or why it makes the line invalid.
 const char *cut_reference(machine &m, const char *&s, cut_line &out, int k) {
-    const size_t n = std::strcspn(s, name_end_chars);
+    const size_t n = name_length(s);
     if (n == 0) return "'@' without a label name";
     if (n > label_ref_max) return "label reference longer than 199 characters";
     std::memcpy(out.largs[k], s, n);
@@ -216,11 +212,11 @@ const char *cut(machine &m, const char *line, cut_line &out) {
     out.nargs = 0;
     const char *s = line;
     for (;;) {
-        s += std::strspn(s, blank_chars);
+        s += run_of(s, char_kind::blank);
         const char_kind kind = kind_of(*s);
         if (kind == char_kind::end) break;
         if (kind == char_kind::form) {
-            const size_t n = std::strcspn(s, not_form_chars);
+            const size_t n = run_of(s, char_kind::form);
             if (n > form_max - nform) return "form longer than 99 characters";
             std::memcpy(out.form + nform, s, n);
             nform += n;
@@ -235,7 +231,7 @@ const char *cut(machine &m, const char *line, cut_line &out) {
             if (const char *why = cut_reference(m, s, out, k)) return why;
             continue;
         }
-        const size_t n = std::strspn(s, digit_chars);
+        const size_t n = run_of(s, char_kind::digit);
         if (n > operand_max) return "operand longer than 9 characters";
         uint32_t v = 0;
         for (size_t i = 0; i < n; i++) v = v * 16 + chars.digit[(unsigned char)s[i]];
