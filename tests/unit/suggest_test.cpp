@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include "assembler/suggest.h"
+#include "embedded_vm.h"
 #include "qelvm.h"
 
 namespace {
@@ -45,13 +46,6 @@ const suggestion_case suggestion_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, Suggestions, ::testing::ValuesIn(suggestion_cases));
-
-std::string contents(FILE *f) {
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += (char)c;
-    return text;
-}
 
 // Diagnostics that a host drops are counted all the same: each kind of
 // invalid line, and the warnings, counts as it does when they are written,
