@@ -1,6 +1,7 @@
 // db, dw and align: data laid down in the image, or room reserved in .data?.
 #include "translate.h"
 #include "value.h"
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -140,7 +141,7 @@ struct DataLine {
 
 bool translate_data(const Statement &st, Segment seg, const Resolver &resolve, NasmLines &out,
                     std::string &error) {
-    DataLine d{st, seg, resolve, out, error, st.op == "db" ? 1 : 2};
+    DataLine d{st, seg, resolve, out, error, st.op_key == word_key("db") ? 1 : 2};
     return d.run();
 }
 

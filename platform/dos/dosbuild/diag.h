@@ -1,6 +1,9 @@
 // Error collection: every refusal names the file and line it belongs to.
 #pragma once
+#include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,17 @@ public:
 private:
     std::vector<Diagnostic> list_;
 };
+
+// The parts as one text, made in one allocation at most instead of one per
+// part joined: messages are made by the hundred for a text full of errors.
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+    size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view part : parts) text += part;
+    return text;
+}
 
 // "FILE:LINE: message", or "FILE: message", or the message alone; control
 // characters but the line end are written as \xNN.

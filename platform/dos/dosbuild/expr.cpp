@@ -15,9 +15,11 @@ bool Expr::has_symbol() const {
 
 constexpr uint64_t kOffset = word_key("offset");
 
-bool is_reserved_word(const std::string &w) {
-    if (register_class(w) != RegClass::none) return true;
-    switch (word_key(w)) {
+namespace {
+
+// True when the word of the key cannot be a symbol.
+bool is_reserved_key(uint64_t key) {
+    switch (key) {
         case word_key("byte"):
         case word_key("word"):
         case word_key("ptr"):
@@ -27,9 +29,18 @@ bool is_reserved_word(const std::string &w) {
         case word_key("near"):
         case word_key("far"):
         case word_key("?"): return true;
-        default: return false;
+        default: break;
     }
+    // Every register's name has two letters.
+    if (key >> 56 != 2) return false;
+    const char pair[2] = {static_cast<char>(key >> 48), static_cast<char>(key >> 40)};
+    return register_class(std::string_view(pair, 2)) != RegClass::none;
 }
+
+}  // namespace
+
+// A name too long for a key is longer than every reserved word.
+bool is_reserved_name(std::string_view name) { return is_reserved_key(lowered_key(name)); }
 
 namespace {
 
@@ -50,18 +61,16 @@ bool parse_term(TokenSpan toks, size_t &i, size_t end, Term &term, std::string &
         return true;
     }
     if (t.kind == TokKind::ident) {
-        std::string w = lower(t.text);
-        if (word_key(w) == kOffset) {
+        if (lowered_key(t) == kOffset) {
             if (i + 1 >= end || toks[i + 1].kind != TokKind::ident ||
-                is_reserved_word(lower(toks[i + 1].text))) {
+                is_reserved_name(toks[i + 1].text)) {
                 error = "offset needs a name after it";
                 return false;
             }
             term.offset = true;
             ++i;
-            w = lower(toks[i].text);
         }
-        if (is_reserved_word(w)) {
+        if (is_reserved_name(toks[i].text)) {
             error = "'" + std::string(toks[i].text) + "' cannot stand in an expression";
             return false;
         }

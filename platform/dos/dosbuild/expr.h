@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lexer.h"
@@ -26,7 +27,8 @@ struct Expr {
 // a one- or two-character string, a name or "offset name".
 bool parse_expr(TokenSpan toks, size_t begin, size_t end, Expr &out, std::string &error);
 
-// True when the word cannot be a symbol: a register, a size or an operator.
-bool is_reserved_word(const std::string &lowered);
+// True when the name, in any case, cannot be a symbol: a register, a size or
+// an operator.
+bool is_reserved_name(std::string_view name);
 
 }  // namespace dosbuild

@@ -96,7 +96,10 @@ const std::array<Slot, kSlots> &slots() {
 }  // namespace
 
 const InstructionRow *find_instruction(const std::string &lowered) {
-    const uint64_t key = word_key(lowered);
+    return find_instruction(word_key(lowered));
+}
+
+const InstructionRow *find_instruction(uint64_t key) {
     if (key == 0) return nullptr;
     const std::array<Slot, kSlots> &table = slots();
     for (size_t slot = first_slot(key);; slot = next_slot(slot)) {

@@ -1,5 +1,6 @@
 // The 8086 instructions that dosbuild accepts, each with the operand forms it takes.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace dosbuild {
@@ -31,5 +32,7 @@ struct InstructionRow {
 
 // The row of a lower-case mnemonic, or null when dosbuild does not know it.
 const InstructionRow *find_instruction(const std::string &lowered);
+// The same for the word_key of the mnemonic.
+const InstructionRow *find_instruction(uint64_t key);
 
 }  // namespace dosbuild

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 
+#include "diag.h"
 #include "word_key.h"
 
 namespace dosbuild {
@@ -32,8 +34,49 @@ constexpr std::array<uint8_t, 256> make_classes() {
 
 constexpr std::array<uint8_t, 256> kClasses = make_classes();
 
-bool has_class(char c, uint8_t classes) {
-    return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
+// The bytes of some classes as a set of 128 bits (every class is below
+// 80h), for the scans over a token's bytes: a byte is tested by shifts
+// alone, without a table or a branch, so a scan makes one test a byte.
+struct ByteClasses {
+    uint64_t low = 0, high = 0;  // the bytes 0-3Fh and 40h-7Fh
+};
+
+constexpr ByteClasses bytes_of(uint8_t classes) {
+    ByteClasses set;
+    for (int c = 0; c < 128; ++c)
+        if (kClasses[static_cast<size_t>(c)] & classes)
+            (c < 64 ? set.low : set.high) |= uint64_t{1} << (c & 63);
+    return set;
+}
+
+constexpr ByteClasses kNameBytes = bytes_of(kLetter | kNameSign | kDigit);
+constexpr ByteClasses kNumberBytes = bytes_of(kLetter | kDigit);
+constexpr ByteClasses kBlankBytes{uint64_t{1} << ' ' | uint64_t{1} << '\t', 0};
+
+// 1 when the byte is in the set, else 0.
+uint64_t holds(const ByteClasses &set, char c) {
+    const uint64_t byte = static_cast<unsigned char>(c);
+    const uint64_t high_half = 0 - ((byte >> 6) & 1);  // all ones from 40h on
+    const uint64_t word = set.low ^ ((set.low ^ set.high) & high_half);
+    return (word >> (byte & 63)) & 1 & ~(byte >> 7);
+}
+
+// The first byte from p on that is not in the set (the NUL behind a line is in none).
+const char *skip(const ByteClasses &set, const char *p) {
+    while (holds(set, *p)) ++p;
+    return p;
+}
+
+// Eight bytes in lower case at once: each byte from 'A' to 'Z' gets 20h
+// added, every other byte stays (the sums of a byte's low seven bits stay
+// within the byte).
+uint64_t lowered_bytes(uint64_t bytes) {
+    constexpr uint64_t kEach = 0x0101010101010101ull;
+    const uint64_t low_bits = bytes & (0x7F * kEach);
+    const uint64_t from_a = low_bits + (0x80 - 'A') * kEach;      // top bit: at least 'A'
+    const uint64_t past_z = low_bits + (0x80 - 'Z' - 1) * kEach;  // top bit: beyond 'Z'
+    const uint64_t capitals = from_a & ~past_z & ~bytes & (0x80 * kEach);
+    return bytes | capitals >> 2;
 }
 
 constexpr std::array<char, 256> make_lowered() {
@@ -52,9 +95,11 @@ char ascii_lower(char c) { return kLowered[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 char *TokenTexts::keep_copy(std::string_view text) {
-    texts_.push_back(std::make_unique<char[]>(text.size() + 1));  // zeroed: the NUL is there
+    // Not zeroed: every byte is written, the NUL behind the text too.
+    texts_.emplace_back(new char[text.size() + 1]);
     char *copy = texts_.back().get();
-    text.copy(copy, text.size());
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
     return copy;
 }
 
@@ -64,9 +109,24 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// Copied as written, then lowered in place.
 void assign_lower(std::string &out, std::string_view text) {
-    out = text;
-    for (char &c : out) c = ascii_lower(c);
+    out.assign(text.data(), text.size());
+    copy_lowered(&out[0], out.data(), out.size());
+}
+
+void copy_lowered(char *to, const char *text, size_t size) {
+    uint64_t bytes = 0;
+    for (; size >= sizeof bytes; size -= sizeof bytes, text += sizeof bytes, to += sizeof bytes) {
+        std::memcpy(&bytes, text, sizeof bytes);
+        bytes = lowered_bytes(bytes);
+        std::memcpy(to, &bytes, sizeof bytes);
+    }
+    if (size == 0) return;
+    bytes = 0;
+    std::memcpy(&bytes, text, size);
+    bytes = lowered_bytes(bytes);
+    std::memcpy(to, &bytes, size);
 }
 
 // A punctuation token is one character (an empty text would hold NUL).
@@ -74,43 +134,66 @@ bool is_punct(const Token &t, char c) { return t.kind == TokKind::punct && t.tex
 
 // A word of another length is refused before its letters are compared.
 bool is_word(const Token &t, const char *lowered) {
-    if (t.kind != TokKind::ident || t.text.size() != std::strlen(lowered)) return false;
+    const size_t size = std::strlen(lowered);
+    if (t.kind != TokKind::ident || t.text.size() != size) return false;
+    if (size <= kLongestKeyedWord) return lowered_key(t.text) == word_key({lowered, size});
     for (size_t i = 0; i < t.text.size(); ++i)
         if (ascii_lower(t.text[i]) != lowered[i]) return false;
     return true;
 }
 
-uint64_t lowered_key(const Token &t) {
-    if (t.kind != TokKind::ident || t.text.size() > kLongestKeyedWord) return 0;
-    char lowered[kLongestKeyedWord];
-    for (size_t i = 0; i < t.text.size(); ++i) lowered[i] = ascii_lower(t.text[i]);
-    return word_key(std::string_view(lowered, t.text.size()));
-}
+uint64_t lowered_key(const Token &t) { return t.kind == TokKind::ident ? lowered_key(t.text) : 0; }
+
+// The key's top byte, the length, is no capital, so the whole key is lowered
+// as its bytes are.
+uint64_t lowered_key(std::string_view text) { return lowered_bytes(word_key(text)); }
 
 namespace {
 
-bool ident_start(char c) { return has_class(c, kLetter | kNameSign); }
+bool ident_start(char c) {
+    return (kClasses[static_cast<unsigned char>(c)] & (kLetter | kNameSign)) != 0;
+}
 
-bool ident_char(char c) { return has_class(c, kLetter | kNameSign | kDigit); }
+// Each byte's value as a digit, 99 for a byte that is none.
+constexpr std::array<uint8_t, 256> make_digit_values() {
+    std::array<uint8_t, 256> values{};
+    for (uint8_t &v : values) v = 99;
+    for (int c = '0'; c <= '9'; ++c) values[static_cast<size_t>(c)] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[static_cast<size_t>(c)] = values[static_cast<size_t>(c - 'a' + 'A')] =
+            static_cast<uint8_t>(c - 'a' + 10);
+    return values;
+}
 
-int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = ascii_lower(c);
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 99;
+constexpr std::array<uint8_t, 256> kDigitValues = make_digit_values();
+
+// The most digits beyond leading zeros that a value of 32 bits has in the base.
+unsigned longest_digits(unsigned base) {
+    switch (base) {
+        case 2: return 32;
+        case 8: return 11;
+        case 10: return 10;
+        default: return 8;
+    }
 }
 
 // Reads the digits of a number in the given base; false on a bad digit or a
-// value beyond 32 bits.
+// value beyond 32 bits. Past the leading zeros a value of 32 bits has few
+// digits, so more are refused, and fewer add up within 64 bits: the value
+// is tested once, at the end, and each digit by its value alone.
 bool read_digits(std::string_view digits, unsigned base, uint32_t &value) {
     if (digits.empty()) return false;
-    uint64_t v = 0;
-    for (char c : digits) {
-        unsigned d = static_cast<unsigned>(digit_value(c));
-        if (d >= base) return false;
+    const char *p = digits.data();
+    const char *const end = p + digits.size();
+    while (p != end && *p == '0') ++p;
+    if (static_cast<size_t>(end - p) > longest_digits(base)) return false;
+    uint64_t v = 0, bad = 0;
+    for (; p != end; ++p) {
+        const uint64_t d = kDigitValues[static_cast<unsigned char>(*p)];
+        bad |= (base - 1 - d) >> 63;  // d beyond the base: the difference wraps
         v = v * base + d;
-        if (v > 0xFFFFFFFFull) return false;
     }
+    if (bad || v > 0xFFFFFFFFull) return false;
     value = static_cast<uint32_t>(v);
     return true;
 }
@@ -149,8 +232,6 @@ constexpr std::array<uint8_t, 256> make_starts() {
 
 constexpr std::array<uint8_t, 256> kStarts = make_starts();
 
-uint8_t starts(char c) { return kStarts[static_cast<unsigned char>(c)]; }
-
 // Reads the string that opens at line[i] up to its closing quote, a doubled
 // quote standing for one; i moves past it. The contents are a view into the
 // line, or into texts when a doubled quote makes them differ from it. False
@@ -185,77 +266,87 @@ bool read_string(const char *line, size_t n, size_t &i, TokenTexts &texts, std::
 bool unexpected(char c, std::string &error) {
     const unsigned char byte = static_cast<unsigned char>(c);
     error = byte < 32 || byte > 126 ? "unexpected character (byte " + std::to_string(byte) + ")"
-                                    : "unexpected character '" + std::string(1, c) + "'";
+                                    : joined({"unexpected character '", {&c, 1}, "'"});
     return false;
 }
 
-// A new last token of the kind, made in its place in the list.
-Token &add_token(std::vector<Token> &out, TokKind kind) {
-    out.emplace_back();
-    out.back().kind = kind;
-    return out.back();
+// Writes a token at the place, which is the next free one of the caller's
+// room, and returns the place after it.
+Token *put(Token *at, TokKind kind, std::string_view text, uint32_t value = 0) {
+    new (at) Token{kind, value, text};
+    return at + 1;
 }
 
 }  // namespace
 
 bool tokenize(const std::string &line, std::vector<Token> &out, TokenTexts &texts,
               std::string &error) {
-    return tokenize_before_nul(line, out, texts, error);
+    out.resize(line.size());
+    size_t count = 0;
+    const bool done = tokenize_before_nul(line, out.data(), count, texts, error);
+    out.resize(count);
+    return done;
 }
 
-bool tokenize_before_nul(std::string_view line_view, std::vector<Token> &out, TokenTexts &texts,
+bool tokenize_before_nul(std::string_view line_view, Token *out, size_t &count, TokenTexts &texts,
                          std::string &error) {
-    out.clear();
-    size_t i = 0;
+    Token *const first = out;
+    count = 0;
     const size_t n = line_view.size();
     const char *const line = line_view.data();
+    const char *const line_end = line + n;
     // The scans below stop at the NUL behind the line's last byte, which is
     // of no class, as at any other byte that ends a token; the loop ends
-    // there too, and only a NUL is tested for being that one.
-    for (;;) {
-        const char c = line[i];
+    // there too, and only a NUL is tested for being that one. Every token
+    // takes one byte of the line at least, so the room holds them all. The
+    // place in the line is a pointer that moves, not an index added to it
+    // at every byte.
+    for (const char *at = line;;) {
+        const char c = *at;
         switch (kStarts[static_cast<unsigned char>(c)]) {
-            case kBlank:
-                while (starts(line[++i]) == kBlank) {}
-                break;
-            case kComment: return true;
+            case kBlank: at = skip(kBlankBytes, at + 1); break;
+            case kComment: count = static_cast<size_t>(out - first); return true;
             case kQuote: {
                 std::string_view contents;
+                size_t i = static_cast<size_t>(at - line);
                 if (!read_string(line, n, i, texts, contents)) {
                     error = "string without its closing quote";
                     return false;
                 }
-                out.push_back({TokKind::string, contents, 0});
+                out = put(out, TokKind::string, contents);
+                at = line + i;
                 break;
             }
             case kNumber: {
-                size_t j = i + 1;
-                while (has_class(line[j], kLetter | kDigit)) ++j;
-                Token &t = add_token(out, TokKind::number);
-                t.text = std::string_view(line + i, j - i);
-                if (!parse_number(t.text, t.value)) {
-                    error = "bad number '" + std::string(t.text) + "'";
+                const char *const end = skip(kNumberBytes, at + 1);
+                const std::string_view text(at, static_cast<size_t>(end - at));
+                uint32_t value = 0;
+                if (!parse_number(text, value)) {
+                    error = "bad number '" + std::string(text) + "'";
                     return false;
                 }
-                i = j;
+                out = put(out, TokKind::number, text, value);
+                at = end;
                 break;
             }
             case kDot:
-                if (!ident_start(line[i + 1])) return unexpected(c, error);
+                if (!ident_start(at[1])) return unexpected(c, error);
                 [[fallthrough]];
             case kName: {
-                size_t j = i + 1;
-                while (ident_char(line[j])) ++j;
-                add_token(out, TokKind::ident).text = std::string_view(line + i, j - i);
-                i = j;
+                const char *const end = skip(kNameBytes, at + 1);
+                out = put(out, TokKind::ident, std::string_view(at, static_cast<size_t>(end - at)));
+                at = end;
                 break;
             }
             case kMark:
-                add_token(out, TokKind::punct).text = std::string_view(line + i, 1);
-                ++i;
+                out = put(out, TokKind::punct, std::string_view(at, 1));
+                ++at;
                 break;
             default:
-                if (i == n) return true;
+                if (at == line_end) {
+                    count = static_cast<size_t>(out - first);
+                    return true;
+                }
                 return unexpected(c, error);
         }
     }

@@ -9,15 +9,15 @@
 
 namespace dosbuild {
 
-enum class TokKind { ident, number, string, punct };
+enum class TokKind : uint8_t { ident, number, string, punct };
 
 // A token's text is a view into the line it was read from, or, for a string
 // whose doubled quotes stand for one, into a TokenTexts: either must outlive
 // the token.
 struct Token {
     TokKind kind;
-    std::string_view text;  // identifier as written, string contents, or the punctuation
     uint32_t value = 0;     // numbers only
+    std::string_view text;  // identifier as written, string contents, or the punctuation
 };
 
 // Texts that tokens point into, kept in place while this lives (moving it
@@ -63,13 +63,16 @@ private:
 bool tokenize(const std::string &line, std::vector<Token> &out, TokenTexts &texts,
               std::string &error);
 // The same for a line that must be followed by a NUL (line.data()[line.size()]),
-// where its scans stop.
-bool tokenize_before_nul(std::string_view line, std::vector<Token> &out, TokenTexts &texts,
+// where its scans stop, into out, which has room for line.size() tokens (a
+// token takes a byte of the line at least); count is how many it holds.
+bool tokenize_before_nul(std::string_view line, Token *out, size_t &count, TokenTexts &texts,
                          std::string &error);
 
 std::string lower(std::string_view text);
 // The same, into out, which keeps its room.
 void assign_lower(std::string &out, std::string_view text);
+// The same for size bytes from text into to, which may be text itself.
+void copy_lowered(char *to, const char *text, size_t size);
 
 bool is_punct(const Token &t, char c);
 bool is_word(const Token &t, const char *lowered);
@@ -77,5 +80,7 @@ bool is_word(const Token &t, const char *lowered);
 // The word_key of an identifier in lower case; 0 for another kind of token
 // and for a name too long for a key.
 uint64_t lowered_key(const Token &t);
+// The word_key of the text in lower case; 0 for a text too long for a key.
+uint64_t lowered_key(std::string_view text);
 
 }  // namespace dosbuild

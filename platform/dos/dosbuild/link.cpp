@@ -25,8 +25,10 @@ const char *const kUdataEnd = "dosbuild_udata_end";
 constexpr size_t kTrailerBytes = 12;  // image end, uninitialised end, entry: 32 bits each
 
 std::string nasm_name(int module, const std::string &name) {
-    std::string text = "m";
-    text += std::to_string(module);
+    std::string text;
+    text.reserve(name.size() + 4);
+    text += 'm';
+    append_decimal(text, static_cast<uint32_t>(module));
     text += '_';
     text += name;
     return text;
@@ -105,7 +107,7 @@ struct Linker {
                 auto pub = publics.find(name);
                 if (pub == publics.end()) {
                     unknown = name;
-                    error = "undefined external '" + name + "'";
+                    error = joined({"undefined external '", name, "'"});
                     if (is_runtime_routine(name))
                         error += " (a routine of the runtime library: give rtlib/rtlib.asm as "
                                  "an input too, or --rtlib)";
@@ -115,7 +117,7 @@ struct Linker {
                 return true;
             }
             unknown = name;
-            error = "undefined symbol '" + name + "'";
+            error = joined({"undefined symbol '", name, "'"});
             return false;
         };
     }
@@ -165,7 +167,7 @@ struct Linker {
                     continue;
                 }
                 text += "%line ";
-                text += std::to_string(p.st.line);
+                append_decimal(text, static_cast<uint32_t>(p.st.line));
                 text += "+0";
                 text += path_mark;
                 text += lines.text();

@@ -1,5 +1,6 @@
 #include "module.h"
 
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -32,15 +33,15 @@ struct Reader {
     }
 
     void define(const std::string &name, const Symbol &sym) {
-        if (is_reserved_word(lower(name))) {
-            error("'" + name + "' is a reserved word and cannot be a name");
+        if (is_reserved_name(name)) {
+            error(joined({"'", name, "' is a reserved word and cannot be a name"}));
             return;
         }
         // A name defined before keeps its first definition.
-        auto placed = m.symbols.emplace(name, sym);
+        auto placed = m.symbols.try_emplace(name, sym);
         if (!placed.second)
-            error("'" + name + "' is defined twice (first at line " +
-                  std::to_string(placed.first->second.line) + ")");
+            error(joined({"'", name, "' is defined twice (first at line ",
+                          std::to_string(placed.first->second.line), ")"}));
     }
 
     bool constant_value(TokenSpan toks, uint32_t &value) {
@@ -158,7 +159,8 @@ struct Reader {
 
     void place(Statement &st) {
         if (seg == Segment::none) {
-            error("'" + (st.op.empty() ? st.label + ":" : st.op) + "' before .code or .data");
+            error(st.op.empty() ? joined({"'", st.label, ":' before .code or .data"})
+                                : joined({"'", st.op, "' before .code or .data"}));
             return;
         }
         if (!st.label.empty()) define(st.label, Symbol{SymKind::label, line, 0});
@@ -192,7 +194,7 @@ struct Reader {
 
     // Places the statement, the spare last entry, by keeping it there.
     void statement(Statement &st) {
-        const uint64_t op = word_key(st.op);
+        const uint64_t op = st.op_key;
         if (!well_formed(st, op)) return;
         switch (op) {
             case word_key(".model"): model(st); break;
@@ -240,21 +242,24 @@ void load_module(const std::string &path, const std::string &text, int index, Mo
     // its tokens point into; each line's end (its LF, or the CR of CR LF)
     // becomes the NUL behind it that the tokenizer stops at.
     char *copy = m.tokens.texts().keep_copy(text);
-    std::vector<Token> toks;
+    m.tokens.expect(text.size());
     std::string error;
-    size_t start = 0;
-    while (start < text.size() && !r.ended) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const size_t next = end + 1;
-        if (end > start && copy[end - 1] == '\r') --end;
-        copy[end] = '\0';
-        const std::string_view line(copy + start, end - start);
-        start = next;
+    // The place in the copy moves as a pointer, and each line end is found
+    // with memchr.
+    char *at = copy;
+    char *const text_end = copy + text.size();
+    while (at < text_end && !r.ended) {
+        char *end = static_cast<char *>(std::memchr(at, '\n', static_cast<size_t>(text_end - at)));
+        if (!end) end = text_end;
+        char *const next = end + 1;  // past the NUL behind the text for the last line
+        if (end > at && end[-1] == '\r') --end;
+        *end = '\0';
+        const std::string_view line(at, static_cast<size_t>(end - at));
+        at = next;
         ++r.line;
         error.clear();
         Statement &st = m.statements.back().st;
-        if (!parse_statement(line, r.line, st, toks, m.tokens, error)) {
+        if (!parse_statement(line, r.line, st, m.tokens, error)) {
             r.error(std::move(error));  // emptied before the next line
             continue;
         }

@@ -4,12 +4,31 @@
 
 namespace dosbuild {
 
+void Operand::clear() {
+    kind = OpKind::imm;
+    reg_class = RegClass::none;
+    reg.clear();
+    size = 0;
+    base.clear();
+    index.clear();
+    expr.terms.clear();
+    short_jump = false;
+}
+
 int operand_size(const Operand &op) {
     if (op.kind == OpKind::reg) return op.reg_class == RegClass::byte ? 1 : 2;
     return op.size;
 }
 
 namespace {
+
+// The class of a register named in any case; none for another word.
+RegClass register_named(std::string_view name) {
+    if (name.size() != 2) return RegClass::none;
+    char lowered[2];
+    copy_lowered(lowered, name.data(), 2);
+    return register_class(std::string_view(lowered, 2));
+}
 
 // Reads "byte ptr" or "word ptr" at toks[i]; advances i when found.
 bool read_ptr(TokenSpan toks, size_t &i, size_t end, int &size, std::string &error) {
@@ -54,7 +73,7 @@ bool parse_memory(TokenSpan toks, size_t i, size_t end, Operand &out, std::strin
             return false;
         }
         const Token &t = toks[i];
-        if (t.kind == TokKind::ident && register_class(lower(t.text)) != RegClass::none) {
+        if (t.kind == TokKind::ident && register_named(t.text) != RegClass::none) {
             if (sign != i && is_punct(toks[sign], '-')) {
                 error = "a register cannot be subtracted";
                 return false;
@@ -81,7 +100,7 @@ bool parse_memory(TokenSpan toks, size_t i, size_t end, Operand &out, std::strin
 }  // namespace
 
 bool parse_operand(TokenSpan toks, Operand &out, std::string &error) {
-    out = Operand{};
+    out.clear();
     size_t i = 0;
     const size_t end = toks.size();
     if (i < end && is_word(toks[i], "short")) {
@@ -106,12 +125,11 @@ bool parse_operand(TokenSpan toks, Operand &out, std::string &error) {
         return false;
     }
     if (end - i == 1 && toks[i].kind == TokKind::ident) {
-        std::string r = lower(toks[i].text);
-        RegClass cls = register_class(r);
+        RegClass cls = register_named(toks[i].text);
         if (cls != RegClass::none) {
             out.kind = OpKind::reg;
             out.reg_class = cls;
-            out.reg = r;
+            assign_lower(out.reg, toks[i].text);
             return true;
         }
     }

@@ -18,6 +18,9 @@ struct Operand {
     std::string base, index;              // mem: bx or bp, si or di, each optional
     Expr expr;                            // imm: the value; mem: the displacement
     bool short_jump = false;              // "short label"
+
+    // Back to an operand as made, keeping the room its parts have.
+    void clear();
 };
 
 // Parses one comma-free operand. Memory forms: "[si]", "[si+0Ah]", "[word ptr sdx]",

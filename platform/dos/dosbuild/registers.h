@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace dosbuild {
 
@@ -61,7 +61,7 @@ inline constexpr std::array<RegClass, 27 * 27> kPairClasses = make_pair_classes(
 // Every register's name has two lower-case letters: other words are refused
 // on their length, and a pair of letters is looked up in a table made from
 // kRegisters (a pair with another byte has an index that names none).
-inline RegClass register_class(const std::string &lowered) {
+inline RegClass register_class(std::string_view lowered) {
     if (lowered.size() != 2) return RegClass::none;
     return register_detail::kPairClasses[register_detail::pair_index(lowered[0], lowered[1])];
 }

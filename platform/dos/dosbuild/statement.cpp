@@ -4,32 +4,40 @@
 #include <iterator>
 #include <string_view>
 
+#include "diag.h"
 #include "word_key.h"
 
 namespace dosbuild {
 
-const Token *TokenStore::take(const std::vector<Token> &toks, size_t begin, size_t end) {
-    const size_t count = end - begin;
-    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
-        blocks_.emplace_back();
-        blocks_.back().reserve(std::max(count, kBlockTokens));
-    }
-    std::vector<Token> &block = blocks_.back();
-    const size_t at = block.size();
-    block.insert(block.end(), toks.begin() + static_cast<long>(begin),
-                 toks.begin() + static_cast<long>(end));
-    return block.data() + at;
+TokenStore &TokenStore::operator=(TokenStore &&other) noexcept {
+    blocks_ = std::move(other.blocks_);
+    texts_ = std::move(other.texts_);
+    free_ = other.free_;
+    left_ = other.left_;
+    next_block_ = other.next_block_;
+    other.blocks_.clear();
+    other.free_ = nullptr;
+    other.left_ = 0;
+    return *this;
 }
 
-void Operands::take_tokens(const std::vector<Token> &toks, size_t begin, size_t end,
-                           TokenStore &store) {
-    first_ = store.take(toks, begin, end);
+Token *TokenStore::room(size_t count) {
+    if (count == 0) count = 1;
+    if (count > left_) {
+        const size_t tokens = std::max(count, next_block_);
+        blocks_.emplace_back(static_cast<Token *>(::operator new(tokens * sizeof(Token))));
+        free_ = blocks_.back().get();
+        left_ = tokens;
+        next_block_ = kBlockTokens;
+    }
+    return free_;
 }
 
 void Statement::clear() {
     line = 0;
     label.clear();
     op.clear();
+    op_key = 0;
     prefix.clear();
     endp_name.clear();
     args.clear();
@@ -55,6 +63,7 @@ bool header_name_line(std::string_view text, Statement &out) {
     if (text.size() < open + 1 || text.back() != '\'') return false;
     out.label = text.substr(0, i);
     out.op = "db";
+    out.op_key = word_key("db");
     out.verbatim = true;
     out.bytes.assign(text.begin() + static_cast<long>(open), text.end() - 1);
     return true;
@@ -69,6 +78,7 @@ bool ascii_line(std::string_view text, Statement &out) {
         !ends_with(text, tail))
         return false;
     out.op = "db";
+    out.op_key = word_key("db");
     out.verbatim = true;
     out.bytes.assign(text.begin() + static_cast<long>(head.size()),
                      text.end() - static_cast<long>(tail.size()));
@@ -76,15 +86,16 @@ bool ascii_line(std::string_view text, Statement &out) {
     return true;
 }
 
-// Cuts toks[from, end) into out.args at the commas outside [ ] and ( ).
-bool split_args(const std::vector<Token> &toks, size_t from, Statement &out, TokenStore &store,
+// Cuts toks[from, end) into out.args at the commas outside [ ] and ( ); the
+// line's tokens stay in store when there are any.
+bool split_args(TokenSpan toks, size_t from, Statement &out, TokenStore &store,
                 std::string &error) {
     int depth = 0;
-    size_t start = from;
-    for (size_t i = from; i < toks.size(); ++i) {
-        const Token &t = toks[i];
-        if (t.kind != TokKind::punct) continue;
-        switch (t.text[0]) {  // a punctuation token is one character
+    const Token *const first = toks.begin() + from;
+    const Token *start = first;
+    for (const Token *t = first; t != toks.end(); ++t) {
+        if (t->kind != TokKind::punct) continue;
+        switch (t->text[0]) {  // a punctuation token is one character
             case '[':
             case '(': ++depth; break;
             case ']':
@@ -96,12 +107,12 @@ bool split_args(const std::vector<Token> &toks, size_t from, Statement &out, Tok
                 break;
             case ',':
                 if (depth != 0) break;
-                if (i == start) {
+                if (t == start) {
                     error = "empty operand";
                     return false;
                 }
-                out.args.add_end(i - from);
-                start = i + 1;
+                out.args.add_end(static_cast<size_t>(t - first));
+                start = t + 1;
                 break;
             default: break;
         }
@@ -110,13 +121,16 @@ bool split_args(const std::vector<Token> &toks, size_t from, Statement &out, Tok
         error = "unbalanced brackets";
         return false;
     }
-    if (start < toks.size())
-        out.args.add_end(toks.size() - from);
+    if (start != toks.end())
+        out.args.add_end(static_cast<size_t>(toks.end() - first));
     else if (!out.args.empty()) {
         error = "empty operand";
         return false;
     }
-    if (!out.args.empty()) out.args.take_tokens(toks, from, toks.size(), store);
+    if (!out.args.empty()) {
+        store.keep(toks.size());
+        out.args.set_first(first);
+    }
     return true;
 }
 
@@ -131,8 +145,8 @@ bool is_name_directive(const Token &t) {
     }
 }
 
-bool is_rep_prefix(std::string_view w) {
-    switch (word_key(w)) {
+bool is_rep_prefix(uint64_t key) {
+    switch (key) {
         case word_key("rep"):
         case word_key("repe"):
         case word_key("repz"):
@@ -142,14 +156,23 @@ bool is_rep_prefix(std::string_view w) {
     }
 }
 
+// The op in lower case, and its key.
+void set_op(Statement &out, std::string_view written) {
+    assign_lower(out.op, written);
+    out.op_key = word_key(out.op);
+}
+
 }  // namespace
 
-bool parse_statement(std::string_view text, int line, Statement &out, std::vector<Token> &toks,
-                     TokenStore &store, std::string &error) {
+bool parse_statement(std::string_view text, int line, Statement &out, TokenStore &store,
+                     std::string &error) {
     out.clear();
     out.line = line;
     if (header_name_line(text, out) || ascii_line(text, out)) return true;
-    if (!tokenize_before_nul(text, toks, store.texts(), error)) return false;
+    Token *const room = store.room(text.size());
+    size_t count = 0;
+    if (!tokenize_before_nul(text, room, count, store.texts(), error)) return false;
+    const TokenSpan toks(room, count);
     size_t i = 0;
     if (toks.size() >= 2 && toks[0].kind == TokKind::ident && is_punct(toks[1], ':')) {
         out.label = toks[0].text;
@@ -157,8 +180,8 @@ bool parse_statement(std::string_view text, int line, Statement &out, std::vecto
     }
     if (i >= toks.size()) return true;
     if (toks[i].kind != TokKind::ident) {
-        error = "a line starts with a label, an instruction or a directive, not '" +
-                std::string(toks[i].text) + "'";
+        error = joined({"a line starts with a label, an instruction or a directive, not '",
+                        toks[i].text, "'"});
         return false;
     }
     if (i + 1 < toks.size() && is_name_directive(toks[i + 1])) {
@@ -166,22 +189,22 @@ bool parse_statement(std::string_view text, int line, Statement &out, std::vecto
             error = "two labels on one line";
             return false;
         }
-        assign_lower(out.op, toks[i + 1].text);
-        if (out.op == std::string_view("endp"))
+        set_op(out, toks[i + 1].text);
+        if (out.op_key == word_key("endp"))
             out.endp_name = toks[i].text;
         else
             out.label = toks[i].text;
         return split_args(toks, i + 2, out, store, error);
     }
-    assign_lower(out.op, toks[i].text);
+    set_op(out, toks[i].text);
     ++i;
-    if (is_rep_prefix(out.op)) {
+    if (is_rep_prefix(out.op_key)) {
         if (i >= toks.size() || toks[i].kind != TokKind::ident) {
             error = out.op + " needs a string instruction after it";
             return false;
         }
         out.prefix = out.op;
-        assign_lower(out.op, toks[i].text);
+        set_op(out, toks[i].text);
         ++i;
     }
     return split_args(toks, i, out, store, error);
@@ -192,9 +215,8 @@ bool parse_statement(std::string_view text, int line, Statement &out, std::vecto
 bool parse_statement(const std::string &text, int line, Statement &out, std::string &error) {
     auto store = std::make_shared<TokenStore>();
     const char *copy = store->texts().keep_copy(text);
-    std::vector<Token> toks;
     const bool parsed =
-        parse_statement(std::string_view(copy, text.size()), line, out, toks, *store, error);
+        parse_statement(std::string_view(copy, text.size()), line, out, *store, error);
     out.args.share_store(std::move(store));
     return parsed;
 }

@@ -1,7 +1,9 @@
 // One line of TASM text cut into its label, its operation and its operands.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,27 +14,44 @@
 
 namespace dosbuild {
 
-// Room for the operand tokens of many statements, in blocks that never
-// move, so that the statements of a file keep their tokens in one place
-// instead of a list each, and the texts the tokens point into. It cannot be
-// copied: its statements point into it.
+// Room for the tokens of many statements, in blocks that never move, so
+// that the statements of a file keep their tokens in one place instead of a
+// list each, and the texts the tokens point into. A line is tokenized in
+// place at the store's free room, and its tokens stay there when its
+// statement keeps them. It cannot be copied: its statements point into it.
 class TokenStore {
 public:
     TokenStore() = default;
     TokenStore(const TokenStore &) = delete;
     TokenStore &operator=(const TokenStore &) = delete;
-    TokenStore(TokenStore &&) = default;
-    TokenStore &operator=(TokenStore &&) = default;
+    TokenStore(TokenStore &&other) noexcept { *this = std::move(other); }
+    TokenStore &operator=(TokenStore &&other) noexcept;
 
-    // Copies toks[begin, end) here; returns the first of them, which stays
-    // where it is while the store lives.
-    const Token *take(const std::vector<Token> &toks, size_t begin, size_t end);
+    // Room for count tokens (one at least) at the store's free place, which
+    // stays where it is while the store lives; valid until the next call.
+    Token *room(size_t count);
+    // The first count tokens written at the last room stay there.
+    void keep(size_t count) {
+        free_ += count;
+        left_ -= count;
+    }
+    // The room of the next block made, for a text of that many bytes, which
+    // holds no more tokens than bytes (a smaller text, a smaller block).
+    void expect(size_t bytes) { next_block_ = bytes + 1 < kBlockTokens ? bytes + 1 : kBlockTokens; }
     // The texts its tokens point into.
     TokenTexts &texts() { return texts_; }
 
 private:
     static constexpr size_t kBlockTokens = 1024;
-    std::vector<std::vector<Token>> blocks_;  // each filled within the room it was made with
+    // A block's tokens are written in place as they are read, into room
+    // that no constructor went over first.
+    struct FreeRoom {
+        void operator()(Token *tokens) const { ::operator delete(tokens); }
+    };
+    std::vector<std::unique_ptr<Token, FreeRoom>> blocks_;
+    Token *free_ = nullptr;  // the last block's first free place
+    size_t left_ = 0;        // free places in the last block
+    size_t next_block_ = kBlockTokens;
     TokenTexts texts_;
 };
 
@@ -70,9 +89,8 @@ public:
         first_ = nullptr;
         ends_.clear();
     }
-    // Copies toks[begin, end) into store as the operands' tokens, commas
-    // included.
-    void take_tokens(const std::vector<Token> &toks, size_t begin, size_t end, TokenStore &store);
+    // The operands' tokens, commas included, from first on: kept in a store.
+    void set_first(const Token *first) { first_ = first; }
     // The store the operands' tokens and texts are in, kept alive with them
     // (a statement parsed on its own has one of its own).
     void share_store(std::shared_ptr<const TokenStore> store) { owner_ = std::move(store); }
@@ -92,6 +110,7 @@ struct Statement {
     int line = 0;
     std::string label;           // the name this line defines ("x:", "x proc", "x db", "x equ")
     std::string op;              // lower-case mnemonic or directive; empty for a bare label line
+    uint64_t op_key = 0;         // the word_key of op
     std::string prefix;          // rep, repe, repz, repne or repnz before a string instruction
     std::string endp_name;       // the name before "endp"
     Operands args;               // operands, split at commas outside [ ] and ( )
@@ -109,10 +128,9 @@ struct Statement {
 bool parse_statement(const std::string &text, int line, Statement &out, std::string &error);
 
 // The same for a line followed by a NUL (text.data()[text.size()]),
-// tokenizing into toks, a buffer of the caller's that keeps its room from one
-// line to the next, and keeping the operands' tokens in store, which must
-// live as long as the statement is used, as must the line.
-bool parse_statement(std::string_view text, int line, Statement &out, std::vector<Token> &toks,
-                     TokenStore &store, std::string &error);
+// tokenized in store, which keeps the operands' tokens and must live as long
+// as the statement is used, as must the line.
+bool parse_statement(std::string_view text, int line, Statement &out, TokenStore &store,
+                     std::string &error);
 
 }  // namespace dosbuild

@@ -8,6 +8,7 @@
 #include "small_list.h"
 #include "operand.h"
 #include "value.h"
+#include "word_key.h"
 
 namespace dosbuild {
 
@@ -124,7 +125,7 @@ struct Insn {
     bool alu(NasmLines &out) {
         if (!want(2)) return false;
         const Operand &a = ops[0], &b = ops[1];
-        if (is(st.op, "mov") &&
+        if (st.op_key == word_key("mov") &&
             (a.reg_class == RegClass::segment || b.reg_class == RegClass::segment))
             return segment_move(out);
         if (!is_rm(a))
@@ -136,7 +137,7 @@ struct Insn {
         if (!pair_size(a, b, size)) return false;
         // With ax and a number, TASM takes the accumulator form (cmp ax,0 is 3D 00 00);
         // NASM would take the sign-extended byte form of the same size.
-        if (is(a.reg, "ax") && b.kind == OpKind::imm && !is(st.op, "mov")) {
+        if (is(a.reg, "ax") && b.kind == OpKind::imm && st.op_key != word_key("mov")) {
             std::string tb;
             return text_of(b, 2, Use::value, tb) && emit(out, {"ax", "strict word " + tb});
         }
@@ -297,7 +298,7 @@ struct Insn {
 
 bool translate_instruction(const Statement &st, Segment seg, const Resolver &resolve,
                            NasmLines &out, std::string &error) {
-    const InstructionRow *row = find_instruction(st.op);
+    const InstructionRow *row = find_instruction(st.op_key);
     if (!row) {
         error = "unknown instruction or directive '" + st.op + "'";
         return false;
@@ -327,9 +328,17 @@ bool translate(const Statement &st, Segment seg, const Resolver &resolve, NasmLi
         out.append(self.nasm);
         out.push_back(":");
     }
-    if (st.op.empty() || is(st.op, "proc")) return true;
-    if (is(st.op, "db") || is(st.op, "dw")) return translate_data(st, seg, resolve, out, error);
-    if (is(st.op, "align")) return translate_align(st, seg, resolve, out, error);
+    // The op is told by its key, which parse_statement gives with it.
+    switch (st.op_key) {
+        case 0:
+            if (st.op.empty()) return true;
+            break;  // a word too long for a key: no directive
+        case word_key("proc"): return true;
+        case word_key("db"):
+        case word_key("dw"): return translate_data(st, seg, resolve, out, error);
+        case word_key("align"): return translate_align(st, seg, resolve, out, error);
+        default: break;
+    }
     return translate_instruction(st, seg, resolve, out, error);
 }
 

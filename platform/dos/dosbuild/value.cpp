@@ -2,17 +2,30 @@
 
 namespace dosbuild {
 
+// Written from the last digit back into a buffer, then made a text at once.
 std::string hex(uint32_t value) {
     static const char kDigits[] = "0123456789ABCDEF";
-    char digits[8];
-    size_t count = 0;
+    char text[10];  // "0x" and eight digits at most
+    char *const end = text + sizeof text;
+    char *first = end;
     do {
-        digits[count++] = kDigits[value & 0xFu];
+        *--first = kDigits[value & 0xFu];
         value >>= 4;
     } while (value != 0);
-    std::string text = "0x";
-    while (count > 0) text += digits[--count];
-    return text;
+    *--first = 'x';
+    *--first = '0';
+    return std::string(first, static_cast<size_t>(end - first));
+}
+
+void append_decimal(std::string &text, uint32_t value) {
+    char digits[10];  // 4294967295 at most
+    char *const end = digits + sizeof digits;
+    char *first = end;
+    do {
+        *--first = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    text.append(first, static_cast<size_t>(end - first));
 }
 
 bool fits(uint32_t value, int size) {

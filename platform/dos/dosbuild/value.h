@@ -30,4 +30,8 @@ uint32_t low_part(uint32_t value, int size);
 
 std::string hex(uint32_t value);
 
+// Appends the value in decimal, as std::to_string writes it, with one test a
+// digit: a line number for every statement of the NASM text.
+void append_decimal(std::string &text, uint32_t value);
+
 }  // namespace dosbuild

@@ -13,6 +13,7 @@
 #include "small_list.h"
 #include "statement.h"
 #include "value.h"
+#include "word_key.h"
 
 namespace dosbuild {
 namespace {
@@ -21,9 +22,21 @@ TEST(Lexer, NumbersFollowTasmSuffixes) {
     struct Row {
         const char *text;
         uint32_t value;
-    } rows[] = {{"0B8h", 0xB8}, {"89h", 0x89},      {"101b", 5},
-                {"17o", 15},    {"17q", 15},        {"12d", 12},
-                {"12", 12},     {"07000h", 0x7000}, {"0FFFFFFFFh", 0xFFFFFFFFu}};
+    } rows[] = {{"0B8h", 0xB8},
+                {"89h", 0x89},
+                {"101b", 5},
+                {"17o", 15},
+                {"17q", 15},
+                {"12d", 12},
+                {"12", 12},
+                {"07000h", 0x7000},
+                {"0FFFFFFFFh", 0xFFFFFFFFu},
+                // Leading zeros do not count towards a value's digits.
+                {"000000000000FFFFFFFFh", 0xFFFFFFFFu},
+                {"4294967295", 0xFFFFFFFFu},
+                {"0000000000000000000012", 12},
+                {"37777777777o", 0xFFFFFFFFu},
+                {"11111111111111111111111111111111b", 0xFFFFFFFFu}};
     for (const Row &r : rows) {
         std::vector<Token> toks;
         TokenTexts texts;
@@ -32,7 +45,8 @@ TEST(Lexer, NumbersFollowTasmSuffixes) {
         ASSERT_EQ(toks.size(), 1u);
         EXPECT_EQ(toks[0].value, r.value) << r.text;
     }
-    for (const char *bad : {"0ZZh", "100000000h", "12x", "102b"}) {
+    for (const char *bad : {"0ZZh", "100000000h", "12x", "102b", "4294967296", "99999999999",
+                            "40000000000o", "100000000000000000000000000000000b", "0FFFFFFFGh"}) {
         std::vector<Token> toks;
         TokenTexts texts;
         std::string error;
@@ -54,6 +68,47 @@ TEST(Lexer, CommentsEndTheLineOutsideStrings) {
     line.reset();
     EXPECT_EQ(toks[3].text, "it's");
     EXPECT_EQ(toks[5].text, "a''b'");
+}
+
+// Words read from a text are keyed and lowered eight bytes at once; the
+// keys must be those the constant words in the switches have, whatever the
+// bytes beside the capitals.
+TEST(Lexer, WordsReadGiveTheKeysOfTheirConstantForms) {
+    struct Row {
+        std::string written;
+        uint64_t lowered;
+    } rows[] = {{"mov", word_key("mov")},
+                {"MoV", word_key("mov")},
+                {".DATA?", word_key(".data?")},
+                {"REPNZ", word_key("repnz")},
+                {"@AZ[`az{", 0},
+                {"@AZ[`a", word_key("@az[`a")},
+                {"OFFSETS", word_key("offsets")},
+                {"\xC1\xDA", word_key("\xC1\xDA")},
+                {"", 0}};
+    for (const Row &r : rows) {
+        EXPECT_EQ(lowered_key(r.written), r.lowered) << r.written;
+        EXPECT_EQ(word_key(lower(r.written)), r.lowered) << r.written;
+    }
+    constexpr uint64_t kMov = word_key("mov");
+    const std::string mov = "mov";
+    EXPECT_EQ(word_key(mov), kMov);
+    // Lowering a text of any length changes the capitals A-Z alone.
+    std::string every_byte;
+    for (int c = 1; c < 256; ++c) every_byte += static_cast<char>(c);
+    const std::string lowered = lower(every_byte);
+    for (size_t i = 0; i < every_byte.size(); ++i) {
+        const char c = every_byte[i];
+        EXPECT_EQ(lowered[i], c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) << i;
+    }
+}
+
+TEST(Value, DecimalsAreWrittenAsToStringWritesThem) {
+    for (uint32_t value : {0u, 7u, 10u, 99u, 100u, 65535u, 1000000000u, 4294967295u}) {
+        std::string text = "at ";
+        append_decimal(text, value);
+        EXPECT_EQ(text, "at " + std::to_string(value));
+    }
 }
 
 TEST(Value, BytesAndWordsTakeUnsignedOrSignExtendedValues) {
