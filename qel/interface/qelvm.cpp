@@ -66,6 +66,13 @@ FILE *null_stream(qel_machine *m) {
     return m->own_null;
 }
 
+// A stream the machine is told to leave is never touched again (the host,
+// or qel_set_io, may close it at once): where the machine would write or
+// flush next follows to the new one.
+void follow_stream(qel_machine *m, FILE *old_stream, FILE *new_stream) {
+    if (m->vm.out == old_stream) m->vm.out = new_stream;
+}
+
 // Assembly writes its messages to the message stream.
 void assemble(qel_machine *m, const char *source, const char *text, const char *tasm) {
     m->debug.end(true);
@@ -112,7 +119,10 @@ int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
         m->vm.set_console(input);
         m->vm.use_qelin_file = false;
     }
-    if (output) m->program_out = output;
+    if (output) {
+        follow_stream(m, m->program_out, output);
+        m->program_out = output;
+    }
     return 0;
 }
 
@@ -142,8 +152,10 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
 
 int qel_set_messages(qel_machine *m, FILE *messages) {
     if (!m) return -1;
+    FILE *const old = m->messages_follow_output ? m->program_out : m->messages;
     m->messages_follow_output = false;
     m->messages = messages ? messages : null_stream(m);
+    if (m->messages) follow_stream(m, old, m->messages);
     return m->messages ? 0 : -1;
 }
 

@@ -161,6 +161,60 @@ TEST(Embedding, NewInputAndOutputBetweenAssemblyAndRuns) {
     }
 }
 
+// A host stream whose bytes reach `flushed` only when the stream is flushed.
+struct watched_stream {
+    std::string flushed;
+    char buffer[256];
+    FILE *f = nullptr;
+    watched_stream() {
+        cookie_io_functions_t fns = {nullptr,
+                                     [](void *c, const char *b, size_t n) -> ssize_t {
+                                         static_cast<watched_stream *>(c)->flushed.append(b, n);
+                                         return (ssize_t)n;
+                                     },
+                                     nullptr, nullptr};
+        f = fopencookie(this, "w", fns);
+        setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    }
+    ~watched_stream() {
+        if (f) std::fclose(f);
+    }
+};
+
+// Once told to use another output or message stream, the machine never
+// touches the one it used before: the host may close it at once, as
+// qel_set_io closes the streams it made for the callbacks before (a run
+// that began by flushing the stream of the last use read freed memory).
+TEST(Embedding, AStreamLeftIsNotTouchedAgain) {
+    for (bool messages : {false, true}) {
+        qel_machine *m = qel_open();
+        watched_stream old_stream, new_stream;
+        // The messages' stream is left after an assembly, the output's after a run.
+        if (messages) {
+            qel_set_streams(m, nullptr, new_stream.f);
+            qel_set_messages(m, old_stream.f);
+        } else {
+            qel_set_messages(m, nullptr);
+            qel_set_streams(m, nullptr, old_stream.f);
+        }
+        ASSERT_EQ(qel_assemble_text(m, "p", " r0=2A\n printhex\n r0=0\n exit\n"), 0);
+        if (!messages) {
+            ASSERT_EQ(qel_run(m), 0);
+        }
+        // Bytes of the host's own, left in the old stream's buffer.
+        std::fputs("host", old_stream.f);
+        const std::string before = old_stream.flushed;
+        if (messages)
+            qel_set_messages(m, nullptr);
+        else
+            qel_set_streams(m, nullptr, new_stream.f);
+        EXPECT_EQ(qel_run(m), 0);
+        EXPECT_EQ(old_stream.flushed, before) << "messages: " << messages;
+        EXPECT_EQ(new_stream.flushed, " 2A ") << "messages: " << messages;
+        qel_close(m);
+    }
+}
+
 TEST(Embedding, EveryRunOfAProgramStartsAlike) {
     struct rerun {
         const char *what, *source, *input, *output;
