@@ -39,9 +39,14 @@
 
 namespace {
 
-// Bytes the instruction occupies, operand word included (the block of a
-// block copy is checked while it is copied).
-uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewords[id].nwords; }
+// The most bytes an instruction occupies, operand word included (the block
+// of a block copy is checked while it is copied).
+constexpr uint32_t longest_instruction() {
+    uint32_t bytes = 4;
+    for (const codeword_row &r : codewords) bytes = std::max<uint32_t>(bytes, 4u * r.nwords);
+    return bytes;
+}
+constexpr uint32_t longest_instruction_bytes = longest_instruction();
 
 // Ends the run for an access outside the arena by the instruction at arena
 // offset insn.
@@ -207,7 +212,7 @@ template <interp_stop Stop>
 bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     // The handler of every instruction: one per row of the code-word list
     // (by its op_id), the unknown word, and the 256 register moves.
-    static const void *const handlers[OP_UNKNOWN + 1 + 256] = {
+    static const void *const handlers[run_handler_count] = {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) &&op_##id,
 #include "core/codewords.def"
 #undef X
@@ -395,12 +400,15 @@ undecoded : {
         if (!tracer_step(VM_PC)) return false;
         steps = steps_left;
     }
+    // Away from the arena's end (and, in the DOS build, a segment's) every
+    // instruction fits and may be cached: one compare answers for the
+    // checks below, which code near the end makes one by one.
+    const bool roomy = code_fits(pc, longest_instruction_bytes + 4);
     // Running off the end of the arena: the last instruction run is at fault.
-    if (!code_fits(pc, 4)) FAULT("execute", VM_PC, runoff_insn);
-    const uint32_t w = word_at(mem, pc);
-    const op_id id = decode_fast(w);
-    const uint32_t bytes = instruction_bytes(id);
-    if (!code_fits(pc, bytes)) {
+    if (!roomy && !code_fits(pc, 4)) FAULT("execute", VM_PC, runoff_insn);
+    const run_decoding decoded = decode_for_run(word_at(mem, pc));
+    const uint32_t bytes = decoded.bytes;
+    if (!roomy && !code_fits(pc, bytes)) {
         // The operand word lies outside, or (DOS build) past the segment's end.
         const size_t operand = code_advance(pc, 4);
         SPILL();
@@ -411,9 +419,8 @@ undecoded : {
         if (stepped) goto leave;
         stepped = true;
     }
-    const void *h =
-        id == OP_mov_r_r ? handlers[OP_UNKNOWN + 1 + ((w >> 4) & 0xF0) + (w & 15)] : handlers[id];
-    if (fill && code_cacheable(pc, bytes)) {
+    const void *h = handlers[decoded.handler];
+    if (fill && (roomy || code_cacheable(pc, bytes))) {
         decode_cache[decode_cache_lead + pc] = h;
         std::memset(decoded_bytes + pc, 1, 4);
         note_decoded((uint32_t)pc);
