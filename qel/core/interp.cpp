@@ -74,23 +74,24 @@ void put_words(char *to, const char *from) {
     }
 }
 
-// "Instruction %X not implemented" and a line end, for the word w, written
-// without printf's formatting and without a compare (code that is not a
-// program meets it at nearly every word, and a build for coverage counts
-// every compare). The line is made in the machine's room for it, in words
-// of eight characters: a build with the address sanitizer writes those with
-// plain stores, where a buffer on the stack and copies of other sizes cost a
-// call each.
-__attribute__((noinline)) void
-report_not_implemented(FILE *out, char (&line)[machine::unknown_line_size], uint32_t w) {
+// "Instruction %X not implemented" and a line end, for the word w, at `at`;
+// the end of the line. It is made without printf's formatting and without a
+// compare (code that is not a program meets it at nearly every word, and a
+// build for coverage counts every compare), in words of eight characters: a
+// build with the address sanitizer writes those with plain stores, where
+// copies of other sizes cost a call each. It writes up to
+// not_implemented_room characters.
+constexpr size_t not_implemented_room = 12 + 8 + 24;
+char *put_not_implemented(char *at, uint32_t w) {
     static constexpr char prefix[16] = "Instruction ";        // 12 characters
     static constexpr char suffix[24] = " not implemented\n";  // 17 characters
-    static_assert(12 + 8 + sizeof suffix <= sizeof line, "the line has room for every word");
-    put_words<2>(line, prefix);
-    char *end = text_buffer::put_hex(line + 12, w);
+    put_words<2>(at, prefix);
+    char *end = text_buffer::put_hex(at + 12, w);
     put_words<3>(end, suffix);
-    std::fwrite(line, 1, (size_t)(end + 17 - line), out);
+    return end + 17;
 }
+static_assert(not_implemented_room <= machine::unknown_lines_size,
+              "the machine's room holds the line of every word");
 
 // In the DOS build the instruction position wraps within its segment
 // (vmmem.h), so a handler's own position cannot be told from the next one.
@@ -352,6 +353,14 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         }                                                                                          \
         stack[depth++] = (ret);                                                                    \
     } while (0)
+// Keeps h as the decoding of the instruction at pc (one that code_fits and
+// is code_cacheable).
+#define FILL_ENTRY(h)                                                                              \
+    do {                                                                                           \
+        decode_cache[decode_cache_lead + pc] = (h);                                                \
+        std::memset(decoded_bytes + pc, 1, 4);                                                     \
+        note_decoded((uint32_t)pc);                                                                \
+    } while (0)
 // Goes on at the VM address target; one outside the arena is reported as
 // the execution of that address by the instruction at.
 #define JUMP(target, at) pc = CHECKED(target, 4, "execute", at)
@@ -420,11 +429,7 @@ undecoded : {
         stepped = true;
     }
     const void *h = handlers[decoded.handler];
-    if (fill && (roomy || code_cacheable(pc, bytes))) {
-        decode_cache[decode_cache_lead + pc] = h;
-        std::memset(decoded_bytes + pc, 1, 4);
-        note_decoded((uint32_t)pc);
-    }
+    if (fill && (roomy || code_cacheable(pc, bytes))) FILL_ENTRY(h);
     runoff_insn = pc;
     goto *h;
 }
@@ -712,10 +717,40 @@ op_exit:
 op_mov_r_r:
 op_ror_r0:
 op_endcode:
-unknown:
+unknown : {
     BEGIN(1);
-    report_not_implemented(out, unknown_line, word_at(mem, AT(1)));
+    // The words that follow it and are no instruction either come to this
+    // handler next, and nothing but their lines is written between: they
+    // are run here, each counted and decoded as NEXT and `undecoded` do,
+    // and their lines written together (a write per line cost more than
+    // the line). The words near the arena's end, an instruction, the
+    // tracer and a run that stops after a step are left to them.
+    char *const lines = unknown_lines;
+    char *line = put_not_implemented(lines, word_at(mem, AT(1)));
+    if (!tracing && Stop != interp_stop::after_step) {
+        for (;;) {
+            if (line > lines + unknown_lines_size - not_implemented_room) {
+                std::fwrite(lines, 1, (size_t)(line - lines), out);
+                line = lines;
+            }
+            if (!code_fits(pc, longest_instruction_bytes + 4)) break;
+            const uint32_t w = word_at(mem, pc);
+            if (decode_for_run(w).handler != OP_UNKNOWN) break;
+            if ((limited && steps == 0) || (budgeted && steps_left == 0)) {
+                std::fwrite(lines, 1, (size_t)(line - lines), out);
+                goto out_of_steps;
+            }
+            if (limited) steps--;
+            if (budgeted) steps_left--;
+            if (fill) FILL_ENTRY(&&unknown);
+            runoff_insn = pc;
+            BEGIN(1);
+            line = put_not_implemented(line, w);
+        }
+    }
+    std::fwrite(lines, 1, (size_t)(line - lines), out);
     NEXT;
+}
 
 out_of_steps:
     SPILL();
@@ -746,6 +781,7 @@ leave:
 #undef STORE_AT_RC
 #undef PUSH_RETURN
 #undef JUMP
+#undef FILL_ENTRY
 }
 
 template bool machine::run_loop<interp_stop::never>(char, vmaddr, vmaddr *, vmaddr *);

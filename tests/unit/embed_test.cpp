@@ -132,6 +132,47 @@ TEST(Embedding, AStepLimitEndsTheRunAfterThatManyInstructions) {
     }
 }
 
+// Code memory past a program holds zeros, each reported as it runs: every
+// one a step of a limited run, and a run off the end of the arena a fault
+// of the last one, translated or not, however many come one after another.
+TEST(Embedding, EachWordThatIsNoInstructionIsReportedAndCounted) {
+    const auto zeros = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; i++) text += "Instruction 0 not implemented\n";
+        return text;
+    };
+    const std::string limit = "\nstep limit reached\n";
+    const char *const past_program = " r0=0\n";
+    // 64 zeros before the arena's end, after three instructions.
+    const char *const near_the_end = " r0=0\n rA=119F00\n bp rA\n";
+    const std::string fault =
+        "\nVM fault: execute at address 0011A000 outside VM memory (instruction at 00119FFC)\n";
+    struct limited {
+        const char *source;
+        unsigned long long steps;
+        int status;
+        std::string output;
+    } runs[] = {
+        {past_program, 1, QEL_STATUS_STEP_LIMIT, limit},
+        {past_program, 2, QEL_STATUS_STEP_LIMIT, zeros(1) + limit},
+        {past_program, 30, QEL_STATUS_STEP_LIMIT, zeros(29) + limit},
+        {past_program, 5000, QEL_STATUS_STEP_LIMIT, zeros(4999) + limit},
+        {near_the_end, 66, QEL_STATUS_STEP_LIMIT, zeros(63) + limit},
+        {near_the_end, 67, QEL_STATUS_STEP_LIMIT, zeros(64) + limit},
+        {near_the_end, 68, QEL_STATUS_FAULT, zeros(64) + fault},
+        {near_the_end, 0, QEL_STATUS_FAULT, zeros(64) + fault},
+    };
+    for (int translated = 0; translated <= 1; translated++)
+        for (const limited &l : runs) {
+            embedded vm;
+            qel_set_translator(vm.m, translated);
+            qel_set_step_limit(vm.m, l.steps);
+            EXPECT_EQ(vm.assemble_and_run(l.source), l.status) << l.steps;
+            EXPECT_EQ(vm.io.output, l.output)
+                << l.source << " limited to " << l.steps << ", translated " << translated;
+        }
+}
+
 TEST(Embedding, AStepLimitHoldsWithTheTranslatorOn) {
     embedded vm;
     qel_set_translator(vm.m, 1);
