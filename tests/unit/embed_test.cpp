@@ -284,6 +284,30 @@ TEST(Embedding, EveryRunOfAProgramStartsAlike) {
     }
 }
 
+// A machine made after another was closed may get its memory: it finds it
+// as a new one does, every byte of VM memory zero and no decoding of the
+// code that ran there before.
+TEST(Embedding, AMachineMadeAfterAnotherFindsItsMemoryNew) {
+    const char *writer = " rA=118100\n r0=2A\n [rA]=r0\n rA=117000\n [rA]=r0\n"
+                         " r0=1\n printdec\n r0=0\n exit\n";
+    const char *reader = " rA=118100\n r0=[rA]\n printdec\n rA=117000\n r0=[rA]\n printdec\n"
+                         " r0=0\n exit\n";
+    for (int translated = 0; translated <= 1; translated++)
+        for (qel_mode mode : {QEL_MODE_RUN, QEL_MODE_TRACE}) {
+            {
+                embedded before;
+                qel_set_translator(before.m, translated);
+                ASSERT_EQ(qel_assemble_text(before.m, "writer", writer), 0);
+                ASSERT_EQ(qel_run_mode(before.m, mode), 0);
+            }
+            embedded after;
+            qel_set_translator(after.m, translated);
+            EXPECT_EQ(after.assemble_and_run(reader), 0);
+            EXPECT_EQ(after.io.output, " 0  0 ")
+                << "translated " << translated << ", mode " << mode;
+        }
+}
+
 TEST(Embedding, AMachineClosedWithFilesOpenLeavesNothingToTheNext) {
     // Each machine may take the memory of the one before: a new machine
     // must not take the files it finds there for its own.
