@@ -93,6 +93,30 @@ char *put_not_implemented(char *at, uint32_t w) {
 static_assert(not_implemented_room <= machine::unknown_lines_size,
               "the machine's room holds the line of every word");
 
+// How many of the words from arena offset `at` on, at most `most` (at
+// least 1), are the word at `at`: blocks of them are compared at once, each
+// twice the one before, so that a long run costs a few compares.
+size_t same_words(const unsigned char *mem, size_t at, size_t most) {
+    size_t n = 1;
+    while (n < most) {
+        const size_t m = std::min(n, most - n);
+        if (std::memcmp(mem + at, mem + at + 4 * n, 4 * m) != 0) break;
+        n += m;
+    }
+    return n;
+}
+
+// The text of len characters at `first`, n times in all one after another
+// (the room holds them), copied in blocks that double; the end of them.
+char *repeat_text(char *first, size_t len, size_t n) {
+    for (size_t done = 1; done < n;) {
+        const size_t m = std::min(done, n - done);
+        std::memcpy(first + done * len, first, m * len);
+        done += m;
+    }
+    return first + n * len;
+}
+
 // In the DOS build the instruction position wraps within its segment
 // (vmmem.h), so a handler's own position cannot be told from the next one.
 constexpr bool positions_wrap = wrapped_positions > 1;
@@ -353,13 +377,14 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         }                                                                                          \
         stack[depth++] = (ret);                                                                    \
     } while (0)
-// Keeps h as the decoding of the instruction at pc (one that code_fits and
-// is code_cacheable).
-#define FILL_ENTRY(h)                                                                              \
+// Keeps h as the decoding of the instruction at position `at` (one that
+// code_fits and is code_cacheable).
+#define FILL_ENTRY(at, h)                                                                          \
     do {                                                                                           \
-        decode_cache[decode_cache_lead + pc] = (h);                                                \
-        std::memset(decoded_bytes + pc, 1, 4);                                                     \
-        note_decoded((uint32_t)pc);                                                                \
+        const size_t at_ = (at);                                                                   \
+        decode_cache[decode_cache_lead + at_] = (h);                                               \
+        std::memset(decoded_bytes + at_, 1, 4);                                                    \
+        note_decoded((uint32_t)at_);                                                               \
     } while (0)
 // Goes on at the VM address target; one outside the arena is reported as
 // the execution of that address by the instruction at.
@@ -429,7 +454,7 @@ undecoded : {
         stepped = true;
     }
     const void *h = handlers[decoded.handler];
-    if (fill && (roomy || code_cacheable(pc, bytes))) FILL_ENTRY(h);
+    if (fill && (roomy || code_cacheable(pc, bytes))) FILL_ENTRY(pc, h);
     runoff_insn = pc;
     goto *h;
 }
@@ -726,7 +751,8 @@ unknown : {
     // the line). The words near the arena's end, an instruction, the
     // tracer and a run that stops after a step are left to them.
     char *const lines = unknown_lines;
-    char *line = put_not_implemented(lines, word_at(mem, AT(1)));
+    uint32_t w = word_at(mem, AT(1));
+    char *line = put_not_implemented(lines, w);
     if (!tracing && Stop != interp_stop::after_step) {
         for (;;) {
             if (line > lines + unknown_lines_size - not_implemented_room) {
@@ -734,17 +760,42 @@ unknown : {
                 line = lines;
             }
             if (!code_fits(pc, longest_instruction_bytes + 4)) break;
-            const uint32_t w = word_at(mem, pc);
-            if (decode_for_run(w).handler != OP_UNKNOWN) break;
+            const uint32_t next = word_at(mem, pc);
+            if (decode_for_run(next).handler != OP_UNKNOWN) break;
             if ((limited && steps == 0) || (budgeted && steps_left == 0)) {
                 std::fwrite(lines, 1, (size_t)(line - lines), out);
                 goto out_of_steps;
             }
+            if constexpr (!positions_wrap) {
+                if (next == w) {
+                    // The same word again (the zeros of memory never
+                    // written): how many follow, up to the steps left, the
+                    // room for their lines and the words away from the
+                    // arena's end, is found by a few compares of whole
+                    // blocks, and their lines are copies of one.
+                    size_t most = (arena_size - (longest_instruction_bytes + 4) - pc) / 4 + 1;
+                    if (limited) most = (size_t)std::min<uint64_t>(most, steps);
+                    if (budgeted) most = (size_t)std::min<uint64_t>(most, steps_left);
+                    char *const first = line;
+                    const size_t len = (size_t)(put_not_implemented(first, w) - first);
+                    most = std::min(most, (size_t)(lines + unknown_lines_size - first) / len);
+                    const size_t n = same_words(mem, pc, most);
+                    line = repeat_text(first, len, n);
+                    if (limited) steps -= n;
+                    if (budgeted) steps_left -= n;
+                    if (fill)
+                        for (size_t i = 0; i < n; i++) FILL_ENTRY(pc + 4 * i, &&unknown);
+                    runoff_insn = insn = pc + 4 * (n - 1);
+                    pc += 4 * n;
+                    continue;
+                }
+            }
             if (limited) steps--;
             if (budgeted) steps_left--;
-            if (fill) FILL_ENTRY(&&unknown);
+            if (fill) FILL_ENTRY(pc, &&unknown);
             runoff_insn = pc;
             BEGIN(1);
+            w = next;
             line = put_not_implemented(line, w);
         }
     }

@@ -174,7 +174,7 @@ struct machine {
     }
     // Where the interpreter makes the lines of words that are no
     // instruction, one after another, for one write.
-    static constexpr size_t unknown_lines_size = 1024;
+    static constexpr size_t unknown_lines_size = 4096;
     char unknown_lines[unknown_lines_size];
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs

@@ -145,6 +145,14 @@ TEST(Embedding, EachWordThatIsNoInstructionIsReportedAndCounted) {
     const char *const past_program = " r0=0\n";
     // 64 zeros before the arena's end, after three instructions.
     const char *const near_the_end = " r0=0\n rA=119F00\n bp rA\n";
+    // Runs of the same word between others.
+    const char *const mixed = " r0=0\n dw 7\n dw 7\n dw 7\n dw 8\n dw 7\n dw 7\n exit\n";
+    const auto sevens = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; i++) text += "Instruction 7 not implemented\n";
+        return text;
+    };
+    const std::string eight = "Instruction 8 not implemented\n";
     const std::string fault =
         "\nVM fault: execute at address 0011A000 outside VM memory (instruction at 00119FFC)\n";
     struct limited {
@@ -161,6 +169,9 @@ TEST(Embedding, EachWordThatIsNoInstructionIsReportedAndCounted) {
         {near_the_end, 67, QEL_STATUS_STEP_LIMIT, zeros(64) + limit},
         {near_the_end, 68, QEL_STATUS_FAULT, zeros(64) + fault},
         {near_the_end, 0, QEL_STATUS_FAULT, zeros(64) + fault},
+        {mixed, 0, 0, sevens(3) + eight + sevens(2)},
+        {mixed, 3, QEL_STATUS_STEP_LIMIT, sevens(2) + limit},
+        {mixed, 6, QEL_STATUS_STEP_LIMIT, sevens(3) + eight + sevens(1) + limit},
     };
     for (int translated = 0; translated <= 1; translated++)
         for (const limited &l : runs) {
