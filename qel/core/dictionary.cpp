@@ -7,6 +7,17 @@
 
 vmaddr machine::chain_head() { return load32(chain_head_addr); }
 
+namespace {
+
+// The word at arena offset off, which lies in the arena.
+uint32_t word_in(const unsigned char *arena, uint32_t off) {
+    uint32_t v;
+    std::memcpy(&v, arena + off, 4);
+    return v;
+}
+
+}  // namespace
+
 // True when the NUL-terminated text at a equals name, whose n characters
 // count with its NUL. The text is compared a piece at a time, each piece the
 // bytes that lie in the arena in one run (in the DOS build a text wraps
@@ -26,14 +37,33 @@ bool machine::name_equals(vmaddr a, const char *name, size_t n) {
     return true;
 }
 
+// An entry whose fields lie in the arena in one piece, and a name there
+// with room for the n characters sought after it, are read directly: no
+// access can fault, so the first byte that differs decides, as it does
+// byte by byte. Any other is read field by field and byte by byte, which
+// faults where a read leaves VM memory.
 pword machine::findword(const char *name) {
     const size_t n = std::strlen(name) + 1;
     // A chain that VM code has bent into a loop would never end: no chain in
     // VM memory can hold more entries than the arena has words.
     uint32_t steps = arena_size / 4;
-    for (pword e = chain_head(); e != 0; e = load32(addr_step(e, word_alink))) {
+    for (pword e = chain_head(); e != 0;) {
         if (steps-- == 0) vm_fault_at("dictionary chain loops", e);
-        if (name_equals(load32(addr_step(e, word_apname)), name, n)) return e;
+        uint32_t off, text;
+        if (!vm_locate(e, word_name, off)) {
+            if (name_equals(load32(addr_step(e, word_apname)), name, n)) return e;
+            e = load32(addr_step(e, word_alink));
+            continue;
+        }
+        const vmaddr apname = word_in(arena, off + word_apname);
+        if (vm_locate(apname, (uint32_t)n, text)) {
+            if (arena[text] == (unsigned char)name[0] &&
+                std::memcmp(arena + text + 1, name + 1, n - 1) == 0)
+                return e;
+        } else if (name_equals(apname, name, n)) {
+            return e;
+        }
+        e = word_in(arena, off + word_alink);
     }
     return 0;
 }

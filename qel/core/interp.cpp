@@ -39,9 +39,14 @@
 
 namespace {
 
-// Bytes the instruction occupies, operand word included (the block of a
-// block copy is checked while it is copied).
-uint32_t instruction_bytes(op_id id) { return id == OP_UNKNOWN ? 4 : 4u * codewords[id].nwords; }
+// The most bytes an instruction occupies, operand word included (the block
+// of a block copy is checked while it is copied).
+constexpr uint32_t longest_instruction() {
+    uint32_t bytes = 4;
+    for (const codeword_row &r : codewords) bytes = std::max<uint32_t>(bytes, 4u * r.nwords);
+    return bytes;
+}
+constexpr uint32_t longest_instruction_bytes = longest_instruction();
 
 // Ends the run for an access outside the arena by the instruction at arena
 // offset insn.
@@ -69,22 +74,47 @@ void put_words(char *to, const char *from) {
     }
 }
 
-// "Instruction %X not implemented" and a line end, for the word w, written
-// without printf's formatting and without a compare (code that is not a
-// program meets it at nearly every word, and a build for coverage counts
-// every compare). The line is made in the machine's room for it, in words
-// of eight characters: a build with the address sanitizer writes those with
-// plain stores, where a buffer on the stack and copies of other sizes cost a
-// call each.
-__attribute__((noinline)) void
-report_not_implemented(FILE *out, char (&line)[machine::unknown_line_size], uint32_t w) {
+// "Instruction %X not implemented" and a line end, for the word w, at `at`;
+// the end of the line. It is made without printf's formatting and without a
+// compare (code that is not a program meets it at nearly every word, and a
+// build for coverage counts every compare), in words of eight characters: a
+// build with the address sanitizer writes those with plain stores, where
+// copies of other sizes cost a call each. It writes up to
+// not_implemented_room characters.
+constexpr size_t not_implemented_room = 12 + 8 + 24;
+char *put_not_implemented(char *at, uint32_t w) {
     static constexpr char prefix[16] = "Instruction ";        // 12 characters
     static constexpr char suffix[24] = " not implemented\n";  // 17 characters
-    static_assert(12 + 8 + sizeof suffix <= sizeof line, "the line has room for every word");
-    put_words<2>(line, prefix);
-    char *end = text_buffer::put_hex(line + 12, w);
+    put_words<2>(at, prefix);
+    char *end = text_buffer::put_hex(at + 12, w);
     put_words<3>(end, suffix);
-    std::fwrite(line, 1, (size_t)(end + 17 - line), out);
+    return end + 17;
+}
+static_assert(not_implemented_room <= machine::unknown_lines_size,
+              "the machine's room holds the line of every word");
+
+// How many of the words from arena offset `at` on, at most `most` (at
+// least 1), are the word at `at`: blocks of them are compared at once, each
+// twice the one before, so that a long run costs a few compares.
+size_t same_words(const unsigned char *mem, size_t at, size_t most) {
+    size_t n = 1;
+    while (n < most) {
+        const size_t m = std::min(n, most - n);
+        if (std::memcmp(mem + at, mem + at + 4 * n, 4 * m) != 0) break;
+        n += m;
+    }
+    return n;
+}
+
+// The text of len characters at `first`, n times in all one after another
+// (the room holds them), copied in blocks that double; the end of them.
+char *repeat_text(char *first, size_t len, size_t n) {
+    for (size_t done = 1; done < n;) {
+        const size_t m = std::min(done, n - done);
+        std::memcpy(first + done * len, first, m * len);
+        done += m;
+    }
+    return first + n * len;
 }
 
 // In the DOS build the instruction position wraps within its segment
@@ -207,7 +237,7 @@ template <interp_stop Stop>
 bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
     // The handler of every instruction: one per row of the code-word list
     // (by its op_id), the unknown word, and the 256 register moves.
-    static const void *const handlers[OP_UNKNOWN + 1 + 256] = {
+    static const void *const handlers[run_handler_count] = {
 #define X(id, word, nwords, form, r0, r1, r2, kind, name) &&op_##id,
 #include "core/codewords.def"
 #undef X
@@ -347,6 +377,15 @@ bool machine::run_loop(char m, vmaddr start, vmaddr *resume, vmaddr *last) {
         }                                                                                          \
         stack[depth++] = (ret);                                                                    \
     } while (0)
+// Keeps h as the decoding of the instruction at position `at` (one that
+// code_fits and is code_cacheable).
+#define FILL_ENTRY(at, h)                                                                          \
+    do {                                                                                           \
+        const size_t at_ = (at);                                                                   \
+        decode_cache[decode_cache_lead + at_] = (h);                                               \
+        std::memset(decoded_bytes + at_, 1, 4);                                                    \
+        note_decoded((uint32_t)at_);                                                               \
+    } while (0)
 // Goes on at the VM address target; one outside the arena is reported as
 // the execution of that address by the instruction at.
 #define JUMP(target, at) pc = CHECKED(target, 4, "execute", at)
@@ -395,12 +434,15 @@ undecoded : {
         if (!tracer_step(VM_PC)) return false;
         steps = steps_left;
     }
+    // Away from the arena's end (and, in the DOS build, a segment's) every
+    // instruction fits and may be cached: one compare answers for the
+    // checks below, which code near the end makes one by one.
+    const bool roomy = code_fits(pc, longest_instruction_bytes + 4);
     // Running off the end of the arena: the last instruction run is at fault.
-    if (!code_fits(pc, 4)) FAULT("execute", VM_PC, runoff_insn);
-    const uint32_t w = word_at(mem, pc);
-    const op_id id = decode_fast(w);
-    const uint32_t bytes = instruction_bytes(id);
-    if (!code_fits(pc, bytes)) {
+    if (!roomy && !code_fits(pc, 4)) FAULT("execute", VM_PC, runoff_insn);
+    const run_decoding decoded = decode_for_run(word_at(mem, pc));
+    const uint32_t bytes = decoded.bytes;
+    if (!roomy && !code_fits(pc, bytes)) {
         // The operand word lies outside, or (DOS build) past the segment's end.
         const size_t operand = code_advance(pc, 4);
         SPILL();
@@ -411,13 +453,8 @@ undecoded : {
         if (stepped) goto leave;
         stepped = true;
     }
-    const void *h =
-        id == OP_mov_r_r ? handlers[OP_UNKNOWN + 1 + ((w >> 4) & 0xF0) + (w & 15)] : handlers[id];
-    if (fill && code_cacheable(pc, bytes)) {
-        decode_cache[decode_cache_lead + pc] = h;
-        std::memset(decoded_bytes + pc, 1, 4);
-        note_decoded((uint32_t)pc);
-    }
+    const void *h = handlers[decoded.handler];
+    if (fill && (roomy || code_cacheable(pc, bytes))) FILL_ENTRY(pc, h);
     runoff_insn = pc;
     goto *h;
 }
@@ -705,10 +742,66 @@ op_exit:
 op_mov_r_r:
 op_ror_r0:
 op_endcode:
-unknown:
+unknown : {
     BEGIN(1);
-    report_not_implemented(out, unknown_line, word_at(mem, AT(1)));
+    // The words that follow it and are no instruction either come to this
+    // handler next, and nothing but their lines is written between: they
+    // are run here, each counted and decoded as NEXT and `undecoded` do,
+    // and their lines written together (a write per line cost more than
+    // the line). The words near the arena's end, an instruction, the
+    // tracer and a run that stops after a step are left to them.
+    char *const lines = unknown_lines;
+    uint32_t w = word_at(mem, AT(1));
+    char *line = put_not_implemented(lines, w);
+    if (!tracing && Stop != interp_stop::after_step) {
+        for (;;) {
+            if (line > lines + unknown_lines_size - not_implemented_room) {
+                std::fwrite(lines, 1, (size_t)(line - lines), out);
+                line = lines;
+            }
+            if (!code_fits(pc, longest_instruction_bytes + 4)) break;
+            const uint32_t next = word_at(mem, pc);
+            if (decode_for_run(next).handler != OP_UNKNOWN) break;
+            if ((limited && steps == 0) || (budgeted && steps_left == 0)) {
+                std::fwrite(lines, 1, (size_t)(line - lines), out);
+                goto out_of_steps;
+            }
+            if constexpr (!positions_wrap) {
+                if (next == w) {
+                    // The same word again (the zeros of memory never
+                    // written): how many follow, up to the steps left, the
+                    // room for their lines and the words away from the
+                    // arena's end, is found by a few compares of whole
+                    // blocks, and their lines are copies of one.
+                    size_t most = (arena_size - (longest_instruction_bytes + 4) - pc) / 4 + 1;
+                    if (limited) most = (size_t)std::min<uint64_t>(most, steps);
+                    if (budgeted) most = (size_t)std::min<uint64_t>(most, steps_left);
+                    char *const first = line;
+                    const size_t len = (size_t)(put_not_implemented(first, w) - first);
+                    most = std::min(most, (size_t)(lines + unknown_lines_size - first) / len);
+                    const size_t n = same_words(mem, pc, most);
+                    line = repeat_text(first, len, n);
+                    if (limited) steps -= n;
+                    if (budgeted) steps_left -= n;
+                    if (fill)
+                        for (size_t i = 0; i < n; i++) FILL_ENTRY(pc + 4 * i, &&unknown);
+                    runoff_insn = insn = pc + 4 * (n - 1);
+                    pc += 4 * n;
+                    continue;
+                }
+            }
+            if (limited) steps--;
+            if (budgeted) steps_left--;
+            if (fill) FILL_ENTRY(pc, &&unknown);
+            runoff_insn = pc;
+            BEGIN(1);
+            w = next;
+            line = put_not_implemented(line, w);
+        }
+    }
+    std::fwrite(lines, 1, (size_t)(line - lines), out);
     NEXT;
+}
 
 out_of_steps:
     SPILL();
@@ -739,6 +832,7 @@ leave:
 #undef STORE_AT_RC
 #undef PUSH_RETURN
 #undef JUMP
+#undef FILL_ENTRY
 }
 
 template bool machine::run_loop<interp_stop::never>(char, vmaddr, vmaddr *, vmaddr *);

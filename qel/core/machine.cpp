@@ -1,5 +1,6 @@
 // The machine object: its memory, start-up, reset and the ways a run ends.
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include "core/hostint.h"
 #include "core/machine.h"
@@ -14,13 +15,44 @@ constexpr size_t part_sizes[part_count] = {arena_size, sizeof(void *) * decode_b
                                            arena_size,
                                            machine::stream_kinds *machine::stream_buffer_size};
 
+// The memory of the machine closed last, kept for the next one the process
+// makes: a new block costs a mapping and a change of protection per part,
+// a fault for every page the machine then touches (a traced run fills the
+// whole decode cache), and giving it back another call, more than many a
+// run of a host that makes a machine per program. It is kept as a new one
+// is: the arena zero, every decode-cache flag 0, and the entries as
+// decode_emptied_with and filled_entries tell (the handlers they name
+// belong to the interpreter, not to a machine). Machines may be made and
+// closed on any thread; the one block kept is handed over under a lock. It
+// has no destructor, so that a machine closed as the process ends (by a
+// destructor of the host's) still finds it; the system takes it back then.
+struct kept_memory {
+    void *parts[part_count];
+    const void *decode_emptied_with;
+    extent filled_entries;
+    bool held;
+};
+kept_memory kept;
+std::mutex kept_lock;
+
 }  // namespace
 
-// The memory comes zero from the system and costs only where it is touched:
-// a new machine clears nothing.
+// The memory comes zero from the system and costs only where it is touched,
+// or is that of a machine closed before: a new machine clears nothing.
 machine::machine() {
     void *parts[part_count];
-    if (!map_zeroed_parts(part_sizes, parts, part_count)) throw std::bad_alloc();
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> hold(kept_lock);
+        if (kept.held) {
+            std::copy(kept.parts, kept.parts + part_count, parts);
+            decode_emptied_with = kept.decode_emptied_with;
+            filled_entries = kept.filled_entries;
+            kept.held = false;
+            taken = true;
+        }
+    }
+    if (!taken && !map_zeroed_parts(part_sizes, parts, part_count)) throw std::bad_alloc();
     arena = static_cast<unsigned char *>(parts[arena_part]);
     decode_cache = static_cast<const void **>(parts[decode_part]);
     decoded_bytes = reinterpret_cast<uint8_t *>(decode_cache + decoded_flags_entry);
@@ -35,7 +67,25 @@ machine::~machine() {
     release_memory();
 }
 
-void machine::release_memory() { unmap_zeroed_parts(arena, part_sizes, part_count); }
+// Kept for the next machine when none is kept yet, cleared only where it
+// may differ from what a new one finds (the program image and the streams'
+// buffers are read only where written first).
+void machine::release_memory() {
+    clear_arena();
+    clear_decoded_flags();
+    {
+        std::lock_guard<std::mutex> hold(kept_lock);
+        if (!kept.held) {
+            void *const parts[part_count] = {arena, decode_cache, program_image, stream_buffers};
+            std::copy(parts, parts + part_count, kept.parts);
+            kept.decode_emptied_with = decode_emptied_with;
+            kept.filled_entries = filled_entries;
+            kept.held = true;
+            return;
+        }
+    }
+    unmap_zeroed_parts(arena, part_sizes, part_count);
+}
 
 namespace {
 

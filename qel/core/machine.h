@@ -172,9 +172,10 @@ struct machine {
         run_wrote = true;
         holds_image = false;
     }
-    // Where the interpreter makes the line of a word that is no instruction.
-    static constexpr size_t unknown_line_size = 48;
-    char unknown_line[unknown_line_size];
+    // Where the interpreter makes the lines of words that are no
+    // instruction, one after another, for one write.
+    static constexpr size_t unknown_lines_size = 4096;
+    char unknown_lines[unknown_lines_size];
     vmaddr fault_ip = 0;               // the instruction executing, for fault messages
     arena_watcher *watcher = nullptr;  // while a translator runs
 

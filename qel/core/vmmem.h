@@ -110,13 +110,13 @@ constexpr uint32_t decode_block_entries =
 // it lies in.
 //
 // code_advance: the instruction position `bytes` further on (an instruction
-// that code_fits). code_fits: true when the instruction of `bytes` bytes at
-// position off lies in the arena in one piece (in the DOS build, within its
-// segment). code_wrapped: true for a position reached by running off the end
-// of a segment. code_cacheable: true when the interpreter may keep the
-// decoding of an instruction that fits (in the Linux build, not when it ends
-// within a word of the arena's end, so that a run falling off the end comes
-// to the interpreter's checks).
+// that code_fits). code_fits: true when the instruction of `bytes` bytes
+// (at most the arena's size) at position off lies in the arena in one piece
+// (in the DOS build, within its segment). code_wrapped: true for a position
+// reached by running off the end of a segment. code_cacheable: true when the
+// interpreter may keep the decoding of an instruction that fits (in the
+// Linux build, not when it ends within a word of the arena's end, so that a
+// run falling off the end comes to the interpreter's checks).
 #ifdef QEL_INT16
 inline uint32_t arena_offset_of(vmaddr a) { return (a >> 16 << 4) + (a & 0xFFFFu); }
 inline bool vm_locate(vmaddr a, uint32_t n, uint32_t &off) {
@@ -153,9 +153,7 @@ inline uint32_t vm_span(vmaddr a) {
 }
 inline vmaddr vm_address_of(size_t off) { return arena_base + (vmaddr)off; }
 inline size_t code_advance(size_t off, uint32_t bytes) { return off + bytes; }
-inline bool code_fits(size_t off, uint32_t bytes) {
-    return off <= arena_size && bytes <= arena_size - off;
-}
+inline bool code_fits(size_t off, uint32_t bytes) { return off <= (size_t)(arena_size - bytes); }
 inline bool code_wrapped(size_t) { return false; }
 inline bool code_cacheable(size_t off, uint32_t bytes) { return bytes + 4 <= arena_size - off; }
 #endif

@@ -1,5 +1,6 @@
 // The embedding interface (qelvm.h) over the machine object.
 #include "interface/qelvm.h"
+#include <stdio_ext.h>
 #include <new>
 #include "interface/qelhandle.h"
 #include "qel_toolkit_version.h"
@@ -61,9 +62,24 @@ ssize_t write_callback(void *cookie, const char *buf, size_t size) {
     return (ssize_t)size;
 }
 
+ssize_t drop_callback(void *, const char *, size_t size) { return (ssize_t)size; }
+
+// A stream that takes every byte and keeps none: no file to open, and no
+// buffer (the C library would allocate one on first use).
 FILE *null_stream(qel_machine *m) {
-    if (!m->own_null) m->own_null = std::fopen("/dev/null", "w");
+    if (!m->own_null) {
+        cookie_io_functions_t fns = {nullptr, drop_callback, nullptr, nullptr};
+        m->own_null = fopencookie(nullptr, "w", fns);
+        if (m->own_null) setvbuf(m->own_null, nullptr, _IONBF, 0);
+    }
     return m->own_null;
+}
+
+// A stream the machine is told to leave is never touched again (the host,
+// or qel_set_io, may close it at once): where the machine would write or
+// flush next follows to the new one.
+void follow_stream(qel_machine *m, FILE *old_stream, FILE *new_stream) {
+    if (m->vm.out == old_stream) m->vm.out = new_stream;
 }
 
 // Assembly writes its messages to the message stream.
@@ -112,7 +128,10 @@ int qel_set_streams(qel_machine *m, FILE *input, FILE *output) {
         m->vm.set_console(input);
         m->vm.use_qelin_file = false;
     }
-    if (output) m->program_out = output;
+    if (output) {
+        follow_stream(m, m->program_out, output);
+        m->program_out = output;
+    }
     return 0;
 }
 
@@ -135,6 +154,10 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
     }
     setvbuf(in, m->io_buffer[0], _IOFBF, sizeof m->io_buffer[0]);
     setvbuf(out, m->io_buffer[1], _IOFBF, sizeof m->io_buffer[1]);
+    // Only this machine uses them, and a machine is used by one thread at a
+    // time: no lock is taken for each character and line it writes.
+    __fsetlocking(in, FSETLOCKING_BYCALLER);
+    __fsetlocking(out, FSETLOCKING_BYCALLER);
     m->own_in = in;
     m->own_out = out;
     return qel_set_streams(m, in, out);
@@ -142,8 +165,10 @@ int qel_set_io(qel_machine *m, const qel_io *io) {
 
 int qel_set_messages(qel_machine *m, FILE *messages) {
     if (!m) return -1;
+    FILE *const old = m->messages_follow_output ? m->program_out : m->messages;
     m->messages_follow_output = false;
     m->messages = messages ? messages : null_stream(m);
+    if (m->messages) follow_stream(m, old, m->messages);
     return m->messages ? 0 : -1;
 }
 

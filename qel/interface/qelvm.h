@@ -83,7 +83,9 @@ qel_machine *qel_open(void);
 void qel_close(qel_machine *m);
 
 /* The program's input and output as C streams (NULL keeps the current one).
- * Setting an input also means the run does not look for "qelin.txt". 0. */
+ * Setting an input also means the run does not look for "qelin.txt". 0.
+ * An output or message stream replaced by these calls (qel_set_io and
+ * qel_set_messages too) is not touched again: the host may close it. */
 int qel_set_streams(qel_machine *m, FILE *input, FILE *output);
 /* The program's input and output as callbacks; 0, or -1 when io is NULL or
  * the streams cannot be made. */

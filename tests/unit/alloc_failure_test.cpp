@@ -47,12 +47,13 @@ bool map_zeroed_parts(const size_t *sizes, void **parts, size_t count) {
 }
 void unmap_zeroed_parts(void *first, const size_t *, size_t) { std::free(first); }
 
+// The machine stays open while the others fail: a machine closed before
+// would leave its memory to the next one, which then makes none.
 TEST(AllocationFailure, EveryMemoryOfAMachineThatFailsMakesQelOpenNull) {
     large_seen = 0;
     qel_machine *whole = qel_open();
     ASSERT_NE(whole, nullptr);
     const int memories = large_seen;
-    qel_close(whole);
     ASSERT_GT(memories, 0);
     for (int k = 0; k < memories; k++) {
         large_seen = 0;
@@ -60,6 +61,7 @@ TEST(AllocationFailure, EveryMemoryOfAMachineThatFailsMakesQelOpenNull) {
         EXPECT_EQ(qel_open(), nullptr) << "memory " << k;
     }
     fail_at = -1;
+    qel_close(whole);
 }
 
 TEST(AllocationFailure, CallsGivenNoMachineReturnAStatus) {

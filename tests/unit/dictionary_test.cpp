@@ -86,6 +86,31 @@ TEST_F(Reader, NameRunningOffVmMemoryFaultsOnlyWhenItMatchesSoFar) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find(fault), std::string::npos);
 }
 
+// The fields of an entry on the chain are read as the search needs them,
+// the name's address first and the link after the name: an entry that
+// lies partly outside VM memory faults at the first field read there.
+TEST_F(Reader, EntryPartlyOutsideVmMemoryFaultsAtTheFieldRead) {
+    const vmaddr start = vm_address_of(0), end = vm_address_of(arena_size);
+    const vmaddr other = vm.createword("zz") + word_name;
+    struct partly {
+        const char *what;
+        vmaddr entry, fault;
+    } cases[] = {
+        {"its name's address past the end", end - 8, end + 8},
+        {"its link before the start, after a name that differs", start - 8, start - 8},
+    };
+    for (const partly &c : cases) {
+        vm.store32(start + 8, other);  // the name's address of the second entry
+        vm.store32(chain_head_addr, c.entry);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(halt_status([] { vm.findword("abc"); }), status_fault) << c.what;
+        char fault[100];
+        std::snprintf(fault, sizeof fault, "VM fault: read at address %08X outside VM memory",
+                      c.fault);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find(fault), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(Reader, LongWordsKeepTheirFirst31Characters) {
     input("abcdefghijklmnopqrstuvwxyz0123456789 next");
     vm.readword();

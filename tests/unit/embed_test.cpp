@@ -125,6 +125,58 @@ TEST(Embedding, AStepLimitEndsTheRunAfterThatManyInstructions) {
     }
 }
 
+// Code memory past a program holds zeros, each reported as it runs: every
+// one a step of a limited run, and a run off the end of the arena a fault
+// of the last one, translated or not, however many come one after another.
+TEST(Embedding, EachWordThatIsNoInstructionIsReportedAndCounted) {
+    const auto zeros = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; i++) text += "Instruction 0 not implemented\n";
+        return text;
+    };
+    const std::string limit = "\nstep limit reached\n";
+    const char *const past_program = " r0=0\n";
+    // 64 zeros before the arena's end, after three instructions.
+    const char *const near_the_end = " r0=0\n rA=119F00\n bp rA\n";
+    // Runs of the same word between others.
+    const char *const mixed = " r0=0\n dw 7\n dw 7\n dw 7\n dw 8\n dw 7\n dw 7\n exit\n";
+    const auto sevens = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; i++) text += "Instruction 7 not implemented\n";
+        return text;
+    };
+    const std::string eight = "Instruction 8 not implemented\n";
+    const std::string fault =
+        "\nVM fault: execute at address 0011A000 outside VM memory (instruction at 00119FFC)\n";
+    struct limited {
+        const char *source;
+        unsigned long long steps;
+        int status;
+        std::string output;
+    } runs[] = {
+        {past_program, 1, QEL_STATUS_STEP_LIMIT, limit},
+        {past_program, 2, QEL_STATUS_STEP_LIMIT, zeros(1) + limit},
+        {past_program, 30, QEL_STATUS_STEP_LIMIT, zeros(29) + limit},
+        {past_program, 5000, QEL_STATUS_STEP_LIMIT, zeros(4999) + limit},
+        {near_the_end, 66, QEL_STATUS_STEP_LIMIT, zeros(63) + limit},
+        {near_the_end, 67, QEL_STATUS_STEP_LIMIT, zeros(64) + limit},
+        {near_the_end, 68, QEL_STATUS_FAULT, zeros(64) + fault},
+        {near_the_end, 0, QEL_STATUS_FAULT, zeros(64) + fault},
+        {mixed, 0, 0, sevens(3) + eight + sevens(2)},
+        {mixed, 3, QEL_STATUS_STEP_LIMIT, sevens(2) + limit},
+        {mixed, 6, QEL_STATUS_STEP_LIMIT, sevens(3) + eight + sevens(1) + limit},
+    };
+    for (int translated = 0; translated <= 1; translated++)
+        for (const limited &l : runs) {
+            embedded vm;
+            qel_set_translator(vm.m, translated);
+            qel_set_step_limit(vm.m, l.steps);
+            EXPECT_EQ(vm.assemble_and_run(l.source), l.status) << l.steps;
+            EXPECT_EQ(vm.io.output, l.output)
+                << l.source << " limited to " << l.steps << ", translated " << translated;
+        }
+}
+
 TEST(Embedding, AStepLimitHoldsWithTheTranslatorOn) {
     embedded vm;
     qel_set_translator(vm.m, 1);
@@ -154,6 +206,60 @@ TEST(Embedding, NewInputAndOutputBetweenAssemblyAndRuns) {
     }
 }
 
+// A host stream whose bytes reach `flushed` only when the stream is flushed.
+struct watched_stream {
+    std::string flushed;
+    char buffer[256];
+    FILE *f = nullptr;
+    watched_stream() {
+        cookie_io_functions_t fns = {nullptr,
+                                     [](void *c, const char *b, size_t n) -> ssize_t {
+                                         static_cast<watched_stream *>(c)->flushed.append(b, n);
+                                         return (ssize_t)n;
+                                     },
+                                     nullptr, nullptr};
+        f = fopencookie(this, "w", fns);
+        setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    }
+    ~watched_stream() {
+        if (f) std::fclose(f);
+    }
+};
+
+// Once told to use another output or message stream, the machine never
+// touches the one it used before: the host may close it at once, as
+// qel_set_io closes the streams it made for the callbacks before (a run
+// that began by flushing the stream of the last use read freed memory).
+TEST(Embedding, AStreamLeftIsNotTouchedAgain) {
+    for (bool messages : {false, true}) {
+        qel_machine *m = qel_open();
+        watched_stream old_stream, new_stream;
+        // The messages' stream is left after an assembly, the output's after a run.
+        if (messages) {
+            qel_set_streams(m, nullptr, new_stream.f);
+            qel_set_messages(m, old_stream.f);
+        } else {
+            qel_set_messages(m, nullptr);
+            qel_set_streams(m, nullptr, old_stream.f);
+        }
+        ASSERT_EQ(qel_assemble_text(m, "p", " r0=2A\n printhex\n r0=0\n exit\n"), 0);
+        if (!messages) {
+            ASSERT_EQ(qel_run(m), 0);
+        }
+        // Bytes of the host's own, left in the old stream's buffer.
+        std::fputs("host", old_stream.f);
+        const std::string before = old_stream.flushed;
+        if (messages)
+            qel_set_messages(m, nullptr);
+        else
+            qel_set_streams(m, nullptr, new_stream.f);
+        EXPECT_EQ(qel_run(m), 0);
+        EXPECT_EQ(old_stream.flushed, before) << "messages: " << messages;
+        EXPECT_EQ(new_stream.flushed, " 2A ") << "messages: " << messages;
+        qel_close(m);
+    }
+}
+
 TEST(Embedding, EveryRunOfAProgramStartsAlike) {
     struct rerun {
         const char *what, *source, *input, *output;
@@ -180,6 +286,30 @@ TEST(Embedding, EveryRunOfAProgramStartsAlike) {
             EXPECT_EQ(io.output, r.output) << r.what << ", run " << run;
         }
     }
+}
+
+// A machine made after another was closed may get its memory: it finds it
+// as a new one does, every byte of VM memory zero and no decoding of the
+// code that ran there before.
+TEST(Embedding, AMachineMadeAfterAnotherFindsItsMemoryNew) {
+    const char *writer = " rA=118100\n r0=2A\n [rA]=r0\n rA=117000\n [rA]=r0\n"
+                         " r0=1\n printdec\n r0=0\n exit\n";
+    const char *reader = " rA=118100\n r0=[rA]\n printdec\n rA=117000\n r0=[rA]\n printdec\n"
+                         " r0=0\n exit\n";
+    for (int translated = 0; translated <= 1; translated++)
+        for (qel_mode mode : {QEL_MODE_RUN, QEL_MODE_TRACE}) {
+            {
+                embedded before;
+                qel_set_translator(before.m, translated);
+                ASSERT_EQ(qel_assemble_text(before.m, "writer", writer), 0);
+                ASSERT_EQ(qel_run_mode(before.m, mode), 0);
+            }
+            embedded after;
+            qel_set_translator(after.m, translated);
+            EXPECT_EQ(after.assemble_and_run(reader), 0);
+            EXPECT_EQ(after.io.output, " 0  0 ")
+                << "translated " << translated << ", mode " << mode;
+        }
 }
 
 TEST(Embedding, AMachineClosedWithFilesOpenLeavesNothingToTheNext) {
