@@ -38,7 +38,15 @@ public:
     static constexpr uint32_t kMemorySize = 0x100000;  // the 8086's 1 MiB
     static constexpr uint32_t kAddressMask = kMemorySize - 1;
 
-    Cpu();
+    // How a step bound is kept. per_block charges each translated block at
+    // its entry with the instructions it holds and counts one at a time only
+    // the block in which the bound falls, so that translated code carries no
+    // call per instruction; per_instruction calls a counter before every
+    // instruction (the reference that the other is checked against). Both
+    // stop before the same instruction.
+    enum class StepCounting { per_block, per_instruction };
+
+    explicit Cpu(StepCounting counting = StepCounting::per_block);
     ~Cpu();
     Cpu(const Cpu &) = delete;
     Cpu &operator=(const Cpu &) = delete;
@@ -85,7 +93,8 @@ public:
     std::string emulatorMessage() const;
 
 private:
-    friend struct CpuHooks;  // the emulator's callbacks, in cpu.cpp
+    friend struct CpuHooks;   // the emulator's callbacks, in cpu.cpp
+    friend struct StepHooks;  // and those that count steps, in step_count.cpp
 
     void dropTranslations(uint32_t linear, size_t count);
     void keepTranslatedBytes();
@@ -103,11 +112,33 @@ private:
     bool resumeAfterStop(int err, bool &unrunnable);
     int runOnce(uint32_t start);
 
+    // Step counting (step_count.cpp).
+    struct Block {
+        uint64_t start = 0;
+        uint64_t size = 0;
+        uint64_t charged = 0;  // instructions charged at its entry
+        bool alone = false;    // the one instruction that a store into its block cut short
+        bool known = false;
+    };
+    enum class Pause { none, retranslate, count_alone, uncount_alone, cut_short };
+    void installCounter();
+    void countBlock(uint64_t start, uint64_t size);
+    void countInstruction(uint64_t address);
+    void charge(uint64_t start, uint64_t size, uint64_t instructions);
+    bool cutShort(uint64_t start, uint64_t size) const;
+    bool blockStillTranslated(const Block &block) const;
+    void pause(Pause why, uint64_t start, uint64_t size);
+    void resumeAfterPause();
+    void countAlone(uint64_t begin, uint64_t end);
+    void stopCountingAlone();
+    uint64_t instructionsBefore(uint64_t start, uint64_t end, uint64_t whole);
+
     uc_struct *engine_ = nullptr;
     uc_context *fresh_state_ = nullptr;    // the processor as new
     std::vector<uint64_t> fresh_control_;  // its control registers (cpu.cpp)
     bool hooked_ = false;                  // the hooks of every run are in place
-    bool counting_ = false;                // so is the one that counts steps
+    StepCounting counting_mode_;
+    bool counting_ = false;  // so are the ones that count steps
     std::string error_;
     // Mapped from the system, which gives back cleared pages on request:
     // cheaper than clearing all of it for each program, which touches few.
@@ -118,6 +149,19 @@ private:
     bool stopped_ = false;
     bool step_limit_ = false;
     uint64_t next_instruction_ = 0;  // linear address, when the bound was reached
+    // The block that ran last (per_block): a store of a block into its own
+    // code makes the emulator leave it before that store and run the store
+    // again as a block of one instruction, so the block is charged again
+    // with only what ran of it.
+    Block last_block_;
+    Block cut_block_;  // a block cut short, charged again at the next pause
+    Pause pause_ = Pause::none;
+    uint64_t pause_start_ = 0, pause_size_ = 0;
+    // The range whose instructions are counted one at a time, the block in
+    // which the bound falls (begin == end: none), and its hook.
+    uint64_t alone_begin_ = 0, alone_end_ = 0;
+    size_t alone_hook_ = 0;
+    bool counting_alone_ = false;
     uint64_t fault_address_ = 0;
     int last_error_ = 0;
     uint64_t last_code_read_ = 0;
