@@ -127,8 +127,9 @@ TEST(StepCount, AStoreIntoTheRunningBlockCountsOnce) {
         const Outcome got = run(per_block, self_store, bound);
         EXPECT_EQ(got.status, expected.status) << bound;
         EXPECT_EQ(got.text, expected.text) << bound;
-        if (expected.status == dosrun::kStatusStepLimit)
+        if (expected.status == dosrun::kStatusStepLimit) {
             EXPECT_EQ(got.registers, expected.registers) << bound;
+        }
     }
 }
 
