@@ -339,6 +339,11 @@ bool Cpu::resumeAfterStop(int err, bool &unrunnable) {
         return true;
     }
     if (err != UC_ERR_OK || !isStop(here)) return false;
+    switch (haltAtBound(here)) {
+        case BoundHalt::reached: return false;
+        case BoundHalt::short_of_it: return true;
+        case BoundHalt::elsewhere: break;
+    }
     if (ip >= kSegmentSize) {
         uint64_t wrapped = ip & (kSegmentSize - 1);
         uc_reg_write(engine_, UC_X86_REG_EIP, &wrapped);
@@ -404,8 +409,9 @@ RunEnd Cpu::run(const InterruptHandler &handler, uint64_t max_steps) {
         err = runOnce(linearIp());
     }
     last_error_ = err;
-    stopCountingAlone();
     pause_ = Pause::none;
+    dropBoundStop();
+    dropCountedRanges();
 
     handler_ = nullptr;
 

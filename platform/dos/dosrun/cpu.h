@@ -116,21 +116,50 @@ private:
     struct Block {
         uint64_t start = 0;
         uint64_t size = 0;
-        uint64_t charged = 0;  // instructions charged at its entry
-        bool alone = false;    // the one instruction that a store into its block cut short
+        uint64_t charged = 0;     // instructions charged at its entry
+        bool alone = false;       // the one instruction that a store into its block cut short
+        bool one_by_one = false;  // its instructions are counted one at a time
         bool known = false;
+        bool counted_any = false;   // of them, since its entry
+        uint64_t last_counted = 0;  // the address counted last
     };
-    enum class Pause { none, retranslate, count_alone, uncount_alone, cut_short };
+    // A range of code whose blocks are counted one instruction at a time:
+    // where a bound fell, or a block the library does not account for.
+    struct CountedRange {
+        uint64_t begin = 0, end = 0;
+        size_t hook = 0;
+    };
+    static constexpr size_t kCountedRanges = 8;
+    enum class Pause { none, count_one_by_one, bound_inside };
+    // A stop put where the instruction lies before which the bound falls
+    // (bound_stop.cpp), found by translating the block that holds it up to
+    // a run of stop addresses (window), at whose first instruction the
+    // translation halts.
+    struct BoundStop {
+        bool active = false;
+        uint64_t start = 0, end = 0;  // the block up to the stop
+        uint64_t count = 0;           // its instructions
+        uint64_t window_begin = 0, window_end = 0;
+        uint32_t added = 0;  // the window's stops that were not stops before, by offset
+    };
+    enum class BoundHalt { elsewhere, reached, short_of_it };
+    bool placeBoundStop(uint64_t start, uint64_t size, uint64_t instructions, uint64_t left);
+    bool translateUpTo(uint64_t start, uint64_t size, uint64_t from, BoundStop &found);
+    void setWindow(BoundStop &stop, bool on);
+    void dropBoundStop();
+    BoundHalt haltAtBound(uint64_t linear);
     void installCounter();
     void countBlock(uint64_t start, uint64_t size);
     void countInstruction(uint64_t address);
     void charge(uint64_t start, uint64_t size, uint64_t instructions);
     bool cutShort(uint64_t start, uint64_t size) const;
     bool blockStillTranslated(const Block &block) const;
+    bool insideCountedRange(uint64_t start, uint64_t size) const;
     void pause(Pause why, uint64_t start, uint64_t size);
     void resumeAfterPause();
-    void countAlone(uint64_t begin, uint64_t end);
-    void stopCountingAlone();
+    void countOneByOne(uint64_t begin, uint64_t end);
+    void dropCountedRange(size_t index);
+    void dropCountedRanges();
     uint64_t instructionsBefore(uint64_t start, uint64_t end, uint64_t whole);
 
     uc_struct *engine_ = nullptr;
@@ -154,14 +183,14 @@ private:
     // again as a block of one instruction, so the block is charged again
     // with only what ran of it.
     Block last_block_;
-    Block cut_block_;  // a block cut short, charged again at the next pause
     Pause pause_ = Pause::none;
     uint64_t pause_start_ = 0, pause_size_ = 0;
-    // The range whose instructions are counted one at a time, the block in
-    // which the bound falls (begin == end: none), and its hook.
-    uint64_t alone_begin_ = 0, alone_end_ = 0;
-    size_t alone_hook_ = 0;
-    bool counting_alone_ = false;
+    // Kept for the rest of the run, so that a loop through such a range
+    // finds it translated; the oldest goes when a new one is needed.
+    BoundStop bound_stop_;
+    uint64_t pause_instructions_ = 0;  // of the block paused before (bound_inside)
+    CountedRange counted_[kCountedRanges];
+    size_t counted_count_ = 0;
     uint64_t fault_address_ = 0;
     int last_error_ = 0;
     uint64_t last_code_read_ = 0;
