@@ -10,8 +10,9 @@
 // follows the NUL is the program's input.
 //
 // One machine serves every input. Its files are kept in a private folder,
-// emptied before each run. The output of a run goes to a string kept from
-// run to run, through a stream kept as well; so is the stream of the input.
+// emptied after each run (it is empty before the first). The output of a
+// run goes to a string kept from run to run, through a stream kept as well;
+// so is the stream of the input.
 //
 // The inputs in corpus/ are those of qel_words (code words) and qel_source
 // (sources), each behind a step limit of 4000 and its kind.
@@ -123,8 +124,8 @@ bool load(machine &vm, bool words, const std::string &payload) {
 }
 
 // Runs the program kept in vm with the input; out is the stream into o.out.
+// The program's folder is empty before and after.
 void run(machine &vm, bool translate, const std::string &input, FILE *out, outcome &o) {
-    vm_workdir::empty();
     o.status = 0;
     o.out.clear();
     program_input = input_text{input.data(), input.size(), 0};
@@ -146,6 +147,7 @@ void run(machine &vm, bool translate, const std::string &input, FILE *out, outco
     std::memcpy(o.reg, vm.reg, sizeof o.reg);
     o.sp = vm.sp;
     std::memcpy(o.stack, vm.stack, sizeof(codeptr) * (size_t)vm.sp);
+    vm_workdir::empty();
 }
 
 }  // namespace
@@ -179,6 +181,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (translated != interpreted ||
         std::memcmp(translated_memory.data(), vm.arena, arena_size) != 0)
         std::abort();
-    vm_workdir::empty();
     return 0;
 }

@@ -106,13 +106,26 @@ bool fault_handler_ready() {
 
 // The bytes of `from` in [lo, hi) to `to`, a page at a time, skipping the
 // pages that are zero in both: `to` is known to be zero there, and a page of
-// a new machine's arena that was never written is then never touched.
-void copy_onto_zero(unsigned char *to, const unsigned char *from, uint32_t lo, uint32_t hi) {
+// a new machine's arena that was never written is then never touched. The
+// pages of `from` other than zero are added to nonzero.
+void copy_onto_zero(unsigned char *to, const unsigned char *from, uint32_t lo, uint32_t hi,
+                    split_extent &nonzero) {
     static const unsigned char zero_page[4096] = {};
     for (uint32_t at = lo; at < hi;) {
         const uint32_t n = std::min<uint32_t>(sizeof zero_page, hi - at);
-        if (std::memcmp(from + at, zero_page, n) != 0) std::memcpy(to + at, from + at, n);
+        if (std::memcmp(from + at, zero_page, n) != 0) {
+            std::memcpy(to + at, from + at, n);
+            nonzero.add(at, at + n);
+        }
         at += n;
+    }
+}
+
+// Clears the bytes of `to` in [lo, hi) that may differ from zero.
+void clear_within(unsigned char *to, const split_extent &may_differ, uint32_t lo, uint32_t hi) {
+    for (const extent &p : may_differ.part) {
+        const uint32_t from = std::max(lo, p.lo), end = std::min(hi, p.hi);
+        if (from < end) std::memset(to + from, 0, end - from);
     }
 }
 
@@ -122,7 +135,9 @@ void copy_onto_zero(unsigned char *to, const unsigned char *from, uint32_t lo, u
 // run) limits the copies to where the bytes may differ from zero: the
 // translator's arena is cleared outside it, and of the rest only the pages
 // that the run left other than zero are copied back, so that the machine's
-// arena holds exactly the translator's as the run ends.
+// arena holds exactly the translator's as the run ends. The translator's
+// arena is cleared only where an earlier run may have left it other than
+// zero (translator::lent_written).
 class translated_run {
 public:
     translated_run(machine &m, translator &t)
@@ -133,7 +148,7 @@ public:
         known_.visit(
             arena_size,
             [&](uint32_t lo, uint32_t hi) { std::memcpy(lent + lo, m.arena + lo, hi - lo); },
-            [&](uint32_t lo, uint32_t hi) { std::memset(lent + lo, 0, hi - lo); });
+            [&](uint32_t lo, uint32_t hi) { clear_within(lent, t.lent_written, lo, hi); });
         m.note_run();  // the run may write the arena anywhere
         m.arena = lent;
         m.watcher = &t;
@@ -144,10 +159,12 @@ public:
         m_.watcher = nullptr;
         const unsigned char *lent = m_.arena;
         unsigned char *own = own_arena_;
+        split_extent &lent_written = t_.lent_written;
+        lent_written = known_;
         known_.visit(
             arena_size,
             [&](uint32_t lo, uint32_t hi) { std::memcpy(own + lo, lent + lo, hi - lo); },
-            [&](uint32_t lo, uint32_t hi) { copy_onto_zero(own, lent, lo, hi); });
+            [&](uint32_t lo, uint32_t hi) { copy_onto_zero(own, lent, lo, hi, lent_written); });
         m_.arena = own_arena_;
         t_.end();
     }

@@ -135,6 +135,9 @@ public:
     jit_shared *shared() const { return space_.shared; }
 
     vm_space &space() { return space_; }
+    // Where the arena of the address space may differ from zero (runs lend
+    // it to machines: faults.cpp); zero everywhere else.
+    split_extent lent_written{machine::code_side_end()};
     jit_counts counts;
 
 private:

@@ -123,12 +123,19 @@ bool translator::drop_overlapping(uint32_t off, uint32_t n) {
     return dropped;
 }
 
+// A word's four flags are tested at once (the flags run four bytes past
+// the arena), as a store of translated code tests them.
 void translator::written(uint32_t off, uint32_t n) {
-    for (uint32_t i = off; i < off + n; i++)
-        if (space_.watch[i]) {
-            drop_overlapping(off, n);
-            return;
-        }
+    const uint8_t *const flags = space_.watch + off;
+    bool met = false;
+    if (n == 4) {
+        uint32_t four;
+        std::memcpy(&four, flags, 4);
+        met = four != 0;
+    } else {
+        for (uint32_t i = 0; i < n && !met; i++) met = flags[i] != 0;
+    }
+    if (met) drop_overlapping(off, n);
 }
 
 extern "C" bool jit_code_written(translator *t, uint32_t a, uint32_t n) noexcept {

@@ -219,3 +219,21 @@ TEST(UntrustedPrograms, RewrittenCodeRunsAsInTheInterpreter) {
 }
 
 }  // namespace
+
+// The translator a thread keeps lends its arena to run after run: what one
+// program leaves anywhere in VM memory (the data-stack room, free code
+// memory, dictionary memory) is not there for the next, translated or not.
+TEST(UntrustedPrograms, WhatARunLeavesInMemoryIsGoneForTheNext) {
+    const char *const leaves =
+        " r0=12345678\n rA=00100010\n [rA]=r0\n rA=00114000\n [rA]=r0\n rA=00119000\n [rA]=r0\n"
+        " r0=0\n exit\n";
+    const char *const reads =
+        " rA=00100010\n r0=[rA]\n printhex\n rA=00114000\n r0=[rA]\n printhex\n rA=00119000\n"
+        " r0=[rA]\n printhex\n r0=0\n exit\n";
+    for (bool first_translated : {true, false}) {
+        EXPECT_EQ(run_program(leaves, first_translated).status, 0);
+        const program_outcome after = run_program(reads, true);
+        EXPECT_NE(after.out.find(" 0  0  0 "), std::string::npos) << after.out;
+        expect_same(after, run_program(reads, false), "reading after a run that wrote there");
+    }
+}
