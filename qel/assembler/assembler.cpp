@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include "core/hostint.h"
 #include "core/machine.h"
+#include "core/text_buffer.h"
 #include "assembler/form_index.h"
 #include "assembler/suggest.h"
 #include "backend/target.h"
@@ -19,9 +20,10 @@ void machine::setbradr(codeptr from, codeptr to) {
     store32(from + 4, (uint32_t)(addr_diff(to, addr_step(from, 8)) >> 2));
 }
 
-void machine::write_all_streams(const char *fmt, const char *arg) {
-    for (FILE *f : {assembly.f_tasm, assembly.f_asmi, assembly.f_asml, assembly.f_x86})
-        if (f) std::fprintf(f, fmt, arg);
+// A label line, "NAME:", in every open stream.
+static void write_label_line(assembly_state &a, const char *name) {
+    for (FILE *f : {a.f_tasm, a.f_asmi, a.f_asml, a.f_x86})
+        if (f) text_buffer(f).text(name).text(":\n");
 }
 
 namespace {
@@ -81,7 +83,7 @@ bool machine::define_label(codeptr p, const char *name, const char *line) {
     assembly.label[assembly.nlab].line = src_line;
     assembly.labels_by_name.add(assembly.label, assembly.nlab);
     assembly.nlab++;
-    write_all_streams("%s:\n", assembly.label[assembly.nlab - 1].name);
+    write_label_line(assembly, assembly.label[assembly.nlab - 1].name);
     return true;
 }
 
@@ -95,9 +97,10 @@ void machine::data_directive(codeptr *pp, data_directive_kind kind, int32_t a0) 
                 if (f) std::fprintf(f, " .align %d\n", a0);
             break;
         case data_directive_kind::res: {
-            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh dup (0)\n", a0);
+            if (assembly.f_tasm)
+                text_buffer(assembly.f_tasm).text(" db 0").hex((uint32_t)a0).text("h dup (0)\n");
             for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
-                if (f) std::fprintf(f, " .space 0x%X, 0\n", a0);
+                if (f) text_buffer(f).text(" .space 0x").hex((uint32_t)a0).text(", 0\n");
             uint64_t next = (uint64_t)p + (uint32_t)a0;
             if (next >= cod_end) code_overflow();
             p = (codeptr)next;
@@ -105,13 +108,15 @@ void machine::data_directive(codeptr *pp, data_directive_kind kind, int32_t a0) 
             break;
         }
         case data_directive_kind::db:
-            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db 0%Xh\n", a0);
+            if (assembly.f_tasm)
+                text_buffer(assembly.f_tasm).text(" db 0").hex((uint32_t)a0).text("h\n");
             *code_bytes(p, 1) = (unsigned char)a0;
             p += 1;
             assembly.line_made = line_output::bytes;
             break;
         case data_directive_kind::dw:
-            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " dw 0%Xh\n", a0);
+            if (assembly.f_tasm)
+                text_buffer(assembly.f_tasm).text(" dw 0").hex((uint32_t)a0).text("h\n");
             p = emit_word(p, (uint32_t)a0);
             break;
         case data_directive_kind::none: break;
@@ -180,11 +185,16 @@ bool machine::encode_row(codeptr *pp, const codeword_row &row, const int32_t *a,
 // the form as the line writes it, and the nearest forms follow.
 void machine::report_unencoded(const char *line, const char *why, const char *form, bool form_known,
                                bool suggest) {
+    // The reason and the suggestions are worked out only where they are
+    // written: in the pass that gives the diagnostic, to a diagnostics stream.
+    if (!reports_definitions() || !diag) {
+        report_invalid(line, "%s", why);
+        return;
+    }
     char written[1000], reason[1100], hint[200] = "";
     written_form(line, written, sizeof written);
     std::snprintf(reason, sizeof reason, why, written);
-    // Only the pass that gives the diagnostic needs the suggestions.
-    if (suggest && reports_definitions()) suggest_forms(form, line, form_known, hint, sizeof hint);
+    if (suggest) suggest_forms(form, line, form_known, hint, sizeof hint);
     report_invalid(line, "%s%s", reason, hint);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include "core/machine.h"
 
 namespace {
@@ -68,10 +69,17 @@ const char *const bytes_prologue[] = {
     " .text", ".globl main", " .type main, @function", "main:", " .byte 0x8C, 0xC8, 0x8E, 0xD8",
 };
 
+// The lines of a prologue as one text, each with its line end.
 template <size_t N>
-void write_lines(FILE *f, const char *const (&lines)[N]) {
-    if (!f) return;
-    for (const char *l : lines) std::fprintf(f, "%s\n", l);
+std::string joined(const char *const (&lines)[N]) {
+    std::string text;
+    for (const char *l : lines) text.append(l).append("\n");
+    return text;
+}
+
+// Writes the text made once of the lines, with one call.
+void write_text(FILE *f, const std::string &text) {
+    if (f) std::fwrite(text.data(), 1, text.size(), f);
 }
 
 // The stream reads or writes through buffer, buffered as the C library
@@ -143,10 +151,12 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     assembly.f_asmi = open_stream(*this, asmi, intel_stream);
     assembly.f_asml = open_stream(*this, asml, att_stream);
     assembly.f_x86 = open_stream(*this, x86, bytes_stream);
-    write_lines(assembly.f_tasm, tasm_prologue);
-    write_lines(assembly.f_asmi, intel_prologue);
-    write_lines(assembly.f_asml, att_prologue);
-    write_lines(assembly.f_x86, bytes_prologue);
+    static const std::string prologue[] = {joined(tasm_prologue), joined(intel_prologue),
+                                           joined(att_prologue), joined(bytes_prologue)};
+    write_text(assembly.f_tasm, prologue[0]);
+    write_text(assembly.f_asmi, prologue[1]);
+    write_text(assembly.f_asml, prologue[2]);
+    write_text(assembly.f_x86, prologue[3]);
 
     // A last line without a line end is assembled like every other line. A
     // line longer than the buffer is read in pieces that share its number.
@@ -168,8 +178,8 @@ codeptr machine::compile_stream(codeptr p, FILE *in, const char *source, const c
     const bool unreadable = std::ferror(in) != 0;
     if (unreadable) cannot_open(*this, source, read_error);
 
-    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "main endp\nend start\n");
-    if (assembly.f_asml) std::fprintf(assembly.f_asml, "\n");
+    if (assembly.f_tasm) std::fputs("main endp\nend start\n", assembly.f_tasm);
+    if (assembly.f_asml) std::fputc('\n', assembly.f_asml);
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include "core/machine.h"
+#include "core/text_buffer.h"
 #include "backend/target.h"
 
 static constexpr bool is_hex_digit(int c) {
@@ -15,8 +16,16 @@ bool isdgt(int c) { return is_hex_digit(c); }
 // The fixed message in every pass; the diagnostic, with the line's text
 // without its line end, once.
 void machine::report_invalid(const char *line, const char *why, ...) {
-    std::fprintf(out, "Invalid instruction <%s>\n", line);
+    std::fputs("Invalid instruction <", out);
+    std::fputs(line, out);
+    std::fputs(">\n", out);
     if (!reports_definitions()) return;
+    // Without a diagnostics stream the error is only counted: its reason is
+    // not worked out.
+    if (!diag) {
+        diagnose(severity::error, "%s", why);
+        return;
+    }
     char reason[200];
     va_list args;
     va_start(args, why);
@@ -59,7 +68,7 @@ size_t directive_text(const char *rest, char *text, size_t size) {
 codeptr machine::ascii_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
-    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " db \"%s\",0\n", text);
+    if (assembly.f_tasm) text_buffer(assembly.f_tasm).text(" db \"").bytes(text, n).text("\",0\n");
     std::memcpy(code_bytes(p, (uint32_t)n + 1), text, n + 1);
     assembly.line_made = line_output::bytes;
     return p + (uint32_t)n + 1;
@@ -69,10 +78,10 @@ codeptr machine::unicode_line(codeptr p, const char *rest) {
     char text[1000];
     size_t n = directive_text(rest, text, sizeof text);
     if (assembly.f_tasm) {
-        std::fprintf(assembly.f_tasm, " db ");
-        for (size_t i = 0; i < n; i++)
-            std::fprintf(assembly.f_tasm, "0%Xh, 0, ", (unsigned char)text[i]);
-        std::fprintf(assembly.f_tasm, "0, 0\n");
+        text_buffer t(assembly.f_tasm);
+        t.text(" db ");
+        for (size_t i = 0; i < n; i++) t.text("0").hex((unsigned char)text[i]).text("h, 0, ");
+        t.text("0, 0\n");
     }
     unsigned char *out = code_bytes(p, 2 * ((uint32_t)n + 1));
     for (size_t i = 0; i < n; i++) {
@@ -134,7 +143,8 @@ struct cut_line {
 };
 
 // What each character is to the line cutter, from one table rather than a
-// comparison per kind.
+// comparison per kind. A run of characters of one kind is measured first and
+// its bound checked once, rather than a check per character.
 enum class char_kind : uint8_t { form, end, blank, digit, label };
 struct char_kinds {
     char_kind kind[256] = {};
@@ -158,13 +168,25 @@ constexpr char_kinds make_char_kinds() {
 constexpr char_kinds chars = make_char_kinds();
 
 char_kind kind_of(char c) { return chars.kind[(unsigned char)c]; }
-bool ends_name_at(char c) { return chars.ends_name[(unsigned char)c]; }
+
+// The number of characters of kind at s (the NUL is of none but end).
+size_t run_of(const char *s, char_kind kind) {
+    size_t n = 0;
+    while (kind_of(s[n]) == kind) n++;
+    return n;
+}
+
+// The length of the label name at s.
+size_t name_length(const char *s) {
+    size_t n = 0;
+    while (!chars.ends_name[(unsigned char)s[n]]) n++;
+    return n;
+}
 
 // The label reference at s (past its "@") as operand k: null, with s past
 // it, or why it makes the line invalid.
 const char *cut_reference(machine &m, const char *&s, cut_line &out, int k) {
-    size_t n = 0;
-    while (!ends_name_at(s[n])) n++;
+    const size_t n = name_length(s);
     if (n == 0) return "'@' without a label name";
     if (n > label_ref_max) return "label reference longer than 199 characters";
     std::memcpy(out.largs[k], s, n);
@@ -183,34 +205,38 @@ const char *cut_reference(machine &m, const char *&s, cut_line &out, int k) {
 // Cuts line into form and operands; null, or what makes the line invalid: a
 // bound exceeded (form, operand run, number of operands, label reference) or
 // an "@" without a name. A reference to a label that no pass defines is
-// reported in the second pass.
+// reported in the second pass. The form is every character of the line that
+// is no blank and no part of an operand, up to a comment or the line end.
 const char *cut(machine &m, const char *line, cut_line &out) {
     size_t nform = 0;
     out.nargs = 0;
     const char *s = line;
-    for (char_kind kind; (kind = kind_of(*s)) != char_kind::end;) {
-        if (kind == char_kind::blank) {
-            s++;
-        } else if (kind == char_kind::form) {
-            if (nform == form_max) return "form longer than 99 characters";
-            out.form[nform++] = *s++;
-        } else {
-            if (out.nargs == max_operands) return "more than eight operands";
-            int k = out.nargs++;
-            out.largs[k][0] = 0;
-            if (kind == char_kind::label) {
-                s++;
-                if (const char *why = cut_reference(m, s, out, k)) return why;
-                continue;
-            }
-            uint32_t v = 0;
-            size_t n = 0;
-            for (; kind_of(s[n]) == char_kind::digit; n++)
-                v = v * 16 + chars.digit[(unsigned char)s[n]];
-            if (n > operand_max) return "operand longer than 9 characters";
-            out.iargs[k] = (int32_t)v;
+    for (;;) {
+        s += run_of(s, char_kind::blank);
+        const char_kind kind = kind_of(*s);
+        if (kind == char_kind::end) break;
+        if (kind == char_kind::form) {
+            const size_t n = run_of(s, char_kind::form);
+            if (n > form_max - nform) return "form longer than 99 characters";
+            std::memcpy(out.form + nform, s, n);
+            nform += n;
             s += n;
+            continue;
         }
+        if (out.nargs == max_operands) return "more than eight operands";
+        int k = out.nargs++;
+        out.largs[k][0] = 0;
+        if (kind == char_kind::label) {
+            s++;
+            if (const char *why = cut_reference(m, s, out, k)) return why;
+            continue;
+        }
+        const size_t n = run_of(s, char_kind::digit);
+        if (n > operand_max) return "operand longer than 9 characters";
+        uint32_t v = 0;
+        for (size_t i = 0; i < n; i++) v = v * 16 + chars.digit[(unsigned char)s[i]];
+        out.iargs[k] = (int32_t)v;
+        s += n;
     }
     out.form[nform] = 0;
     for (int k = out.nargs; k < max_operands; k++) {
@@ -228,7 +254,7 @@ codeptr machine::compile_string(codeptr p, const char *line) {
     switch (line[0]) {
         case 't':
             if (!starts_with(line, "tasm ")) break;
-            if (assembly.f_tasm) std::fprintf(assembly.f_tasm, "%s\n", line + 5);
+            if (assembly.f_tasm) text_buffer(assembly.f_tasm).text(line + 5).text("\n");
             return p;
         case 'r':
             if (starts_with(line, "rem ")) return p;

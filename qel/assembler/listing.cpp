@@ -89,7 +89,8 @@ void machine::list_labels() {
         for (int j = index.first(assembly.label, e.name); j >= 0 && j < order[k] && !repeated;
              j = index.next(j))
             repeated = j >= assembly.pass_labels;
-        std::fprintf(assembly.f_listing, "%06X  %s%s\n", e.value.u, e.name,
-                     repeated ? "  (defined again: not used)" : "");
+        text_buffer out(assembly.f_listing);
+        out.keep(text_buffer::put_hex_zeros(out.room<8>(), e.value.u, address_digits));
+        out.text("  ").text(e.name).text(repeated ? "  (defined again: not used)\n" : "\n");
     }
 }

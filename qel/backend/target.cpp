@@ -4,10 +4,11 @@
 //
 // The fixed texts are the rows of x86text.def; the few texts with a value, a
 // label name or a register name in them are written by the short functions
-// below.
+// below. Each text goes to its stream with one call, made without printf.
 #include <initializer_list>
 #include "core/hostint.h"
 #include "core/machine.h"
+#include "core/text_buffer.h"
 #include "backend/target.h"
 
 // r9 and rD are named bp and sp: their x86 numbers are those of bp (5) and
@@ -32,13 +33,12 @@ unsigned char *machine::code_bytes(codeptr p, uint32_t n) {
 
 void machine::asm_call_ext(const char *name) {
     if (!assembly.f_tasm) return;
-    std::fputs(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
-               " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n",
-               assembly.f_tasm);
-    std::fprintf(assembly.f_tasm, " lea bp,_%s\n call bp\n", name);
-    std::fputs(" mov dx,[word ptr sdx]\n mov cx,[word ptr scx]\n mov si,[word ptr ssi]\n"
-               " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n",
-               assembly.f_tasm);
+    text_buffer t(assembly.f_tasm);
+    t.text(" mov [word ptr sdx],dx\n mov [word ptr scx],cx\n mov [word ptr ssi],si\n"
+           " mov [word ptr sbx],bx\n mov [word ptr sdi],di\n");
+    t.text(" lea bp,_").text(name).text("\n call bp\n");
+    t.text(" mov dx,[word ptr sdx]\n mov cx,[word ptr scx]\n mov si,[word ptr ssi]\n"
+           " mov bx,[word ptr sbx]\n mov di,[word ptr sdi]\n");
 }
 
 codeptr machine::emit_op(codeptr p, op_id id) { return emit_word(p, codewords[id].word); }
@@ -75,59 +75,137 @@ constexpr int fixed_text_index(op_id id) {
     return -1;
 }
 
+// A text of a row without a local label as it is written: the format with
+// each "%%" made one "%" (such a row has no other directive).
+constexpr size_t text_room = 128;
+struct written_text {
+    char text[text_room] = {};
+    size_t length = 0;
+    bool has_directive = false;  // a "%" that is not "%%"
+};
+constexpr written_text unescaped(const char *format) {
+    written_text t{};
+    for (const char *s = format; s && *s; s++) {
+        if (s[0] == '%') {
+            if (s[1] != '%') t.has_directive = true;
+            s++;
+        }
+        t.text[t.length++] = *s;  // out of bounds: not a constant, so no build
+    }
+    return t;
+}
+
+struct written_row {
+    written_text tasm, tasm_after, intel, att, bytes;
+};
+struct written_rows {
+    written_row row[n_fixed_texts];
+};
+constexpr written_rows make_written_rows() {
+    written_rows w{};
+    for (int i = 0; i < n_fixed_texts; i++) {
+        const fixed_text &t = fixed_texts[i];
+        w.row[i] = {unescaped(t.tasm), unescaped(t.tasm_after), unescaped(t.intel),
+                    unescaped(t.att), unescaped(t.bytes)};
+    }
+    return w;
+}
+constexpr written_rows written = make_written_rows();
+
+constexpr bool no_directive_but_labels() {
+    for (int i = 0; i < n_fixed_texts; i++) {
+        const written_row &w = written.row[i];
+        const bool any = w.tasm.has_directive || w.tasm_after.has_directive ||
+                         w.intel.has_directive || w.att.has_directive || w.bytes.has_directive;
+        if (any && !fixed_texts[i].local_label) return false;
+    }
+    return true;
+}
+static_assert(no_directive_but_labels(), "only a TL row's texts take a value");
+
 // One text to one stream. label is the stream's local label number, used by
-// the texts that hold one and ignored by the others.
-void put_text(FILE *f, const char *text, int label) {
-    if (f && text) std::fprintf(f, text, label, label);
+// the texts that hold one (a TL row's, which go through printf); the others
+// are written as they are.
+void put_text(FILE *f, const char *format, const written_text &text, bool local_label, int label) {
+    if (!f || !format) return;
+    if (local_label)
+        std::fprintf(f, format, label, label);
+    else if (text.length)
+        std::fwrite(text.text, 1, text.length, f);
 }
 
 int next_label(FILE *f, host_int &counter) { return f ? ++counter : 0; }
 
-void write_fixed(machine &m, const fixed_text &t) {
+void write_fixed(machine &m, int row) {
+    const fixed_text &t = fixed_texts[row];
+    const written_row &w = written.row[row];
+    const bool labels = t.local_label;
     int lt = 0, li = 0, la = 0;
-    if (t.local_label) {
+    if (labels) {
         lt = next_label(m.assembly.f_tasm, m.assembly.label_tasm);
         li = next_label(m.assembly.f_asmi, m.assembly.label_asmi);
         la = next_label(m.assembly.f_asml, m.assembly.label_asml);
     }
-    put_text(m.assembly.f_tasm, t.tasm, lt);
+    put_text(m.assembly.f_tasm, t.tasm, w.tasm, labels, lt);
     if (t.call) m.asm_call_ext(t.call);
-    put_text(m.assembly.f_tasm, t.tasm_after, lt);
-    put_text(m.assembly.f_asmi, t.intel, li);
-    put_text(m.assembly.f_asml, t.att, la);
-    put_text(m.assembly.f_x86, t.bytes, 0);
+    put_text(m.assembly.f_tasm, t.tasm_after, w.tasm_after, labels, lt);
+    put_text(m.assembly.f_asmi, t.intel, w.intel, labels, li);
+    put_text(m.assembly.f_asml, t.att, w.att, labels, la);
+    put_text(m.assembly.f_x86, t.bytes, w.bytes, labels, 0);
 }
 
 // --- texts with one value or name --------------------------------------------
 
-// The four streams' formats of one instruction, each taking one argument.
-struct stream_formats {
-    const char *tasm, *intel, *att, *bytes;
+// The four streams' texts of one instruction, each a text before its one
+// value and a text after it (no before: nothing goes to that stream).
+struct around_value {
+    const char *before, *after;
 };
+struct stream_formats {
+    around_value tasm, intel, att, bytes;
+};
+
+// The value as "%X" writes it, or a name as it is.
+void put_value(text_buffer &t, uint32_t v) { t.hex(v); }
+void put_value(text_buffer &t, const char *name) { t.text(name); }
 
 template <typename Arg>
 void write_formats(machine &m, const stream_formats &t, Arg arg) {
     FILE *const streams[] = {m.assembly.f_tasm, m.assembly.f_asmi, m.assembly.f_asml,
                              m.assembly.f_x86};
-    const char *const texts[] = {t.tasm, t.intel, t.att, t.bytes};
-    for (int i = 0; i < 4; i++)
-        if (streams[i] && texts[i]) std::fprintf(streams[i], texts[i], arg);
+    const around_value *const texts[] = {&t.tasm, &t.intel, &t.att, &t.bytes};
+    for (int i = 0; i < 4; i++) {
+        if (!streams[i] || !texts[i]->before) continue;
+        text_buffer out(streams[i]);
+        out.text(texts[i]->before);
+        put_value(out, arg);
+        out.text(texts[i]->after);
+    }
 }
 
 // In AT&T syntax the source comes first, an immediate has "$" (a bare 0
 // would be the word at address 0) and a displacement stands before the
 // parenthesised base register.
-constexpr stream_formats load_displaced = {" mov ax,[si+0%Xh]\n", " mov %%ax,[%%si+0x%X]\n",
-                                           " mov 0x%X(%%si),%%ax\n", " .byte 0x8B, 0x44, 0x%X\n"};
-constexpr stream_formats store_displaced = {" mov [si+0%Xh],ax\n", " mov [%%si+0x%X],%%ax\n",
-                                            " mov %%ax,0x%X(%%si)\n", " .byte 0x89, 0x44, 0x%X\n"};
-constexpr stream_formats branch_positive = {" cmp ax,0\n jge %s\n", " cmp %%ax,0\n jge %s\n",
-                                            " cmp $0,%%ax\n jge %s\n",
-                                            " .byte 0x3D, 0, 0\n jge %s\n"};
-constexpr stream_formats branch_zero = {" cmp ax,0\n je %s\n", " cmp %%ax,0\n je %s\n",
-                                        " cmp $0,%%ax\n je %s\n", " .byte 0x3D, 0, 0\n je %s\n"};
-constexpr stream_formats call_label = {" call %s\n", " call %s\n", " call %s\n", " call %s\n"};
-constexpr stream_formats software_interrupt = {" int 0%Xh\n", nullptr, nullptr, nullptr};
+constexpr stream_formats load_displaced = {{" mov ax,[si+0", "h]\n"},
+                                           {" mov %ax,[%si+0x", "]\n"},
+                                           {" mov 0x", "(%si),%ax\n"},
+                                           {" .byte 0x8B, 0x44, 0x", "\n"}};
+constexpr stream_formats store_displaced = {{" mov [si+0", "h],ax\n"},
+                                            {" mov [%si+0x", "],%ax\n"},
+                                            {" mov %ax,0x", "(%si)\n"},
+                                            {" .byte 0x89, 0x44, 0x", "\n"}};
+constexpr stream_formats branch_positive = {{" cmp ax,0\n jge ", "\n"},
+                                            {" cmp %ax,0\n jge ", "\n"},
+                                            {" cmp $0,%ax\n jge ", "\n"},
+                                            {" .byte 0x3D, 0, 0\n jge ", "\n"}};
+constexpr stream_formats branch_zero = {{" cmp ax,0\n je ", "\n"},
+                                        {" cmp %ax,0\n je ", "\n"},
+                                        {" cmp $0,%ax\n je ", "\n"},
+                                        {" .byte 0x3D, 0, 0\n je ", "\n"}};
+constexpr stream_formats call_label = {
+    {" call ", "\n"}, {" call ", "\n"}, {" call ", "\n"}, {" call ", "\n"}};
+constexpr stream_formats software_interrupt = {
+    {" int 0", "h\n"}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
 
 // --- immediate loads -----------------------------------------------------------
 
@@ -139,20 +217,35 @@ struct imm_register {
 // A load of a label's address (an lea; in the bytes stream the label's offset
 // from main), else of the number n.
 void write_imm(machine &m, const imm_register &r, uint32_t n, const char *label) {
+    assembly_state &a = m.assembly;
     if (label && label[0]) {
-        if (m.assembly.f_tasm) std::fprintf(m.assembly.f_tasm, " lea %s,[%s]\n", r.name, label);
-        if (m.assembly.f_asmi) std::fprintf(m.assembly.f_asmi, " lea %%%s,[%s]\n", r.name, label);
-        if (m.assembly.f_asml) std::fprintf(m.assembly.f_asml, " lea (%s),%%%s\n", label, r.name);
-        if (m.assembly.f_x86)
-            std::fprintf(m.assembly.f_x86, " .byte 0x%X\n .word %s-main\n", r.opcode, label);
+        if (a.f_tasm)
+            text_buffer(a.f_tasm).text(" lea ").text(r.name).text(",[").text(label).text("]\n");
+        if (a.f_asmi)
+            text_buffer(a.f_asmi).text(" lea %").text(r.name).text(",[").text(label).text("]\n");
+        if (a.f_asml)
+            text_buffer(a.f_asml).text(" lea (").text(label).text("),%").text(r.name).text("\n");
+        if (a.f_x86)
+            text_buffer(a.f_x86)
+                .text(" .byte 0x")
+                .hex(r.opcode)
+                .text("\n .word ")
+                .text(label)
+                .text("-main\n");
         return;
     }
-    if (m.assembly.f_tasm) std::fprintf(m.assembly.f_tasm, " mov %s,0%Xh\n", r.name, n);
-    if (m.assembly.f_asmi) std::fprintf(m.assembly.f_asmi, " mov %%%s,0x%X\n", r.name, n);
-    if (m.assembly.f_asml) std::fprintf(m.assembly.f_asml, " mov $0x%X,%%%s\n", n, r.name);
-    if (m.assembly.f_x86)
-        std::fprintf(m.assembly.f_x86, " .byte 0x%X, 0x%X, 0x%X\n", r.opcode, n & 0xFFu,
-                     (n & 0xFF00u) >> 8);
+    if (a.f_tasm) text_buffer(a.f_tasm).text(" mov ").text(r.name).text(",0").hex(n).text("h\n");
+    if (a.f_asmi) text_buffer(a.f_asmi).text(" mov %").text(r.name).text(",0x").hex(n).text("\n");
+    if (a.f_asml) text_buffer(a.f_asml).text(" mov $0x").hex(n).text(",%").text(r.name).text("\n");
+    if (a.f_x86)
+        text_buffer(a.f_x86)
+            .text(" .byte 0x")
+            .hex(r.opcode)
+            .text(", 0x")
+            .hex(n & 0xFFu)
+            .text(", 0x")
+            .hex((n & 0xFF00u) >> 8)
+            .text("\n");
 }
 
 codeptr encode_imm(machine &m, codeptr p, op_id id, const imm_register &r, int32_t value,
@@ -173,20 +266,28 @@ bool has_x86_register(int r) {
 // any other move is only a VM move, and each stream shows it as a comment.
 void machine::write_move(int d, int s) {
     if (!has_x86_register(d) || !has_x86_register(s)) {
-        if (assembly.f_tasm)
-            std::fprintf(assembly.f_tasm, "; r%X=r%X: no x86 counterpart\n", (unsigned)d,
-                         (unsigned)s);
-        for (FILE *f : {assembly.f_asmi, assembly.f_asml, assembly.f_x86})
-            if (f) std::fprintf(f, "# r%X=r%X: no x86 counterpart\n", (unsigned)d, (unsigned)s);
+        for (FILE *f : {assembly.f_tasm, assembly.f_asmi, assembly.f_asml, assembly.f_x86})
+            if (f)
+                text_buffer(f)
+                    .text(f == assembly.f_tasm ? "; r" : "# r")
+                    .hex((unsigned)d)
+                    .text("=r")
+                    .hex((unsigned)s)
+                    .text(": no x86 counterpart\n");
         return;
     }
     const char *dn = reg_name_x86[d], *sn = reg_name_x86[s];
-    if (assembly.f_tasm) std::fprintf(assembly.f_tasm, " mov %s,%s\n", dn, sn);
-    if (assembly.f_asmi) std::fprintf(assembly.f_asmi, " mov %%%s,%%%s\n", dn, sn);
-    if (assembly.f_asml) std::fprintf(assembly.f_asml, " mov %%%s,%%%s\n", sn, dn);
+    if (assembly.f_tasm)
+        text_buffer(assembly.f_tasm).text(" mov ").text(dn).text(",").text(sn).text("\n");
+    if (assembly.f_asmi)
+        text_buffer(assembly.f_asmi).text(" mov %").text(dn).text(",%").text(sn).text("\n");
+    if (assembly.f_asml)
+        text_buffer(assembly.f_asml).text(" mov %").text(sn).text(",%").text(dn).text("\n");
     if (assembly.f_x86)
-        std::fprintf(assembly.f_x86, " .byte 0x8B, 0x%X\n",
-                     0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]);
+        text_buffer(assembly.f_x86)
+            .text(" .byte 0x8B, 0x")
+            .hex((unsigned)(0xC0 + 8 * reg_num_x86[d] + reg_num_x86[s]))
+            .text("\n");
 }
 
 // --- the encoders ------------------------------------------------------------------
@@ -204,7 +305,7 @@ void machine::write_move(int d, int s) {
 #define T(id, tasm, call, after, intel, att, bytes)                                                \
     codeptr machine::c_##id(codeptr p) {                                                           \
         constexpr int t = fixed_text_index(OP_##id);                                               \
-        write_fixed(*this, fixed_texts[t]);                                                        \
+        write_fixed(*this, t);                                                                     \
         return emit_op(p, OP_##id);                                                                \
     }
 #define TL T

@@ -397,7 +397,6 @@ private:
     void warn_cut_label(const char *line, const char *name);
     void data_directive(codeptr *pp, data_directive_kind kind, int32_t a0);
     bool encode_row(codeptr *pp, const codeword_row &row, const int32_t *a, char largs[][200]);
-    void write_all_streams(const char *fmt, const char *arg);
     codeptr ascii_line(codeptr p, const char *rest);
     codeptr unicode_line(codeptr p, const char *rest);
     void defword_text(const char *name);

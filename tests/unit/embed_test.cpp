@@ -60,13 +60,6 @@ TEST(Embedding, ClosingHandsTheHostWhatTheOutputStillHolds) {
     EXPECT_NE(io.output.find("compile file p\nDone\n"), std::string::npos) << io.output;
 }
 
-std::string contents(FILE *f) {
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += (char)c;
-    return text;
-}
-
 TEST(Embedding, AssemblyFailuresComeBackAsStatusWithTheirMessage) {
     qel_machine *m = qel_open();
     FILE *messages = tmpfile(), *diagnostics = tmpfile();

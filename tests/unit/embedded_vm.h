@@ -1,6 +1,7 @@
 // A machine of the embedding interface with its input and output held by
 // the test, for the tests of the embedding and debugging interfaces.
 #pragma once
+#include <cstdio>
 #include <string>
 #include "qelvm.h"
 
@@ -37,3 +38,11 @@ struct embedded {
         return status != 0 ? status : qel_run(m);
     }
 };
+
+// What a stream holds, from its start.
+inline std::string contents(FILE *f) {
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += (char)c;
+    return text;
+}

@@ -1,7 +1,13 @@
 // The nearest forms offered for an invalid line: which examples, in which
-// order, and the count that decides between "or" and a comma.
+// order, and the count that decides between "or" and a comma; and the
+// counts of a host that drops the diagnostics, for which no reason and no
+// suggestion is worked out.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
 #include "assembler/suggest.h"
+#include "embedded_vm.h"
+#include "qelvm.h"
 
 namespace {
 
@@ -40,5 +46,40 @@ const suggestion_case suggestion_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, Suggestions, ::testing::ValuesIn(suggestion_cases));
+
+// Diagnostics that a host drops are counted all the same: each kind of
+// invalid line, and the warnings, counts as it does when they are written,
+// and the messages are the same.
+TEST(Diagnostics, DroppedOnesAreCountedAlike) {
+    const char *source =
+        "mvoe\nrett\nr5=[rA]\nr0=@\nr0=1234567890\n:\ncode\ncode\nendcode\nendcode\n"
+        "ret 1 2 3 4 5 6 7 8 9\ndefword\n call @b\n:a\n:a\n:a1\n";
+    struct counts {
+        int status, errors, warnings;
+        std::string messages, diagnostics;
+    };
+    auto assemble = [&](bool shown) {
+        qel_machine *m = qel_open();
+        FILE *messages = tmpfile(), *diagnostics = tmpfile();
+        qel_set_messages(m, messages);
+        qel_set_diagnostics(m, shown ? diagnostics : nullptr);
+        counts c{qel_assemble_text(m, "src", source), qel_errors(m), qel_warnings(m),
+                 contents(messages), contents(diagnostics)};
+        qel_close(m);
+        std::fclose(messages);
+        std::fclose(diagnostics);
+        return c;
+    };
+    const counts shown = assemble(true), dropped = assemble(false);
+    EXPECT_EQ(shown.errors, 10);
+    EXPECT_EQ(shown.warnings, 5);
+    EXPECT_NE(shown.diagnostics.find("'rett': unknown form 'rett'; did you mean 'ret'?"),
+              std::string::npos);
+    EXPECT_EQ(dropped.diagnostics, "");
+    EXPECT_EQ(dropped.status, shown.status);
+    EXPECT_EQ(dropped.errors, shown.errors);
+    EXPECT_EQ(dropped.warnings, shown.warnings);
+    EXPECT_EQ(dropped.messages, shown.messages);
+}
 
 }  // namespace
