@@ -58,15 +58,6 @@ struct CpuHooks {
         Cpu &cpu = *static_cast<Cpu *>(self);
         (*cpu.handler_)(number);
     }
-    // Called before each instruction, once a run has set a step bound.
-    static void instruction(uc_engine *uc, uint64_t address, uint32_t, void *self) {
-        Cpu &cpu = *static_cast<Cpu *>(self);
-        if (cpu.max_steps_ > 0 && ++cpu.steps_ > cpu.max_steps_) {
-            cpu.step_limit_ = true;
-            cpu.next_instruction_ = address;
-            uc_emu_stop(uc);
-        }
-    }
     // Called for every byte or word of code that the translator reads (and
     // only then: translated code runs unhooked). An instruction is always read
     // from its first byte on, so any address read may start one. An encoding
@@ -103,7 +94,7 @@ struct CpuHooks {
     }
 };
 
-Cpu::Cpu() {
+Cpu::Cpu(StepCounting counting) : counting_mode_(counting) {
     void *memory =
         mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
@@ -348,6 +339,11 @@ bool Cpu::resumeAfterStop(int err, bool &unrunnable) {
         return true;
     }
     if (err != UC_ERR_OK || !isStop(here)) return false;
+    switch (haltAtBound(here)) {
+        case BoundHalt::reached: return false;
+        case BoundHalt::short_of_it: return true;
+        case BoundHalt::elsewhere: break;
+    }
     if (ip >= kSegmentSize) {
         uint64_t wrapped = ip & (kSegmentSize - 1);
         uc_reg_write(engine_, UC_X86_REG_EIP, &wrapped);
@@ -363,6 +359,7 @@ bool Cpu::resumeAfterStop(int err, bool &unrunnable) {
 // returns the emulator's error code.
 int Cpu::runOnce(uint32_t start) {
     refused_ = false;
+    last_block_.known = false;
     return uc_emu_start(engine_, start, kNoEndAddress, 0, 0);
 }
 
@@ -396,14 +393,7 @@ RunEnd Cpu::run(const InterruptHandler &handler, uint64_t max_steps) {
                     reinterpret_cast<void *>(&CpuHooks::unmapped), this, 1, 0);
         hooked_ = true;
     }
-    if (max_steps > 0 && !counting_) {
-        // Code translated before has no call to the counter.
-        dropAllTranslations();
-        uc_hook hook = 0;
-        uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(&CpuHooks::instruction),
-                    this, 1, 0);
-        counting_ = true;
-    }
+    if (max_steps > 0 && !counting_) installCounter();
 
     if (check_translations_) {
         dropChangedTranslations();
@@ -411,8 +401,17 @@ RunEnd Cpu::run(const InterruptHandler &handler, uint64_t max_steps) {
     }
     bool unrunnable = false;
     int err = runOnce(linearIp());
-    while (!stopped_ && !step_limit_ && resumeAfterStop(err, unrunnable)) err = runOnce(linearIp());
+    while (!stopped_ && !step_limit_) {
+        if (pause_ != Pause::none)
+            resumeAfterPause();
+        else if (!resumeAfterStop(err, unrunnable))
+            break;
+        err = runOnce(linearIp());
+    }
     last_error_ = err;
+    pause_ = Pause::none;
+    dropBoundStop();
+    dropCountedRanges();
 
     handler_ = nullptr;
 

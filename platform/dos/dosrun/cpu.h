@@ -38,7 +38,15 @@ public:
     static constexpr uint32_t kMemorySize = 0x100000;  // the 8086's 1 MiB
     static constexpr uint32_t kAddressMask = kMemorySize - 1;
 
-    Cpu();
+    // How a step bound is kept. per_block charges each translated block at
+    // its entry with the instructions it holds and counts one at a time only
+    // the block in which the bound falls, so that translated code carries no
+    // call per instruction; per_instruction calls a counter before every
+    // instruction (the reference that the other is checked against). Both
+    // stop before the same instruction.
+    enum class StepCounting { per_block, per_instruction };
+
+    explicit Cpu(StepCounting counting = StepCounting::per_block);
     ~Cpu();
     Cpu(const Cpu &) = delete;
     Cpu &operator=(const Cpu &) = delete;
@@ -85,7 +93,8 @@ public:
     std::string emulatorMessage() const;
 
 private:
-    friend struct CpuHooks;  // the emulator's callbacks, in cpu.cpp
+    friend struct CpuHooks;   // the emulator's callbacks, in cpu.cpp
+    friend struct StepHooks;  // and those that count steps, in step_count.cpp
 
     void dropTranslations(uint32_t linear, size_t count);
     void keepTranslatedBytes();
@@ -103,11 +112,62 @@ private:
     bool resumeAfterStop(int err, bool &unrunnable);
     int runOnce(uint32_t start);
 
+    // Step counting (step_count.cpp).
+    struct Block {
+        uint64_t start = 0;
+        uint64_t size = 0;
+        uint64_t charged = 0;     // instructions charged at its entry
+        bool alone = false;       // the one instruction that a store into its block cut short
+        bool one_by_one = false;  // its instructions are counted one at a time
+        bool known = false;
+        bool counted_any = false;   // of them, since its entry
+        uint64_t last_counted = 0;  // the address counted last
+    };
+    // A range of code whose blocks are counted one instruction at a time:
+    // where a bound fell, or a block the library does not account for.
+    struct CountedRange {
+        uint64_t begin = 0, end = 0;
+        size_t hook = 0;
+    };
+    static constexpr size_t kCountedRanges = 8;
+    enum class Pause { none, count_one_by_one, bound_inside };
+    // A stop put where the instruction lies before which the bound falls
+    // (bound_stop.cpp), found by translating the block that holds it up to
+    // a run of stop addresses (window), at whose first instruction the
+    // translation halts.
+    struct BoundStop {
+        bool active = false;
+        uint64_t start = 0, end = 0;  // the block up to the stop
+        uint64_t count = 0;           // its instructions
+        uint64_t window_begin = 0, window_end = 0;
+        uint32_t added = 0;  // the window's stops that were not stops before, by offset
+    };
+    enum class BoundHalt { elsewhere, reached, short_of_it };
+    bool placeBoundStop(uint64_t start, uint64_t size, uint64_t instructions, uint64_t left);
+    bool translateUpTo(uint64_t start, uint64_t size, uint64_t from, BoundStop &found);
+    void setWindow(BoundStop &stop, bool on);
+    void dropBoundStop();
+    BoundHalt haltAtBound(uint64_t linear);
+    void installCounter();
+    void countBlock(uint64_t start, uint64_t size);
+    void countInstruction(uint64_t address);
+    void charge(uint64_t start, uint64_t size, uint64_t instructions);
+    bool cutShort(uint64_t start, uint64_t size) const;
+    bool blockStillTranslated(const Block &block) const;
+    bool insideCountedRange(uint64_t start, uint64_t size) const;
+    void pause(Pause why, uint64_t start, uint64_t size);
+    void resumeAfterPause();
+    void countOneByOne(uint64_t begin, uint64_t end);
+    void dropCountedRange(size_t index);
+    void dropCountedRanges();
+    uint64_t instructionsBefore(uint64_t start, uint64_t end, uint64_t whole);
+
     uc_struct *engine_ = nullptr;
     uc_context *fresh_state_ = nullptr;    // the processor as new
     std::vector<uint64_t> fresh_control_;  // its control registers (cpu.cpp)
     bool hooked_ = false;                  // the hooks of every run are in place
-    bool counting_ = false;                // so is the one that counts steps
+    StepCounting counting_mode_;
+    bool counting_ = false;  // so are the ones that count steps
     std::string error_;
     // Mapped from the system, which gives back cleared pages on request:
     // cheaper than clearing all of it for each program, which touches few.
@@ -118,6 +178,19 @@ private:
     bool stopped_ = false;
     bool step_limit_ = false;
     uint64_t next_instruction_ = 0;  // linear address, when the bound was reached
+    // The block that ran last (per_block): a store of a block into its own
+    // code makes the emulator leave it before that store and run the store
+    // again as a block of one instruction, so the block is charged again
+    // with only what ran of it.
+    Block last_block_;
+    Pause pause_ = Pause::none;
+    uint64_t pause_start_ = 0, pause_size_ = 0;
+    // Kept for the rest of the run, so that a loop through such a range
+    // finds it translated; the oldest goes when a new one is needed.
+    BoundStop bound_stop_;
+    uint64_t pause_instructions_ = 0;  // of the block paused before (bound_inside)
+    CountedRange counted_[kCountedRanges];
+    size_t counted_count_ = 0;
     uint64_t fault_address_ = 0;
     int last_error_ = 0;
     uint64_t last_code_read_ = 0;

@@ -12,19 +12,9 @@
 #include "console.h"
 #include "cpu.h"
 #include "program.h"
+#include "recording_console.h"
 
 namespace {
-
-class RecordingConsole : public dos::Console {
-public:
-    int readByte() override { return -1; }
-    size_t read(uint8_t *, size_t) override { return 0; }
-    void write(const uint8_t *bytes, size_t count) override { text.append(bytes, bytes + count); }
-    void writeError(const uint8_t *bytes, size_t count) override {
-        text.append(bytes, bytes + count);
-    }
-    std::string text;
-};
 
 std::vector<uint8_t> program(const std::string &name) {
     std::ifstream in(std::string(DOSRUN_TEST_PROGRAMS) + "/" + name, std::ios::binary);
