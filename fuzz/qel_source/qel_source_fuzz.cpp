@@ -9,8 +9,10 @@
 // Every input runs on two machines: one that all inputs share, which writes
 // every text of the second pass (the x86 streams and the listing), and uses
 // it twice, so that a single input shows what the machine keeps from one use
-// to the next; and a new one. All three must end with the same status, the
-// same counts of errors and warnings and the same output, and the program
+// to the next; and a new one, which also works out the diagnostics (the
+// reasons and "did you mean" suggestions for invalid lines) that the shared
+// machine drops. All three must end with the same status, the same counts
+// of errors and warnings and the same output, and the program
 // the shared machine assembled must run to the same end once more; a
 // difference is state that a machine kept from an earlier use.
 //
@@ -18,6 +20,7 @@
 // kernel/ (the kernel with a few words of input) and sources from the tests.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -62,6 +65,16 @@ qel_machine *configured(qel_machine *m) {
     qel_set_step_limit(m, run_steps);
     if (qel_confine_files(m, vm_workdir::path()) != 0) std::abort();
     return m;
+}
+
+// A stream that takes every byte and keeps none.
+FILE *discarding_stream() {
+    cookie_io_functions_t discard = {
+        nullptr, [](void *, const char *, size_t n) -> ssize_t { return (ssize_t)n; }, nullptr,
+        nullptr};
+    FILE *f = fopencookie(nullptr, "w", discard);
+    if (!f) std::abort();
+    return f;
 }
 
 // The machine that every input uses writes every text of the second pass.
@@ -110,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const outcome first = use(shared, &source, mode, input, written[0]);
     // The same outputs as the shared machine: with the TASM text open the
     // assembly also warns of what the DOS program leaves out.
+    static FILE *const diagnostics = discarding_stream();
     qel_machine *fresh = with_every_output(configured(qel_open()));
+    qel_set_diagnostics(fresh, diagnostics);
     const outcome second = use(fresh, &source, mode, input, written[1]);
     qel_close(fresh);
     const outcome again = use(shared, &source, mode, input, written[2]);
