@@ -14,11 +14,12 @@
 // (an INT is always the last instruction of its block). A stop address ends
 // the block with a halt that the library counts as one instruction more: a
 // block that ends at a stop is counted one instruction at a time (a block
-// of the halt alone has no entry that the counter sees). And a store into the code of the running
-// block makes the emulator drop the block and leave it before the store,
-// then run the store alone, as a block of one instruction, and go on after
-// it: cutShort() tells that block from a jump, and the block cut short is
-// charged again with only the instructions before the store.
+// of the halt alone has no entry that the counter sees). And a store into
+// the code of the running block makes the emulator drop the block and leave
+// it before the store, then run the store alone, as a block of one
+// instruction, and go on after it: cutShort() tells that block from a jump,
+// and the block cut short is charged again with only the instructions
+// before the store.
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
